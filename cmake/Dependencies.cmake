@@ -1,0 +1,15 @@
+# Every library comes from Debian 12; scripts/debian-packages.txt installs them.
+
+set(Boost_NO_WARN_NEW_VERSIONS ON)
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS
+    filesystem thread log log_setup locale iostreams serialization regex
+    chrono date_time program_options system random)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+    libavcodec libavformat libavutil libswscale libswresample)
+pkg_check_modules(LIBEXIF REQUIRED IMPORTED_TARGET libexif)
+find_package(SQLite3 REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Threads REQUIRED)

@@ -1,0 +1,41 @@
+#include "support/run_process.h"
+
+#include <boost/process.hpp>
+
+#include <future>
+
+namespace framory::test {
+
+namespace bp = boost::process;
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input)
+{
+    ProcessResult result;
+    if (argv.empty())
+        return result;
+    const auto exe = bp::search_path(argv.front());
+    if (exe.empty())
+        return result;
+    try {
+        boost::asio::io_context io;
+        std::future<std::string> out, err;
+        bp::child child(exe, std::vector<std::string>(argv.begin() + 1, argv.end()),
+                        bp::std_out > out, bp::std_err > err,
+                        bp::std_in < boost::asio::buffer(input), io);
+        io.run();
+        child.wait();
+        result.output = out.get();
+        result.errors = err.get();
+        result.exitCode = child.exit_code();
+    } catch (const std::exception& e) {
+        result.errors = e.what();
+    }
+    return result;
+}
+
+bool haveProgram(const std::string& program)
+{
+    return !bp::search_path(program).empty();
+}
+
+} // namespace framory::test

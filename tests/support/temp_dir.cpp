@@ -1,0 +1,20 @@
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace framory::test {
+
+TempDir::TempDir()
+    : path_(boost::filesystem::temp_directory_path() /
+            boost::filesystem::unique_path("framory-test-%%%%-%%%%-%%%%"))
+{
+    boost::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir()
+{
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace framory::test
