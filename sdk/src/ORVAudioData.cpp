@@ -1,5 +1,6 @@
 #include "ORVAudioDataCommon.h"
 
+#include "orvane/errors.h"
 #include "orvane/media/audio_format.h"
 
 #include <boost/make_shared.hpp>
@@ -107,10 +108,12 @@ int audio_data_common_impl::get_sample_align() const { return bits_per_sample_ /
 audio_data_common::audio_data_common() : audio_data(new audio_data_common_impl) {}
 
 namespace {
-audio_data_common_impl* makeCommonImpl(const audio_format& format, uint8_t* buffer, size_t size,
-                                       audio_data_common::OwnBuffer own)
+audio_data_common_impl* makeCommonImpl(const boost::shared_ptr<const audio_format>& format, uint8_t* buffer,
+                                       size_t size, audio_data_common::OwnBuffer own)
 {
-    auto impl = std::make_unique<audio_data_common_impl>(format);
+    if (!format)
+        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
+    auto impl = std::make_unique<audio_data_common_impl>(*format);
     impl->set_buffer(buffer, size, own);
     return impl.release();
 }
@@ -118,7 +121,7 @@ audio_data_common_impl* makeCommonImpl(const audio_format& format, uint8_t* buff
 
 audio_data_common::audio_data_common(const boost::shared_ptr<const audio_format>& format, uint8_t* buffer,
                                      size_t size, OwnBuffer own)
-    : audio_data(makeCommonImpl(*format, buffer, size, own))
+    : audio_data(makeCommonImpl(format, buffer, size, own))
 {
 }
 

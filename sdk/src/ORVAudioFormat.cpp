@@ -115,6 +115,8 @@ audio_format_ptr audio_format::create(int sample_rate, orv_sample_format_t sampl
 
 audio_format_ptr audio_format::create(const boost::shared_ptr<const audio_format>& other)
 {
+    if (!other)
+        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
     return other->duplicate();
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // Every field of `source` (a media_packet or its implementation), with a
 // copy of its bytes padded for FFmpeg's readers.
-class common_media_packet_impl : public media_packet::Impl {
+class common_media_packet_impl : public stored_media_packet {
 public:
     template <typename Source>
     explicit common_media_packet_impl(const Source* source)
@@ -27,11 +27,12 @@ public:
         const uint8_t* data = source->get_data();
         const int size = source->get_size();
         if (data && size > 0) {
-            data_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (!data_)
+            auto* copy = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!copy)
                 BOOST_THROW_EXCEPTION(errors::bad_alloc());
-            std::memcpy(data_, data, static_cast<size_t>(size));
-            std::memset(data_ + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            data_.reset(copy, [](uint8_t* bytes) { std::free(bytes); });
+            std::memcpy(copy, data, static_cast<size_t>(size));
+            std::memset(copy + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
         }
         size_ = size;
         pts_ = source->get_pts();
@@ -45,39 +46,6 @@ public:
         time_base_ = source->get_time_base();
         frame_rate_ = source->get_frame_rate();
     }
-
-    ~common_media_packet_impl() override
-    {
-        valid_ = false;
-        std::free(data_);
-    }
-
-    int64_t get_pts() const override { return pts_; }
-    int64_t get_dts() const override { return dts_; }
-    const uint8_t* get_data() const override { return data_; }
-    int get_size() const override { return size_; }
-    int get_stream_index() const override { return stream_index_; }
-    int get_flags() const override { return flags_; }
-    int get_duration() const override { return duration_; }
-    int64_t get_byte_pos() const override { return byte_pos_; }
-    orv_media_type_t get_media_type() const override { return media_type_; }
-    bool is_valid() const override { return valid_; }
-    orv_rational_t get_time_base() const override { return time_base_; }
-    orv_rational_t get_frame_rate() const override { return frame_rate_; }
-
-private:
-    int64_t pts_ = 0;
-    int64_t dts_ = 0;
-    uint8_t* data_ = nullptr;
-    int size_ = 0;
-    int stream_index_ = 0;
-    int flags_ = 0;
-    int duration_ = 0;
-    int64_t byte_pos_ = -1;
-    orv_media_type_t media_type_ = orv_media_type_unknown;
-    bool valid_ = false;
-    orv_rational_t time_base_{0, 1};
-    orv_rational_t frame_rate_{0, 1};
 };
 
 } // namespace

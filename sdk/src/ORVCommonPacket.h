@@ -13,7 +13,39 @@
 
 namespace orvane::media {
 
-class common_media_packet2_impl : public media_packet::Impl {
+// A packet whose fields and bytes are stored in it rather than read from
+// FFmpeg: the copies made by duplicate and the packets writers build.
+class stored_media_packet : public media_packet::Impl {
+public:
+    int64_t get_pts() const override { return pts_; }
+    int64_t get_dts() const override { return dts_; }
+    const uint8_t* get_data() const override { return data_.get(); }
+    int get_size() const override { return size_; }
+    int get_stream_index() const override { return stream_index_; }
+    int get_flags() const override { return flags_; }
+    int get_duration() const override { return duration_; }
+    int64_t get_byte_pos() const override { return byte_pos_; }
+    orv_media_type_t get_media_type() const override { return media_type_; }
+    bool is_valid() const override { return valid_; }
+    orv_rational_t get_time_base() const override { return time_base_; }
+    orv_rational_t get_frame_rate() const override { return frame_rate_; }
+
+protected:
+    int64_t pts_ = 0;
+    int64_t dts_ = 0;
+    boost::shared_array<uint8_t> data_;
+    int size_ = 0;
+    int stream_index_ = 0;
+    int flags_ = 0;
+    int duration_ = 0;
+    int64_t byte_pos_ = 0;
+    orv_media_type_t media_type_ = orv_media_type_unknown;
+    bool valid_ = true;
+    orv_rational_t time_base_{0, 1};
+    orv_rational_t frame_rate_{0, 1};
+};
+
+class common_media_packet2_impl : public stored_media_packet {
 public:
     using allocate_function = std::function<uint8_t*(size_t)>;
     using release_function = std::function<void(uint8_t**)>;
@@ -44,32 +76,7 @@ public:
     // unknown media type, time base 0/1.
     void final_construct();
 
-    int64_t get_pts() const override { return pts_; }
-    int64_t get_dts() const override { return dts_; }
-    const uint8_t* get_data() const override { return data_.get(); }
-    int get_size() const override { return size_; }
-    int get_stream_index() const override { return stream_index_; }
-    int get_flags() const override { return flags_; }
-    int get_duration() const override { return duration_; }
-    int64_t get_byte_pos() const override { return byte_pos_; }
-    orv_media_type_t get_media_type() const override { return media_type_; }
-    bool is_valid() const override { return valid_; }
-    orv_rational_t get_time_base() const override { return time_base_; }
-    orv_rational_t get_frame_rate() const override { return frame_rate_; }
-
 private:
-    int64_t pts_ = 0;
-    int64_t dts_ = 0;
-    boost::shared_array<uint8_t> data_;
-    int size_ = 0;
-    int stream_index_ = 0;
-    int flags_ = 0;
-    int duration_ = 0;
-    int64_t byte_pos_ = 0;
-    orv_media_type_t media_type_ = orv_media_type_unknown;
-    bool valid_ = true;
-    orv_rational_t time_base_{0, 1};
-    orv_rational_t frame_rate_{0, 1};
     allocate_function allocate_;
     release_function release_;
 };
