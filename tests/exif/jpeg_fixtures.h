@@ -67,9 +67,9 @@ inline std::string makeIccProfile(const TempDir& dir)
 }
 
 // A JPEG holding camera EXIF (APP1), an ICC profile (APP2) and a comment (COM).
-inline std::string makeTaggedJpeg(const TempDir& dir, const std::string& name)
+inline std::string makeTaggedJpeg(const TempDir& dir, const std::string& name, std::vector<std::string> options = {})
 {
-    const std::string plain = makeJpeg(dir, "plain.jpg");
+    const std::string plain = makeJpeg(dir, "plain.jpg", std::move(options));
     const std::string path = dir.file(name);
     writeText(path, peer({"wrjpgcom", "-comment", "a comment", plain}));
     peer({"exiftool", "-q", "-overwrite_original", "-Make=Camera", "-Model=Model 1",

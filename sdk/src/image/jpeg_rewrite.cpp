@@ -5,8 +5,6 @@
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
 
-#include <boost/exception/diagnostic_information.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,9 +136,10 @@ public:
             if (writeFileAtomically(destination, encoded.data, encoded.size))
                 return true;
             orv_log_record(orv_log_warning, "[JpegRewrite] ", "can't write ", destination);
+        } catch (const std::exception& e) {
+            orv_log_record(orv_log_warning, "[JpegRewrite] ", "can't rewrite ", source, ": ", e.what());
         } catch (...) {
-            orv_log_record(orv_log_warning, "[JpegRewrite] ", "can't rewrite ", source, ": ",
-                           boost::current_exception_diagnostic_information());
+            orv_log_record(orv_log_warning, "[JpegRewrite] ", "can't rewrite ", source);
         }
         return false;
     }
