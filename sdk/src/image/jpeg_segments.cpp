@@ -1,10 +1,15 @@
 #include "image/jpeg_segments.h"
 
+#include "atomic_file.h"
+
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 struct _JPEGDataPrivate {
     unsigned int ref_count;
+    ExifLog* log;
 };
 
 namespace {
@@ -27,12 +32,26 @@ bool holdsExifBlock(const JPEGData* data)
     return false;
 }
 
-unsigned char* copyBytes(const unsigned char* bytes, unsigned int size)
+unsigned char* copyBytes(const JPEGData* data, const unsigned char* bytes, unsigned int size)
 {
     auto* copy = static_cast<unsigned char*>(std::malloc(size));
     if (copy)
         std::memcpy(copy, bytes, size);
+    else
+        EXIF_LOG_NO_MEMORY(data->priv->log, "jpeg-data", size);
     return copy;
+}
+
+ExifData* parseExif(const JPEGData* data, const unsigned char* bytes, unsigned int size)
+{
+    ExifData* exif = exif_data_new();
+    if (!exif) {
+        EXIF_LOG_NO_MEMORY(data->priv->log, "jpeg-data", sizeof(ExifData));
+        return nullptr;
+    }
+    exif_data_log(exif, data->priv->log);
+    exif_data_load_data(exif, bytes, size);
+    return exif;
 }
 
 // The entropy-coded data after an SOS payload: the rest of the file less a
@@ -57,6 +76,8 @@ void jpeg_data_free(JPEGData* data)
         freeSegment(data->segments[i]);
     std::free(data->segments);
     std::free(data->image_data);
+    if (data->priv->log)
+        exif_log_unref(data->priv->log);
     std::free(data->priv);
     std::free(data);
 }
@@ -141,6 +162,20 @@ JPEGData* jpeg_data_new(void)
     return data;
 }
 
+JPEGData* jpeg_data_new_from_data(const unsigned char* bytes, unsigned int size)
+{
+    JPEGData* data = jpeg_data_new();
+    jpeg_data_load_data(data, bytes, size);
+    return data;
+}
+
+JPEGData* jpeg_data_new_from_file(const char* path)
+{
+    JPEGData* data = jpeg_data_new();
+    jpeg_data_load_file(data, path);
+    return data;
+}
+
 void jpeg_data_ref(JPEGData* data)
 {
     if (data)
@@ -203,11 +238,11 @@ int jpeg_data_load_data(JPEGData* data, const unsigned char* bytes, unsigned int
         // Only the EXIF block is parsed; any other APP1 (XMP, for one) is
         // kept byte for byte like every other segment.
         if (marker == JPEG_SEGMENT_APP1 && !exifSeen && isExifPayload(payload, payloadSize)) {
-            segment->exif_block = exif_data_new_from_data(payload, payloadSize);
+            segment->exif_block = parseExif(data, payload, payloadSize);
             exifSeen = segment->exif_block != nullptr;
         }
         if (!segment->exif_block && payloadSize) {
-            segment->payload = copyBytes(payload, payloadSize);
+            segment->payload = copyBytes(data, payload, payloadSize);
             if (!segment->payload)
                 return 0;
             segment->payload_size = payloadSize;
@@ -216,7 +251,7 @@ int jpeg_data_load_data(JPEGData* data, const unsigned char* bytes, unsigned int
 
         if (marker == JPEG_SEGMENT_SOS) {
             const unsigned int imageSize = imageDataSize(bytes, size, o);
-            unsigned char* image = imageSize ? copyBytes(bytes + o, imageSize) : nullptr;
+            unsigned char* image = imageSize ? copyBytes(data, bytes + o, imageSize) : nullptr;
             if (imageSize && !image)
                 return 0;
             std::free(data->image_data);
@@ -250,6 +285,38 @@ void jpeg_data_save_data(JPEGData* data, unsigned char** buffer, unsigned int* s
     for (unsigned int i = 0; i < data->segment_count; ++i)
         std::free(exif[i].bytes);
     std::free(exif);
+}
+
+int jpeg_data_load_file(JPEGData* data, const char* path)
+{
+    if (!data || !path)
+        return 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return 0;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        size = std::ftell(file);
+        std::rewind(file);
+    }
+    unsigned char* bytes = size > 0 && size <= long(UINT_MAX) ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
+    const bool read = bytes && std::fread(bytes, 1, size, file) == static_cast<std::size_t>(size);
+    std::fclose(file);
+    const int whole = read ? jpeg_data_load_data(data, bytes, static_cast<unsigned int>(size)) : 0;
+    std::free(bytes);
+    return whole;
+}
+
+int jpeg_data_save_file(JPEGData* data, const char* path)
+{
+    if (!path)
+        return 0;
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    jpeg_data_save_data(data, &bytes, &size);
+    const bool saved = bytes && orvane::writeFileAtomically(path, bytes, size);
+    std::free(bytes);
+    return saved ? 1 : 0;
 }
 
 void jpeg_data_set_exif_data(JPEGData* data, ExifData* exif)
@@ -286,6 +353,38 @@ ExifData* jpeg_data_get_exif_data(JPEGData* data)
         }
     }
     return nullptr;
+}
+
+void jpeg_data_log(JPEGData* data, ExifLog* log)
+{
+    if (!data)
+        return;
+    if (log)
+        exif_log_ref(log);
+    if (data->priv->log)
+        exif_log_unref(data->priv->log);
+    data->priv->log = log;
+}
+
+void jpeg_data_dump(JPEGData* data)
+{
+    if (!data)
+        return;
+    std::printf("Dumping JPEG data (%u bytes of data)...\n", data->image_data_size);
+    for (unsigned int i = 0; i < data->segment_count; ++i) {
+        const JPEGDataSegment& segment = data->segments[i];
+        const char* name = jpeg_marker_get_name(segment.marker);
+        const char* description = jpeg_marker_get_description(segment.marker);
+        std::printf("Section %u (marker 0x%x - %s):\n", i, static_cast<unsigned int>(segment.marker), name ? name : "?");
+        std::printf("  Description: %s\n", description ? description : "?");
+        if (segment.exif_block) {
+            exif_data_dump(segment.exif_block);
+        } else {
+            std::printf("  Size: %u\n", segment.payload_size);
+            std::printf("  Unknown content.\n");
+        }
+    }
+    std::fflush(stdout);
 }
 
 } // extern "C"

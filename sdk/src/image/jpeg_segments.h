@@ -9,6 +9,7 @@
 // image data, EOI.
 
 #include <libexif/exif-data.h>
+#include <libexif/exif-log.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -40,6 +41,9 @@ typedef struct _JPEGData {
 
 // A new, empty list with one reference; null when memory runs out.
 JPEGData* jpeg_data_new(void);
+// A new list loaded from the bytes or from the file at the path.
+JPEGData* jpeg_data_new_from_data(const unsigned char* bytes, unsigned int size);
+JPEGData* jpeg_data_new_from_file(const char* path);
 void jpeg_data_ref(JPEGData* data);
 void jpeg_data_unref(JPEGData* data);
 
@@ -47,10 +51,15 @@ void jpeg_data_unref(JPEGData* data);
 // that does not follow the segment layout; the segments before it are kept.
 // Returns 1 when every byte was read into a segment, 0 otherwise.
 int jpeg_data_load_data(JPEGData* data, const unsigned char* bytes, unsigned int size);
+// The same for the whole file at `path`; 0 also when it cannot be read.
+int jpeg_data_load_file(JPEGData* data, const char* path);
 
 // All segments as one malloc'ed buffer (the caller frees it); *buffer is null
 // when memory runs out or an EXIF block does not fit into one segment.
 void jpeg_data_save_data(JPEGData* data, unsigned char** buffer, unsigned int* size);
+// Replaces the file at `path` atomically with the segments; 1 on success, 0
+// otherwise (the file is then left as it was).
+int jpeg_data_save_file(JPEGData* data, const char* path);
 
 // Makes `exif` (a reference is taken) the content of the EXIF APP1. Without
 // one, a new APP1 is inserted right after the first segment (SOI).
@@ -61,6 +70,17 @@ ExifData* jpeg_data_get_exif_data(JPEGData* data);
 
 // One more zeroed segment at the end; null when memory runs out.
 JPEGDataSegment* jpeg_data_append_section(JPEGData* data);
+
+// Where running out of memory is reported; EXIF blocks parsed later log there too.
+void jpeg_data_log(JPEGData* data, ExifLog* log);
+
+// Prints the segment list to standard output.
+void jpeg_data_dump(JPEGData* data);
+
+// The marker's name ("SOF0", "APP1", …) and description of ITU-T T.81
+// ("Encoding (baseline)", "Application segment 1", …); null for other bytes.
+const char* jpeg_marker_get_name(int marker);
+const char* jpeg_marker_get_description(int marker);
 
 #ifdef __cplusplus
 }
