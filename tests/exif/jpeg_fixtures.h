@@ -34,14 +34,14 @@ inline std::string peer(const std::vector<std::string>& argv)
     return result.output;
 }
 
-// A 48×32 colour gradient compressed by cjpeg with `options`.
-inline std::string makeJpeg(const TempDir& dir, const std::string& name, std::vector<std::string> options = {})
+// A colour pattern with some noise, compressed by cjpeg with `options`.
+inline std::string makeJpeg(const TempDir& dir, const std::string& name, std::vector<std::string> options = {},
+                            int width = 48, int height = 32)
 {
-    const int width = 48, height = 32;
     std::string ppm = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            ppm += {char(x * 5), char(y * 7), char((x + y) * 3)};
+            ppm += {char(x * 5), char(y * 7), char((x * y * 31) % 251)};
     writeText(dir.file("source.ppm"), ppm);
     const std::string path = dir.file(name);
     std::vector<std::string> argv{"cjpeg", "-quality", "85"};

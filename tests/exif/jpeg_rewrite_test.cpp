@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RewriteInPlace, testing::Values(
 TEST(JpegRewrite, WritesAnotherDestinationAndCreatesItsFolder)
 {
     TempDir dir;
-    const std::string source = makeJpeg(dir, "photo.jpg");
+    // Large enough for the encoder to grow its output buffer several times.
+    const std::string source = makeJpeg(dir, "photo.jpg", {"-quality", "100"}, 640, 480);
+    ASSERT_GT(boost::filesystem::file_size(source), 200'000u);
     const std::string destination = dir.file("out/rewritten.jpg");
     ASSERT_TRUE(JpegRewrite().jpegRewrite(source, destination));
     EXPECT_EQ(peer({"djpeg", "-pnm", destination}), peer({"djpeg", "-pnm", source}));

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace orvane::image {
@@ -111,10 +110,13 @@ ExifEdit::~ExifEdit() = default;
 
 void ExifEdit::loadJpeg(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size < 0)
         throw std::runtime_error("Invalid file");
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (!file.seekg(0).read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("Invalid file");
     if (!bytes.empty())
         loadJpeg(bytes.data(), bytes.size());
 }

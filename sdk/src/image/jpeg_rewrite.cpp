@@ -6,9 +6,10 @@
 #include "orvane/orv_log.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -30,14 +31,57 @@ struct Compressor {
     ~Compressor() { jpeg_destroy_compress(&info); }
 };
 
-// The encoded stream, malloc'ed and grown by libjpeg's memory destination.
-struct EncodedJpeg {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    EncodedJpeg() = default;
-    EncodedJpeg(const EncodedJpeg&) = delete;
-    EncodedJpeg& operator=(const EncodedJpeg&) = delete;
-    ~EncodedJpeg() { std::free(data); }
+// libjpeg destination that collects the encoded stream in a vector. Growing
+// the vector may fail; that failure goes back through libjpeg's error exit,
+// since an exception must not cross libjpeg's frames.
+struct VectorDestination {
+    jpeg_destination_mgr pub;   // first member: libjpeg hands back this address
+    std::vector<unsigned char>* bytes;
+
+    static VectorDestination& of(j_compress_ptr info) { return *reinterpret_cast<VectorDestination*>(info->dest); }
+
+    // Makes room for `size` bytes of which the first `used` are written.
+    static bool grow(j_compress_ptr info, std::size_t used, std::size_t size)
+    {
+        VectorDestination& self = of(info);
+        try {
+            self.bytes->resize(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        self.pub.next_output_byte = self.bytes->data() + used;
+        self.pub.free_in_buffer = size - used;
+        return true;
+    }
+
+    static void init(j_compress_ptr info)
+    {
+        if (!grow(info, 0, 64 * 1024))
+            ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    }
+
+    // libjpeg calls this with the whole buffer full; its public position
+    // fields may be stale at that point.
+    static boolean empty(j_compress_ptr info)
+    {
+        const std::size_t full = of(info).bytes->size();
+        if (!grow(info, full, 2 * full))
+            ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+        return TRUE;
+    }
+
+    static void term(j_compress_ptr info)
+    {
+        VectorDestination& self = of(info);
+        self.bytes->resize(self.bytes->size() - self.pub.free_in_buffer);
+    }
+
+    explicit VectorDestination(std::vector<unsigned char>& out) : pub{}, bytes(&out)
+    {
+        pub.init_destination = &init;
+        pub.empty_output_buffer = &empty;
+        pub.term_destination = &term;
+    }
 };
 
 struct FileClose {
@@ -80,7 +124,7 @@ void copyMarkers(j_decompress_ptr source, j_compress_ptr destination)
 
 // The rewritten stream of `source`, built in memory so that the source may be
 // the destination.
-void encodeRewritten(const std::string& source, EncodedJpeg& out)
+void encodeRewritten(const std::string& source, std::vector<unsigned char>& out)
 {
     const std::unique_ptr<std::FILE, FileClose> file(std::fopen(source.c_str(), "rb"));
     if (!file)
@@ -88,6 +132,7 @@ void encodeRewritten(const std::string& source, EncodedJpeg& out)
 
     JpegErrorTrap trap;
     trap.manager()->emit_message = &noteTruncation;
+    VectorDestination destination(out);
     Decompressor decompressor;
     Compressor compressor;
     bool truncated = false;
@@ -109,7 +154,7 @@ void encodeRewritten(const std::string& source, EncodedJpeg& out)
         call = "jpeg_read_coefficients";
         jvirt_barray_ptr* coefficients = jpeg_read_coefficients(src);
         jpeg_copy_critical_parameters(src, dst);
-        jpeg_mem_dest(dst, &out.data, &out.size);
+        dst->dest = &destination.pub;
         call = "jpeg_write_coefficients";
         jpeg_write_coefficients(dst, coefficients);
         copyMarkers(src, dst);
@@ -131,9 +176,9 @@ public:
     bool jpegRewrite(const std::string& source, const std::string& destination)
     {
         try {
-            EncodedJpeg encoded;
+            std::vector<unsigned char> encoded;
             encodeRewritten(source, encoded);
-            if (writeFileAtomically(destination, encoded.data, encoded.size))
+            if (writeFileAtomically(destination, encoded.data(), encoded.size()))
                 return true;
             orv_log_record(orv_log_warning, "[JpegRewrite] ", "can't write ", destination);
         } catch (const std::exception& e) {

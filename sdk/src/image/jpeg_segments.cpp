@@ -190,6 +190,8 @@ void jpeg_data_unref(JPEGData* data)
 
 JPEGDataSegment* jpeg_data_append_section(JPEGData* data)
 {
+    if (!data)
+        return nullptr;
     auto* grown = static_cast<JPEGDataSegment*>(
         std::realloc(data->segments, sizeof(JPEGDataSegment) * (data->segment_count + 1)));
     if (!grown)
