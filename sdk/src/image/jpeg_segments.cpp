@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-struct _JPEGDataPrivate {
+struct JPEGDataPrivate {
     unsigned int ref_count;
     ExifLog* log;
 };
@@ -88,9 +88,10 @@ void putLength(unsigned char*& out, unsigned int length)
     *out++ = static_cast<unsigned char>(length & 0xFF);
 }
 
+// Zeroed by calloc.
 struct SerializedExif {
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
+    unsigned char* bytes;
+    unsigned int size;
 };
 
 // The bytes every segment takes in the file; EXIF blocks are serialised on

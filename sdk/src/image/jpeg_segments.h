@@ -22,16 +22,16 @@ enum {
     JPEG_SEGMENT_APP1 = 0xE1
 };
 
-typedef struct _JPEGDataSegment {
+typedef struct JPEGDataSegment {
     int marker;                 // the byte after 0xFF
     ExifData* exif_block;       // the first EXIF APP1, parsed; null for every other segment
     unsigned char* payload;     // the bytes after the length field (other segments)
     unsigned int payload_size;
 } JPEGDataSegment;
 
-typedef struct _JPEGDataPrivate JPEGDataPrivate;
+typedef struct JPEGDataPrivate JPEGDataPrivate;
 
-typedef struct _JPEGData {
+typedef struct JPEGData {
     JPEGDataSegment* segments;
     unsigned int segment_count;
     unsigned char* image_data;  // what follows the SOS segment, up to EOI
