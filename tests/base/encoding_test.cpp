@@ -1,5 +1,7 @@
 #include "orvane/encoding.h"
 
+#include "log_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +10,7 @@
 #include <thread>
 
 using namespace orvane;
+using framory::test::ScopedEnv;
 
 namespace {
 
@@ -15,29 +18,6 @@ std::string bytes(std::initializer_list<unsigned char> values)
 {
     return std::string(values.begin(), values.end());
 }
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, hadOld_ = true;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (hadOld_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 } // namespace
 
