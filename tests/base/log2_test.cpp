@@ -58,10 +58,16 @@ TEST_P(AppLogZones, FileNameAndRecordsShowLocalTimeAndOffset)
     EXPECT_EQ(Log2::logFile("never-initialised"), "");
 
     Log2::write_impl(severity::info, "hello");
+    {
+        // The offset is fixed for the run, whatever the zone does later.
+        ScopedTimeZone moved("Pacific/Chatham");
+        Log2::write_impl(severity::info, "moved");
+    }
     Log2::shutdown();
 
     const auto records = fileLines();
-    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(std::regex_match(records[1], std::regex(recordPattern(offset, R"(\[info\] moved)")))) << records[1];
     EXPECT_TRUE(std::regex_match(records[0], std::regex(recordPattern(offset, R"(\[info\] hello)")))) << records[0];
     // The record's wall clock is the zone's local time.
     EXPECT_EQ(records[0].substr(0, 13), formatDateTime(after, "%Y-%m-%d %H")) << records[0];

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,11 +44,15 @@ private:
 // Local time follows `zone` (such as "America/New_York") for one scope.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { ::tzset(); }
-    ~ScopedTimeZone() { ::tzset(); }
+    explicit ScopedTimeZone(const char* zone) : env_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~ScopedTimeZone()
+    {
+        env_.reset();   // the earlier TZ first, then let the C library reread it
+        ::tzset();
+    }
 
 private:
-    ScopedEnv env_;   // restored before the destructor's tzset
+    std::optional<ScopedEnv> env_;
 };
 
 // Collects what is written to `stream` (std::cout, std::cerr) for one scope.

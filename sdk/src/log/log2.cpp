@@ -18,6 +18,7 @@
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/sinks/unbounded_fifo_queue.hpp>
 #include <boost/log/sources/severity_channel_logger.hpp>
+#include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/shared_mutex.hpp>
@@ -169,6 +170,8 @@ boost::shared_ptr<text_sink> makeSink(const boost::shared_ptr<std::ostream>& str
     sink->locked_backend()->auto_flush(true);
     sink->locked_backend()->set_auto_newline_mode(logging::sinks::auto_newline_mode::insert_if_missing);
     sink->set_formatter(&formatRecord);
+    // A failing stream or formatter loses its record, never the feeding thread.
+    sink->set_exception_handler(logging::make_exception_suppressor());
     return sink;
 }
 
@@ -232,6 +235,9 @@ void Log2::init(const std::string& folder, const std::string& name, severity def
     core->set_filter([level](const logging::attribute_value_set& values) {
         return sink_filter(values[severity_attr], values[channel_attr], level);
     });
+    // A failure inside the log (the filter runs on the writer's thread) is
+    // never thrown into the code that writes.
+    core->set_exception_handler(logging::make_exception_suppressor());
     // A log shut down earlier in this process starts writing again.
     core->set_logging_enabled(true);
 }
