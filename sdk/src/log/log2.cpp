@@ -11,8 +11,6 @@
 #include <boost/log/attributes/current_thread_id.hpp>
 #include <boost/log/core/core.hpp>
 #include <boost/log/expressions/keyword.hpp>
-#include <boost/log/utility/value_ref.hpp>
-#include <boost/phoenix/operator/comparison.hpp>
 #include <boost/log/expressions/message.hpp>
 #include <boost/log/sinks/async_frontend.hpp>
 #include <boost/log/sinks/text_ostream_backend.hpp>
@@ -20,7 +18,9 @@
 #include <boost/log/sources/severity_channel_logger.hpp>
 #include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
+#include <boost/log/utility/value_ref.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/phoenix/operator/comparison.hpp>
 #include <boost/thread/shared_mutex.hpp>
 
 #include <cstdio>
@@ -79,15 +79,9 @@ channel_logger& get()
     return obj;
 }
 
-// The offset of local time from UTC, "+0100", "-0500", "+0530". Fixed when
-// init runs, so every record of a run shows the same offset, even after a
-// daylight-saving change.
-std::string& utcOffsetStr()
-{
-    static std::string utcOffsetStr;
-    return utcOffsetStr;
-}
-
+// The offset of local time from UTC now: "+0100", "-0500", "+0530". init
+// fixes it for its file name and its sinks, so every record of a run shows
+// the same offset, even after a daylight-saving change.
 std::string currentUtcOffset()
 {
     const time_t now = std::time(nullptr);
@@ -129,11 +123,11 @@ std::string timeStampText(const boost::posix_time::ptime& time)
     return text;
 }
 
-void formatRecord(const logging::record_view& record, logging::formatting_ostream& out)
+void formatRecord(const logging::record_view& record, logging::formatting_ostream& out, const std::string& utcOffset)
 {
     if (const auto time = record[timeStamp_attr])
         out << timeStampText(time.get());
-    out << utcOffsetStr() << " (";
+    out << utcOffset << " (";
     if (const auto thread = record[threadId_attr])
         out << thread.get();
     out << ") [";
@@ -163,13 +157,15 @@ void formatRecord(const logging::record_view& record, logging::formatting_ostrea
     }
 }
 
-boost::shared_ptr<text_sink> makeSink(const boost::shared_ptr<std::ostream>& stream)
+boost::shared_ptr<text_sink> makeSink(const boost::shared_ptr<std::ostream>& stream, const std::string& utcOffset)
 {
     auto sink = boost::make_shared<text_sink>();
     sink->locked_backend()->add_stream(stream);
     sink->locked_backend()->auto_flush(true);
     sink->locked_backend()->set_auto_newline_mode(logging::sinks::auto_newline_mode::insert_if_missing);
-    sink->set_formatter(&formatRecord);
+    sink->set_formatter([utcOffset](const logging::record_view& record, logging::formatting_ostream& out) {
+        formatRecord(record, out, utcOffset);
+    });
     // A failing stream or formatter loses its record, never the feeding thread.
     sink->set_exception_handler(logging::make_exception_suppressor());
     return sink;
@@ -208,10 +204,10 @@ void Log2::init(const std::string& folder, const std::string& name, severity def
 {
     auto core = logging::core::get();
     logging::add_common_attributes();
-    utcOffsetStr() = currentUtcOffset();
+    const std::string utcOffset = currentUtcOffset();
 
     const std::string fileName =
-        name + formatDateTime(std::time(nullptr), "_%m_%d_%Y__%H_%M_%S") + utcOffsetStr() + ".log";
+        name + formatDateTime(std::time(nullptr), "_%m_%d_%Y__%H_%M_%S") + utcOffset + ".log";
     // Paths are UTF-8 bytes on this platform; no wide detour needed.
     const std::string path = (boost::filesystem::path(folder) / fileName).string();
     {
@@ -221,13 +217,13 @@ void Log2::init(const std::string& folder, const std::string& name, severity def
 
     // Appending: a second start within the same second keeps the first file.
     log_text::createPrivateFile(path);
-    core->add_sink(makeSink(boost::make_shared<std::ofstream>(path, std::ios::out | std::ios::app)));
+    core->add_sink(makeSink(boost::make_shared<std::ofstream>(path, std::ios::out | std::ios::app), utcOffset));
 
-    auto toStdout = makeSink(boost::shared_ptr<std::ostream>(&std::cout, boost::null_deleter()));
+    auto toStdout = makeSink(boost::shared_ptr<std::ostream>(&std::cout, boost::null_deleter()), utcOffset);
     toStdout->set_filter(severity_attr < trivial::warning);
     core->add_sink(toStdout);
 
-    auto toStderr = makeSink(boost::shared_ptr<std::ostream>(&std::cerr, boost::null_deleter()));
+    auto toStderr = makeSink(boost::shared_ptr<std::ostream>(&std::cerr, boost::null_deleter()), utcOffset);
     toStderr->set_filter(severity_attr >= trivial::warning);
     core->add_sink(toStderr);
 
