@@ -88,6 +88,9 @@ struct JsonValue {
 // mode (root.a.b). A document that is a bare array gives the path .root.
 class ParserSax : public ParserBase {
 public:
+    // Path of the object, offset of its "{" and one past its "}".
+    using ObjectCallback = boost::function<void(const std::string&, int, int)>;
+
     explicit ParserSax(bool indexMode);
 
     std::string key() const;
@@ -111,6 +114,9 @@ protected:
 
     // The path of the current value in a buffer reused for every value.
     const std::string& currentPath() const;
+    // Reports the object to `onObject` (when set) under the path it stands
+    // at, then enters it.
+    void startObject(const ObjectCallback& onObject, int start, int end);
 
 private:
     void appendEntry(std::string& path, const std::pair<std::string, int>& entry) const;
@@ -141,8 +147,6 @@ private:
 // text, braces included, so that a caller can cut a nested object out.
 class ParseJsonResponse : public ParserSaxCallback {
 public:
-    using ObjectCallback = boost::function<void(const std::string&, int, int)>;
-
     ParseJsonResponse(const ElementCallback& onElement, const ObjectCallback& onObject);
 
 protected:
@@ -157,7 +161,6 @@ private:
 class ParseJsonResponseEx : public ParserSax {
 public:
     using ElementCallback = boost::function<void(const std::string&, const boost::optional<std::string>&)>;
-    using ObjectCallback = ParseJsonResponse::ObjectCallback;
 
     ParseJsonResponseEx(const ElementCallback& onElement, const ObjectCallback& onObject);
 
