@@ -1,6 +1,8 @@
 #pragma once
 // Event-driven JSON reader over the jsmn tokenizer: no tree is built; the
-// text is tokenized once and walked in document order, one event per step.
+// tokens are counted, then filled into a buffer of that size, and walked in
+// document order, one event per step. jsmn is not strict: an unquoted word
+// is a primitive and keys need not be strings.
 // ParserSax keeps the dotted path of the value being read, for example
 // root.media.page_info.has_next_page, so that a caller handles each value by
 // its path.
@@ -64,7 +66,6 @@ private:
         int step;
     };
     bool enter(const char* text, const jsmntok_t& token);
-    void raiseString(const char* text, const jsmntok_t& token);
 
     jsmn_parser state_{};
     std::vector<jsmntok_t> tokens_;
