@@ -130,6 +130,8 @@ protected:
     Connection();
 
 private:
+    friend struct ConnectionHandle;
+
     bool integrity_check(const LockType& lock, const char* pragma, std::string& report, int maxErrors);
 
     SQLiteAPI& api_;
