@@ -56,6 +56,7 @@ protected:
 };
 
 struct FlagCase {
+    friend void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.flags; }
     int flags;
     int mapped;          // when no error is expected
     const char* error;   // "" for none
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{0x60, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ""},
                     FlagCase{0x0C, 0, contradictory}, FlagCase{0x30, 0, contradictory},
                     FlagCase{0x8C, 0, contradictory}, FlagCase{0x02, 0, unhandled},
-                    FlagCase{0x80, 0, unhandled}, FlagCase{0x62, 0, unhandled}));
+                    FlagCase{0x80, 0, unhandled}, FlagCase{0x62, 0, unhandled}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return "Flags" + std::to_string(info.param.flags); });
 
 TEST_F(SQLiteApiTest, OpenFailuresNameTheFile)
 {
