@@ -158,6 +158,11 @@ void SQLiteAPI::prepare(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** 
         BOOST_THROW_EXCEPTION(connectionError(db, rc, "sqlite3_prepare_v2", std::string(sql, bytes)));
 }
 
+void SQLiteAPI::prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt) const
+{
+    prepare(db, sql, static_cast<int>(std::strlen(sql)), stmt);
+}
+
 void SQLiteAPI::prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** stmt) const
 {
     prepare(db, sql.data(), static_cast<int>(sql.size()), stmt);

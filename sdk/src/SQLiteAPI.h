@@ -59,6 +59,7 @@ public:
                 void* context = nullptr, char** errorText = nullptr) const;
     // Compiles the first statement of the text; the rest is ignored.
     void prepare(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** stmt) const;
+    void prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt) const;
     void prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** stmt) const;
 
     int changes(sqlite3* db) const;

@@ -50,6 +50,15 @@ void Connection::checkLock(const LockType& lock) const
         BOOST_THROW_EXCEPTION(std::runtime_error("connection: invalid lock"));
 }
 
+sqlite3* Connection::open_handle(const LockType& lock) const
+{
+    checkLock(lock);
+    // SQLite does not guard these calls against a closed (null) handle.
+    if (!db_)
+        BOOST_THROW_EXCEPTION(std::runtime_error("connection: database is closed"));
+    return db_;
+}
+
 bool Connection::is_open(const LockType& lock) const
 {
     checkLock(lock);
@@ -73,20 +82,17 @@ void Connection::close()
 
 bool Connection::is_readonly(const LockType& lock) const
 {
-    checkLock(lock);
-    return api_.readonly(db_, "main");
+    return api_.readonly(open_handle(lock), "main");
 }
 
 std::string Connection::filename(const LockType& lock) const
 {
-    checkLock(lock);
-    return api_.filename(db_, "main");
+    return api_.filename(open_handle(lock), "main");
 }
 
 int Connection::changes(const LockType& lock) const
 {
-    checkLock(lock);
-    return api_.changes(db_);
+    return api_.changes(open_handle(lock));
 }
 
 int Connection::execute(const LockType& lock, const std::string& sql)
@@ -104,8 +110,7 @@ int Connection::execute(const std::string& sql)
 
 std::int64_t Connection::last_insert_rowid(const LockType& lock) const
 {
-    checkLock(lock);
-    return api_.last_insert_rowid(db_);
+    return api_.last_insert_rowid(open_handle(lock));
 }
 
 StatementPtr Connection::statement(const LockType& lock, const std::string& sql)
@@ -125,7 +130,7 @@ TransactionPtr Connection::transaction(const LockType& lock)
     // other means) a savepoint would open a transaction of its own that its
     // ROLLBACK TO leaves open, so a fresh topmost transaction begins instead.
     TransactionPtr topmost = topmost_.lock();
-    if (topmost && topmost->active() && !api_.autocommit(db_))
+    if (topmost && topmost->active() && db_ && !api_.autocommit(db_))
         return boost::make_shared<MakeSharedHelper<InnerTransaction>>(self, topmost, lock);
     auto made = boost::make_shared<MakeSharedHelper<TopmostTransaction>>(self, lock);
     topmost_ = made;
@@ -186,10 +191,10 @@ bool Connection::has_column(const std::string& table, const std::string& column)
 
 void Connection::backup(const LockType& lock, const std::string& path, bool restore)
 {
-    checkLock(lock);
+    sqlite3* self = open_handle(lock);
     ConnectionPtr file = open(path, open_readwrite | open_create);
-    sqlite3* destination = restore ? db_ : file->db_;
-    sqlite3* source = restore ? file->db_ : db_;
+    sqlite3* destination = restore ? self : file->db_;
+    sqlite3* source = restore ? file->db_ : self;
     sqlite3_backup* copy = api_.backup_init(destination, source);
     try {
         api_.backup_step(copy, -1);

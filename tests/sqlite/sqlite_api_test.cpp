@@ -142,8 +142,9 @@ TEST_F(SQLiteApiTest, ExecuteRunsEveryStatementAndStopsWhenAsked)
 TEST_F(SQLiteApiTest, PrepareCompilesOnlyTheFirstStatement)
 {
     api.execute(db.get(), "CREATE TABLE t(a)");
-    const std::string twoInserts = "INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)";
-    StmtHandle first = prepare(twoInserts);
+    sqlite3_stmt* raw = nullptr;
+    api.prepare(db.get(), "INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)", &raw);
+    StmtHandle first(raw);
     EXPECT_FALSE(api.step(first.get()));
     first.reset();
     StmtHandle count = prepare("SELECT count(*) FROM t");

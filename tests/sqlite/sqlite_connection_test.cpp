@@ -213,6 +213,11 @@ TEST_F(ConnectionTest, ClosesOnceNoStatementIsAlive)
     EXPECT_FALSE(db->is_open(lock));
     db->close(lock);
     EXPECT_EQ(sqliteCodeOf([&] { db->statement(lock, "SELECT 1"); }), SQLITE_MISUSE);
+    EXPECT_EQ(sqliteCodeOf([&] { db->execute(lock, "SELECT 1"); }), SQLITE_MISUSE);
+    EXPECT_EQ(sqliteCodeOf([&] { db->transaction(lock); }), SQLITE_MISUSE);
+    EXPECT_EQ(runtimeErrorOf([&] { db->changes(lock); }), "connection: database is closed");
+    EXPECT_EQ(runtimeErrorOf([&] { db->backup(lock, dir.file("copy.db"), false); }),
+              "connection: database is closed");
 }
 
 TEST_F(ConnectionTest, OpenFailuresLeaveNothingBehind)

@@ -83,6 +83,7 @@ public:
     // Fails with SQLite's busy code while statements of the connection exist.
     void close(const LockType& lock);
     void close();
+    // These refuse a closed connection ("connection: database is closed").
     bool is_readonly(const LockType& lock) const;
     std::string filename(const LockType& lock) const;
     int changes(const LockType& lock) const;
@@ -131,6 +132,10 @@ protected:
 
 private:
     friend struct ConnectionHandle;
+
+    // The handle after checking the lock; throws "connection: database is
+    // closed" once closed.
+    sqlite3* open_handle(const LockType& lock) const;
 
     bool integrity_check(const LockType& lock, const char* pragma, std::string& report, int maxErrors);
 
