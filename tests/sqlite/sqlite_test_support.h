@@ -66,10 +66,11 @@ inline std::string sqliteCli(const std::string& database, const std::string& scr
 class CliExclusiveLock {
 public:
     CliExclusiveLock(const std::string& database, const std::string& writeSql)
-        : child_(boost::process::search_path("sqlite3"), database,
+        : child_(boost::process::search_path("sqlite3"), "-bail", database,
                  boost::process::std_in < input_, boost::process::std_out > output_)
     {
-        // The marker line comes back only once BEGIN EXCLUSIVE has succeeded.
+        // With -bail a failing statement ends the CLI, so the marker line
+        // comes back only once BEGIN EXCLUSIVE and the write have succeeded.
         input_ << "BEGIN EXCLUSIVE;\n" << writeSql << "\nSELECT 'locked';\n" << std::flush;
         std::string line;
         std::getline(output_, line);

@@ -83,7 +83,8 @@ public:
     // Fails with SQLite's busy code while statements of the connection exist.
     void close(const LockType& lock);
     void close();
-    // These refuse a closed connection ("connection: database is closed").
+    // is_readonly, filename, changes, last_insert_rowid and backup refuse a
+    // closed connection ("connection: database is closed").
     bool is_readonly(const LockType& lock) const;
     std::string filename(const LockType& lock) const;
     int changes(const LockType& lock) const;
