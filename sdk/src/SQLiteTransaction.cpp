@@ -62,6 +62,9 @@ void Transaction::rollback(const LockType& lock)
 {
     if (!active_)
         return;
+    // do_rollback discards failures: a wrong lock would otherwise mark the
+    // transaction ended while SQLite stays inside it.
+    owner()->checkLock(lock);
     do_rollback(lock);
     active_ = false;
 }

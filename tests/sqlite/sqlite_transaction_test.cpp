@@ -221,6 +221,7 @@ TEST_F(TransactionTest, LocksAreCheckedAndTakenAsNeeded)
     {
         Connection::LockType wrong(*other);
         EXPECT_EQ(runtimeErrorOf([&] { transaction->commit(wrong); }), "connection: invalid lock");
+        EXPECT_EQ(runtimeErrorOf([&] { transaction->rollback(wrong); }), "connection: invalid lock");
     }
     EXPECT_TRUE(transaction->active());
     transaction->commit();

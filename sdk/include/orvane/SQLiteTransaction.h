@@ -35,6 +35,8 @@ public:
     void commit(const LockType& lock);
     // Never fails visibly.
     void rollback() noexcept;
+    // Throws only for a lock of another connection; SQLite's failures are
+    // discarded.
     void rollback(const LockType& lock);
 
 protected:
