@@ -62,6 +62,20 @@ TEST(ErrorFamily, ThrownObjectsKeepTheirMessages)
     EXPECT_EQ(thrownMessage(splitter_error()), "orvane media sdk error");
 }
 
+TEST(ErrorFamily, CopiesKeepMessageAndAttachedValues)
+{
+    const errors::failure original = errors::failure("cannot size") << boost::errinfo_errno(28);
+    const errors::failure copy(original);
+    EXPECT_STREQ(copy.what(), "cannot size");
+    ASSERT_NE(boost::get_error_info<boost::errinfo_errno>(copy), nullptr);
+    EXPECT_EQ(*boost::get_error_info<boost::errinfo_errno>(copy), 28);
+
+    const direct_error direct = direct_error() << boost::errinfo_api_function("swr_init");
+    const direct_error directCopy(direct);
+    EXPECT_STREQ(directCopy.what(), "direct");
+    ASSERT_NE(boost::get_error_info<boost::errinfo_api_function>(directCopy), nullptr);
+}
+
 TEST(ErrorFamily, CaughtByEveryBase)
 {
     const errors::invalid_operation op;

@@ -34,10 +34,13 @@ protected:
     std::string message_;
 };
 
-// Copy constructor body for a class whose virtual orv_error base is not
-// initialised by it when it is not the most derived class.
+// Copy constructor for a family class. When the class is the most derived one
+// it initialises the virtual bases itself, so the attached values and the
+// message come along; when it is not, the body still copies the message.
 #define ORVANE_COPY_ERROR_MESSAGE(Class, Base) \
-    Class(const Class& other) : Base(other) { this->message_ = other.message_; }
+    Class(const Class& other)                                                 \
+        : boost::exception(other), std::exception(other), Base(other)        \
+    { this->message_ = other.message_; }
 
 class error : public virtual orv_error {
 public:
