@@ -1,0 +1,194 @@
+#include "orvane/image/read_photo.h"
+
+#include "image/jpeg_reader.h"
+#include "image/jpeg_writer.h"
+#include "image/resampling.h"
+#include "image/smoothing.h"
+
+#include "orvane/errors.h"
+#include "orvane/orv_log.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace orvane::image::gil {
+
+namespace gil = boost::gil;
+using rotate = image_transform::rotate;
+
+namespace {
+
+// Target size over the measured side of a photo of width × height.
+double scaleFor(std::int64_t width, std::int64_t height, std::uint64_t size, read_photo::load_mode_t mode)
+{
+    const double target = static_cast<double>(size);
+    if (mode == 2 && width <= target && height <= target)
+        return 1.0;
+    const bool longerSide = mode == 0 || mode == 2;
+    return target / static_cast<double>(longerSide ? std::max(width, height) : height);
+}
+
+// The largest power of two not above 1/ratio, at most 8: the photo is never
+// decoded smaller than the target on its measured side.
+unsigned dctDenominator(double ratio)
+{
+    const double reduction = 1.0 / ratio;
+    if (!(reduction < 8.0))   // also an infinite or undefined reduction
+        return 8;
+    const auto whole = static_cast<unsigned>(reduction);
+    unsigned denominator = 1;
+    while (denominator * 2 <= whole)
+        denominator *= 2;
+    return denominator;
+}
+
+boost::shared_ptr<FILE> openForReading(const std::string& path)
+{
+    boost::shared_ptr<FILE> file(std::fopen(path.c_str(), "rb"), [](FILE* f) {
+        if (f)
+            std::fclose(f);
+    });
+    if (!file.get())
+        BOOST_THROW_EXCEPTION(errors::failure("read_photo: cannot open " + path)
+                              << boost::errinfo_errno(errno) << boost::errinfo_file_name(path)
+                              << boost::errinfo_api_function("fopen"));
+    return file;
+}
+
+} // namespace
+
+class read_photo::Impl {
+public:
+    // A fresh reader for every read, so no DCT scale carries over.
+    void load()
+    {
+        const std::string path = desc.get_url();
+        const photo_desc::buffer_ptr bytes = desc.getBuffer();
+        if (!path.empty())
+            reader = boost::make_shared<jpeg_reader>(openForReading(path));
+        else if (bytes && !bytes->empty())
+            reader = boost::make_shared<jpeg_reader>(bytes->data(), bytes->size());
+        else {
+            reader.reset();
+            BOOST_THROW_EXCEPTION(errors::failure("read_photo: the photo has neither a path nor bytes"));
+        }
+    }
+
+    jpeg_reader::dimensions displayed() const
+    {
+        if (!reader)
+            BOOST_THROW_EXCEPTION(errors::failure("read_photo: no photo is open"));
+        return desc.get_transform().correct_orientation ? reader->get_dimensions_corrected()
+                                                        : reader->get_dimensions();
+    }
+
+    void read(gil::rgb8_image_t& img, std::uint64_t size, double antialias, load_mode_t mode);
+
+    boost::shared_ptr<jpeg_reader> reader;
+    photo_desc desc;
+};
+
+void read_photo::Impl::read(gil::rgb8_image_t& img, std::uint64_t size, double antialias, load_mode_t mode)
+{
+    load();
+    const jpeg_reader::dimensions stored = displayed();
+    const unsigned denominator = dctDenominator(scaleFor(stored.first, stored.second, size, mode));
+    reader->set_scale_factor(1, denominator);
+
+    gil::rgb8_image_t decoded;
+    if (desc.get_transform().correct_orientation) {
+        reader->read_image(decoded, image_properties::orientation::stored);
+    } else {
+        const jpeg_reader::dimensions plain = reader->get_dimensions(image_properties::orientation::unknown);
+        decoded.recreate(plain.first, plain.second);
+        reader->apply(gil::view(decoded));
+    }
+
+    const double scale = scaleFor(decoded.width(), decoded.height(), size, mode);
+    orv_log_record(orv_log_trace, "scale factor : ", denominator, "\ttarget scale : ", scale);
+    if (antialias > 0 && scale > 0 && scale < 1) {
+        // Only the rest of the reduction after the DCT step is smoothed. The
+        // border is extended with its edge pixel: zeros would darken it.
+        const kernel_1d kernel = gaussian_kernel((1 / scale - 1) * 0.5 * antialias);
+        const gil::rgb8_view_t pixels = gil::view(decoded);
+        detail::correlate_rows_imp(pixels, kernel.reversed(), pixels, convolve_option_extend_constant);
+        convolve_cols(pixels, kernel, pixels, convolve_option_extend_constant);
+    }
+    resample(gil::const_view(decoded), scale, desc.get_transform().rotation, img);
+}
+
+read_photo::read_photo() : impl_(new Impl) {}
+
+read_photo::~read_photo() = default;
+
+read_photo::Impl& read_photo::impl() const
+{
+    if (!impl_)
+        throw std::runtime_error("read_photo: invalid impl");
+    return *impl_;
+}
+
+void read_photo::open(const photo_desc& desc)
+{
+    Impl& state = impl();
+    state.desc = desc;
+    state.load();
+}
+
+void read_photo::close()
+{
+    impl_.reset();
+}
+
+void read_photo::read_image(gil::rgb8_image_t& img)
+{
+    impl().read(img, static_cast<std::uint64_t>(std::max(width(), height())), 0.0, 0);
+}
+
+void read_photo::read_image(gil::rgb8_image_t& img, std::uint64_t size, load_mode_t mode)
+{
+    impl().read(img, size, 0.0, mode);
+}
+
+void read_photo::read_image(gil::rgb8_image_t& img, std::uint64_t size, double antialias, load_mode_t mode)
+{
+    impl().read(img, size, antialias, mode);
+}
+
+std::int64_t read_photo::width() const
+{
+    const Impl& state = impl();
+    const jpeg_reader::dimensions size = state.displayed();
+    return rotate::is_swap_sides(state.desc.get_transform().rotation) ? size.second : size.first;
+}
+
+std::int64_t read_photo::height() const
+{
+    const Impl& state = impl();
+    const jpeg_reader::dimensions size = state.displayed();
+    return rotate::is_swap_sides(state.desc.get_transform().rotation) ? size.first : size.second;
+}
+
+void read_photo::scale_image(const photo_desc& source, photo_desc& destination, std::uint64_t size,
+                             double antialias, int quality, load_mode_t mode,
+                             const std::map<std::string, std::string>& settings)
+{
+    gil::rgb8_image_t img;
+    {
+        read_photo reader;
+        reader.open(source);
+        reader.read_image(img, size, antialias, mode);
+        reader.close();
+    }
+    const auto progressive = settings.find("progressive");
+    auto bytes = boost::make_shared<std::vector<unsigned char>>();
+    jpeg_writer().write_image(gil::const_view(img), *bytes, quality,
+                              progressive != settings.end() && progressive->second == "1");
+    destination.setBuffer(bytes);
+}
+
+} // namespace orvane::image::gil
