@@ -71,32 +71,6 @@ TEST(JpegReader, MemoryAndFileSourcesDecodeAlike)
     EXPECT_TRUE(fx::samePixels(gil::const_view(decode(fromMemory)), gil::const_view(fx::djpeg(path))));
 }
 
-// Where stored pixel (x, y) of a W × H picture is displayed under each EXIF
-// orientation.
-gil::rgb8_image_t displayed(const gil::rgb8c_view_t& stored, int orientation)
-{
-    const std::ptrdiff_t w = stored.width(), h = stored.height();
-    const bool swap = orientation >= 5 && orientation <= 8;
-    gil::rgb8_image_t out(swap ? h : w, swap ? w : h);
-    auto v = gil::view(out);
-    for (std::ptrdiff_t y = 0; y < h; ++y)
-        for (std::ptrdiff_t x = 0; x < w; ++x) {
-            std::ptrdiff_t col = x, row = y;
-            switch (orientation) {
-            case 2: col = w - 1 - x; break;
-            case 3: col = w - 1 - x; row = h - 1 - y; break;
-            case 4: row = h - 1 - y; break;
-            case 5: col = y; row = x; break;
-            case 6: col = h - 1 - y; row = x; break;
-            case 7: col = h - 1 - y; row = w - 1 - x; break;
-            case 8: col = y; row = w - 1 - x; break;
-            default: break;
-            }
-            v(col, row) = stored(x, y);
-        }
-    return out;
-}
-
 class ExifOrientation : public testing::TestWithParam<int> {};
 
 TEST_P(ExifOrientation, DecodesUprightOrAsStored)
@@ -115,7 +89,7 @@ TEST_P(ExifOrientation, DecodesUprightOrAsStored)
     EXPECT_EQ(reader.get_dimensions(orvane::image::gil::correct_orientation{}), reader.get_dimensions_corrected());
     gil::rgb8_image_t upright;
     reader.read_image(upright, -1);
-    EXPECT_TRUE(fx::samePixels(gil::const_view(upright), gil::const_view(displayed(gil::const_view(stored), orientation))));
+    EXPECT_TRUE(fx::samePixels(gil::const_view(upright), gil::const_view(fx::displayed(gil::const_view(stored), orientation))));
 
     jpeg_reader plain(openFile(path));
     gil::rgb8_image_t asStored;
