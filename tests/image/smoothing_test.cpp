@@ -141,4 +141,21 @@ TEST(ConvolveCols, ConvolvesDownColumnsWithTheKernelReversed)
     EXPECT_EQ(int(v(1, 0)[0]), 0);
 }
 
+TEST(ConvolveCols, InPlaceRowPassEqualsCorrelatingEachColumn)
+{
+    gil::rgb8_image_t img(7, 11);
+    auto v = gil::view(img);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 7; ++x)
+            v(x, y) = gil::rgb8_pixel_t((x * 37 + y * 11) % 256, (y * y * 13) % 256, (x * y * 7 + 90) % 256);
+    const kernel_1d kernel({0.05, 0.15, 0.5, 0.2, 0.1}, 1);
+    for (auto option : {convolve_option_extend_zero, convolve_option_extend_constant}) {
+        gil::rgb8_image_t byColumn(img), inPlace(img);
+        detail::correlate_rows_imp(gil::transposed_view(gil::const_view(img)), kernel.reversed(),
+                                   gil::transposed_view(gil::view(byColumn)), option);
+        convolve_cols(gil::view(inPlace), kernel, gil::view(inPlace), option);
+        EXPECT_TRUE(gil::equal_pixels(gil::const_view(inPlace), gil::const_view(byColumn))) << option;
+    }
+}
+
 } // namespace

@@ -163,7 +163,13 @@ void jpeg_reader::read_image(gil::rgb8_image_t& img, image_properties::orientati
         orientation = properties_.exif_orientation;
     const dimensions size = get_dimensions(orientation);
     img.recreate(size.first, size.second);
-    const gil::rgb8_view_t v = gil::view(img);
+    read_view(gil::view(img), orientation);
+}
+
+void jpeg_reader::read_view(const gil::rgb8_view_t& v, image_properties::orientation::type orientation)
+{
+    if (orientation == image_properties::orientation::stored)
+        orientation = properties_.exif_orientation;
     switch (orientation) {
     case 2: apply(gil::flipped_left_right_view(v)); break;                        // (W-1-x, y)
     case 3: apply(gil::rotated180_view(v)); break;                                 // (W-1-x, H-1-y)

@@ -51,6 +51,8 @@ public:
     // Resizes img to the displayed size and decodes into it with the
     // orientation undone (-1: the stored one), through a stepped view.
     void read_image(boost::gil::rgb8_image_t& img, image_properties::orientation::type orientation);
+    // The same into a view that already has the displayed size.
+    void read_view(const boost::gil::rgb8_view_t& view, image_properties::orientation::type orientation);
 
     // Decodes the whole image into a view of the output size.
     template <typename View>

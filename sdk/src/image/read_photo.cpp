@@ -2,12 +2,14 @@
 
 #include "image/jpeg_reader.h"
 #include "image/jpeg_writer.h"
+#include "image/pixel_buffer.h"
 #include "image/resampling.h"
 #include "image/smoothing.h"
 
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
 
+#include <boost/gil/image_view_factory.hpp>
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -99,14 +101,15 @@ void read_photo::Impl::read(gil::rgb8_image_t& img, std::uint64_t size, double a
     const unsigned denominator = dctDenominator(scaleFor(stored.first, stored.second, size, mode));
     reader->set_scale_factor(1, denominator);
 
-    gil::rgb8_image_t decoded;
-    if (desc.get_transform().correct_orientation) {
-        reader->read_image(decoded, image_properties::orientation::stored);
-    } else {
-        const jpeg_reader::dimensions plain = reader->get_dimensions(image_properties::orientation::unknown);
-        decoded.recreate(plain.first, plain.second);
-        reader->apply(gil::view(decoded));
-    }
+    // The decoder writes every pixel: scratch memory, not a constructed image.
+    const auto orientation = desc.get_transform().correct_orientation ? image_properties::orientation::stored
+                                                                      : image_properties::orientation::unknown;
+    const jpeg_reader::dimensions decodedSize = reader->get_dimensions(orientation);
+    const std::size_t rowBytes = static_cast<std::size_t>(decodedSize.first) * 3;
+    const pixel_buffer pixels(rowBytes * static_cast<std::size_t>(decodedSize.second));
+    const gil::rgb8_view_t decoded = gil::interleaved_view(
+        decodedSize.first, decodedSize.second, reinterpret_cast<gil::rgb8_pixel_t*>(pixels.data()), rowBytes);
+    reader->read_view(decoded, orientation);
 
     const double scale = scaleFor(decoded.width(), decoded.height(), size, mode);
     orv_log_record(orv_log_trace, "scale factor : ", denominator, "\ttarget scale : ", scale);
@@ -114,11 +117,10 @@ void read_photo::Impl::read(gil::rgb8_image_t& img, std::uint64_t size, double a
         // Only the rest of the reduction after the DCT step is smoothed. The
         // border is extended with its edge pixel: zeros would darken it.
         const kernel_1d kernel = gaussian_kernel((1 / scale - 1) * 0.5 * antialias);
-        const gil::rgb8_view_t pixels = gil::view(decoded);
-        detail::correlate_rows_imp(pixels, kernel.reversed(), pixels, convolve_option_extend_constant);
-        convolve_cols(pixels, kernel, pixels, convolve_option_extend_constant);
+        detail::correlate_rows_imp(decoded, kernel.reversed(), decoded, convolve_option_extend_constant);
+        convolve_cols(decoded, kernel, decoded, convolve_option_extend_constant);
     }
-    resample(gil::const_view(decoded), scale, desc.get_transform().rotation, img);
+    resample(decoded, scale, desc.get_transform().rotation, img);
 }
 
 read_photo::read_photo() : impl_(new Impl) {}

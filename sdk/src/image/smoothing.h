@@ -48,38 +48,43 @@ enum convolve_boundary_option {
 
 namespace detail {
 
-// One row as three floats a pixel, with room for the kernel's overhang.
-class float_row {
-public:
-    void resize(std::size_t pixels) { values_.assign(pixels * 3, 0.0f); }
-    float* pixel(std::size_t i) { return &values_[i * 3]; }
-    template <typename Pixel>
-    void set(std::size_t i, const Pixel& p)
-    {
-        float* v = pixel(i);
-        v[0] = p[0];
-        v[1] = p[1];
-        v[2] = p[2];
-    }
-
-private:
-    std::vector<float> values_;
-};
-
-// Σ weight[j] × row[first + j] per channel in single precision, stored
-// truncated toward zero.
-template <typename Pixel>
-void correlate_pixel(float_row& row, std::size_t first, const std::vector<float>& weights, Pixel& out)
+// out[i] = Σ weights[j] × taps[j][i], j ascending, in single precision.
+inline void weighted_sum(const std::vector<float>& weights, const float* const* taps, std::size_t count,
+                         float* out)
 {
-    float sum[3] = {0.0f, 0.0f, 0.0f};
+    std::fill(out, out + count, 0.0f);
     for (std::size_t j = 0; j < weights.size(); ++j) {
-        const float* v = row.pixel(first + j);
-        sum[0] += weights[j] * v[0];
-        sum[1] += weights[j] * v[1];
-        sum[2] += weights[j] * v[2];
+        const float weight = weights[j];
+        const float* in = taps[j];
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] += weight * in[i];
     }
-    for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<int>(sum[c]);
+}
+
+inline std::vector<float> float_weights(const kernel_1d& kernel)
+{
+    std::vector<float> weights(kernel.size());
+    for (std::size_t j = 0; j < kernel.size(); ++j)
+        weights[j] = static_cast<float>(kernel[j]);
+    return weights;
+}
+
+// Pixels as three floats each.
+template <typename Iterator>
+void load_floats(Iterator pixels, std::ptrdiff_t count, float* out)
+{
+    for (std::ptrdiff_t x = 0; x < count; ++x, ++pixels)
+        for (int c = 0; c < 3; ++c)
+            *out++ = (*pixels)[c];
+}
+
+// Sums stored truncated toward zero.
+template <typename Iterator>
+void store_truncated(const float* sums, std::ptrdiff_t count, Iterator pixels)
+{
+    for (std::ptrdiff_t x = 0; x < count; ++x, ++pixels)
+        for (int c = 0; c < 3; ++c)
+            (*pixels)[c] = static_cast<int>(*sums++);
 }
 
 // Correlates every row of src with the kernel into dst (same size; may be
@@ -91,9 +96,7 @@ void correlate_rows_imp(const SrcView& src, const kernel_1d& kernel, const DstVi
     const std::ptrdiff_t width = src.width();
     const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(kernel.size());
     const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(kernel.centre());
-    std::vector<float> weights(kernel.size());
-    for (std::size_t j = 0; j < kernel.size(); ++j)
-        weights[j] = static_cast<float>(kernel[j]);
+    const std::vector<float> weights = float_weights(kernel);
 
     if (size == 1) {
         for (std::ptrdiff_t y = 0; y < src.height(); ++y)
@@ -103,28 +106,28 @@ void correlate_rows_imp(const SrcView& src, const kernel_1d& kernel, const DstVi
         return;
     }
 
-    float_row row;
+    std::vector<const float*> taps(kernel.size());
+    std::vector<float> sums(static_cast<std::size_t>(width) * 3);
     if (option >= convolve_option_extend_padded) {
-        row.resize(width + size - 1);
+        // Row with c pixels before and size-1-c after it.
+        std::vector<float> row(static_cast<std::size_t>(width + size - 1) * 3, 0.0f);
+        for (std::ptrdiff_t j = 0; j < size; ++j)
+            taps[j] = row.data() + 3 * j;
         for (std::ptrdiff_t y = 0; y < src.height(); ++y) {
-            auto source = src.x_at(0, y);
-            for (std::ptrdiff_t i = 0; i < centre; ++i) {
-                if (option == convolve_option_extend_padded)
-                    row.set(i, source[i - centre]);
-                else if (option == convolve_option_extend_constant)
-                    row.set(i, source[0]);
+            const auto source = src.x_at(0, y);
+            load_floats(source, width, row.data() + 3 * centre);
+            const std::ptrdiff_t after = size - 1 - centre;
+            if (option == convolve_option_extend_padded) {
+                load_floats(source - centre, centre, row.data());
+                load_floats(source + width, after, row.data() + 3 * (centre + width));
+            } else if (option == convolve_option_extend_constant) {
+                for (std::ptrdiff_t i = 0; i < centre; ++i)
+                    load_floats(source, 1, row.data() + 3 * i);
+                for (std::ptrdiff_t i = 0; i < after; ++i)
+                    load_floats(source + (width - 1), 1, row.data() + 3 * (centre + width + i));
             }
-            for (std::ptrdiff_t x = 0; x < width; ++x)
-                row.set(centre + x, source[x]);
-            for (std::ptrdiff_t i = 0; i < size - 1 - centre; ++i) {
-                if (option == convolve_option_extend_padded)
-                    row.set(centre + width + i, source[width + i]);
-                else if (option == convolve_option_extend_constant)
-                    row.set(centre + width + i, source[width - 1]);
-            }
-            auto out = dst.row_begin(y);
-            for (std::ptrdiff_t x = 0; x < width; ++x)
-                correlate_pixel(row, x, weights, out[x]);
+            weighted_sum(weights, taps.data(), sums.size(), sums.data());
+            store_truncated(sums.data(), width, dst.x_at(0, y));
         }
         return;
     }
@@ -136,18 +139,63 @@ void correlate_rows_imp(const SrcView& src, const kernel_1d& kernel, const DstVi
             std::fill(dst.begin(), dst.end(), zero);
         return;
     }
-    row.resize(width);
+    // Only outputs c … width-size+c have the whole kernel inside the row.
+    const std::ptrdiff_t inside = width - size + 1;
+    std::vector<float> row(static_cast<std::size_t>(width) * 3);
+    for (std::ptrdiff_t j = 0; j < size; ++j)
+        taps[j] = row.data() + 3 * j;
     for (std::ptrdiff_t y = 0; y < src.height(); ++y) {
-        auto source = src.row_begin(y);
-        for (std::ptrdiff_t x = 0; x < width; ++x)
-            row.set(x, source[x]);
-        auto out = dst.row_begin(y);
-        for (std::ptrdiff_t x = centre; x <= width - size + centre; ++x)
-            correlate_pixel(row, x - centre, weights, out[x]);
+        load_floats(src.x_at(0, y), width, row.data());
+        weighted_sum(weights, taps.data(), static_cast<std::size_t>(inside) * 3, sums.data());
+        const auto out = dst.x_at(0, y);
+        store_truncated(sums.data(), inside, out + centre);
         if (option == convolve_option_output_zero) {
             std::fill(out, out + centre, zero);
-            std::fill(out + width - (size - 1 - centre), out + width, zero);
+            std::fill(out + (centre + inside), out + width, zero);
         }
+    }
+}
+
+// Column pass of the extending options over whole rows: a ring of `size`
+// float rows holds the source rows the next output row needs, so the pass
+// runs along memory and may write into its own source. Same sums, in the
+// same order, as correlating the columns one by one.
+template <typename SrcView, typename DstView>
+void correlate_cols_extended(const SrcView& src, const kernel_1d& kernel, const DstView& dst,
+                             convolve_boundary_option option)
+{
+    const std::ptrdiff_t width = src.width(), height = src.height();
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(kernel.size());
+    const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(kernel.centre());
+    if (width == 0 || height == 0)
+        return;
+    const std::vector<float> weights = float_weights(kernel);
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 3;
+    std::vector<float> ring(rowFloats * static_cast<std::size_t>(size));
+    std::vector<float> sums(rowFloats);
+    std::vector<const float*> taps(kernel.size());
+    // Extended row e is source row e - centre; outside the source it is zero
+    // or the nearest edge row.
+    auto load = [&](std::ptrdiff_t extended) {
+        float* slot = ring.data() + rowFloats * static_cast<std::size_t>(extended % size);
+        std::ptrdiff_t y = extended - centre;
+        if (y < 0 || y >= height) {
+            if (option == convolve_option_extend_zero) {
+                std::fill(slot, slot + rowFloats, 0.0f);
+                return;
+            }
+            y = y < 0 ? 0 : height - 1;
+        }
+        load_floats(src.row_begin(y), width, slot);
+    };
+    for (std::ptrdiff_t e = 0; e < size - 1; ++e)
+        load(e);
+    for (std::ptrdiff_t y = 0; y < height; ++y) {
+        load(y + size - 1);   // output row y needs extended rows y … y+size-1
+        for (std::ptrdiff_t j = 0; j < size; ++j)
+            taps[j] = ring.data() + rowFloats * static_cast<std::size_t>((y + j) % size);
+        weighted_sum(weights, taps.data(), rowFloats, sums.data());
+        store_truncated(sums.data(), width, dst.row_begin(y));
     }
 }
 
@@ -159,8 +207,11 @@ template <typename SrcView, typename DstView>
 void convolve_cols(const SrcView& src, const kernel_1d& kernel, const DstView& dst,
                    convolve_boundary_option option)
 {
-    detail::correlate_rows_imp(boost::gil::transposed_view(src), kernel.reversed(),
-                               boost::gil::transposed_view(dst), option);
+    if (option == convolve_option_extend_zero || option == convolve_option_extend_constant)
+        detail::correlate_cols_extended(src, kernel.reversed(), dst, option);
+    else
+        detail::correlate_rows_imp(boost::gil::transposed_view(src), kernel.reversed(),
+                                   boost::gil::transposed_view(dst), option);
 }
 
 } // namespace orvane::image::gil
