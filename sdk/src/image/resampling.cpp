@@ -7,6 +7,17 @@
 
 namespace orvane::image::gil {
 
+namespace detail {
+#define ORVANE_CHANNEL_ROW(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, \
+                              n + 12, n + 13, n + 14, n + 15
+const double channel_value[256] = {
+    ORVANE_CHANNEL_ROW(0),   ORVANE_CHANNEL_ROW(16),  ORVANE_CHANNEL_ROW(32),  ORVANE_CHANNEL_ROW(48),
+    ORVANE_CHANNEL_ROW(64),  ORVANE_CHANNEL_ROW(80),  ORVANE_CHANNEL_ROW(96),  ORVANE_CHANNEL_ROW(112),
+    ORVANE_CHANNEL_ROW(128), ORVANE_CHANNEL_ROW(144), ORVANE_CHANNEL_ROW(160), ORVANE_CHANNEL_ROW(176),
+    ORVANE_CHANNEL_ROW(192), ORVANE_CHANNEL_ROW(208), ORVANE_CHANNEL_ROW(224), ORVANE_CHANNEL_ROW(240)};
+#undef ORVANE_CHANNEL_ROW
+} // namespace detail
+
 namespace {
 
 // Keys' cubic convolution kernel with a = -1.

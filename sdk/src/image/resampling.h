@@ -26,24 +26,33 @@ struct bicubic_taps {
     bool inside(std::ptrdiff_t extent) const { return base >= 0 && base < extent; }
 };
 
-// Adds Σ kx × ky × weight × source to each channel, starting from the
-// destination's value; clamps to 0…255 and truncates toward zero.
+namespace detail {
+// Channel values as doubles: a table load is cheaper than a conversion.
+extern const double channel_value[256];
+}
+
+// Adds Σ kx × ky × weight × source to each channel, rows outer and columns
+// inner, starting from the destination's value; clamps to 0…255 and
+// truncates toward zero.
 template <typename View, typename Pixel>
 void accumulate(const View& src, const bicubic_taps& xs, const bicubic_taps& ys, Pixel& dst, float weight)
 {
-    double sum[3] = {double(dst[0]), double(dst[1]), double(dst[2])};
+    const double* value = detail::channel_value;
+    double sum0 = value[dst[0]], sum1 = value[dst[1]], sum2 = value[dst[2]];
     for (int j = 0; j < 4; ++j) {
-        auto row = src.row_begin(ys.index[j]);
+        const auto row = src.row_begin(ys.index[j]);
+        const double ky = ys.weight[j];
         for (int i = 0; i < 4; ++i) {
-            const double k = xs.weight[i] * ys.weight[j] * weight;
+            const double k = xs.weight[i] * ky * weight;
             const auto& p = row[xs.index[i]];
-            sum[0] += k * p[0];
-            sum[1] += k * p[1];
-            sum[2] += k * p[2];
+            sum0 += k * value[p[0]];
+            sum1 += k * value[p[1]];
+            sum2 += k * value[p[2]];
         }
     }
+    const double sums[3] = {sum0, sum1, sum2};
     for (int c = 0; c < 3; ++c)
-        dst[c] = sum[c] >= 255 ? 255 : sum[c] < 0 ? 0 : static_cast<int>(sum[c]);
+        dst[c] = sums[c] >= 255 ? 255 : sums[c] < 0 ? 0 : static_cast<int>(sums[c]);
 }
 
 // Writes dst from the source around (x, y); false, writing nothing, when the
