@@ -7,6 +7,7 @@
 #include "image/smoothing.h"
 
 #include "orvane/errors.h"
+#include "orvane/file_utils.h"
 #include "orvane/orv_log.h"
 
 #include <boost/gil/image_view_factory.hpp>
@@ -50,14 +51,12 @@ unsigned dctDenominator(double ratio)
 
 boost::shared_ptr<FILE> openForReading(const std::string& path)
 {
-    boost::shared_ptr<FILE> file(std::fopen(path.c_str(), "rb"), [](FILE* f) {
-        if (f)
-            std::fclose(f);
-    });
-    if (!file.get())
+    errno = 0;
+    boost::shared_ptr<FILE> file = orv_fopen(path, "rb");
+    if (!file || !file.get())
         BOOST_THROW_EXCEPTION(errors::failure("read_photo: cannot open " + path)
                               << boost::errinfo_errno(errno) << boost::errinfo_file_name(path)
-                              << boost::errinfo_api_function("fopen"));
+                              << boost::errinfo_api_function("orv_fopen"));
     return file;
 }
 
