@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -203,10 +204,17 @@ TEST(JpegReader, BrokenStreamsThrowTheSdkError)
     const std::string path = dir.file("p.jpg");
     fx::makeJpeg(gil::const_view(fx::pattern(64, 48)), path);
     const auto whole = fx::readBytes(path);
+    // This libjpeg decodes 8-bit samples only: a 12-bit frame is refused while
+    // the header is read.
+    auto twelveBit = whole;
+    const auto frame = segment(whole, 0xC0);
+    ASSERT_FALSE(frame.empty());
+    twelveBit[std::search(whole.begin(), whole.end(), frame.begin(), frame.end()) - whole.begin() + 4] = 12;
     const std::vector<std::vector<unsigned char>> broken = {
         {},                                                   // empty
         {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'},   // no SOI
         {whole.begin(), whole.begin() + 100},                 // cut inside the header
+        twelveBit,
     };
     for (const auto& bytes : broken) {
         fx::writeBytes(bytes, dir.file("broken.jpg"));
