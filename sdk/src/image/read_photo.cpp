@@ -64,19 +64,19 @@ boost::shared_ptr<FILE> openForReading(const std::string& path)
 
 class read_photo::Impl {
 public:
-    // A fresh reader for every read, so no DCT scale carries over.
+    // A fresh reader for every read, so no DCT scale carries over. The old
+    // one goes first: it may read bytes that the description no longer holds.
     void load()
     {
+        reader.reset();
         const std::string path = desc.get_url();
         const photo_desc::buffer_ptr bytes = desc.getBuffer();
         if (!path.empty())
             reader = boost::make_shared<jpeg_reader>(openForReading(path));
         else if (bytes && !bytes->empty())
             reader = boost::make_shared<jpeg_reader>(bytes->data(), bytes->size());
-        else {
-            reader.reset();
+        else
             BOOST_THROW_EXCEPTION(errors::failure("read_photo: the photo has neither a path nor bytes"));
-        }
     }
 
     jpeg_reader::dimensions displayed() const
@@ -96,8 +96,8 @@ public:
 void read_photo::Impl::read(gil::rgb8_image_t& img, std::uint64_t size, double antialias, load_mode_t mode)
 {
     load();
-    const jpeg_reader::dimensions stored = displayed();
-    const unsigned denominator = dctDenominator(scaleFor(stored.first, stored.second, size, mode));
+    const jpeg_reader::dimensions full = displayed();
+    const unsigned denominator = dctDenominator(scaleFor(full.first, full.second, size, mode));
     reader->set_scale_factor(1, denominator);
 
     // The decoder writes every pixel: scratch memory, not a constructed image.
