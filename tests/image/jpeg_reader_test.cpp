@@ -72,34 +72,6 @@ TEST(JpegReader, MemoryAndFileSourcesDecodeAlike)
     EXPECT_TRUE(fx::samePixels(gil::const_view(decode(fromMemory)), gil::const_view(fx::djpeg(path))));
 }
 
-class ExifOrientation : public testing::TestWithParam<int> {};
-
-TEST_P(ExifOrientation, DecodesUprightOrAsStored)
-{
-    const int orientation = GetParam();
-    framory::test::TempDir dir;
-    const std::string path = dir.file("o.jpg");
-    fx::makeJpeg(gil::const_view(fx::pattern(40, 30)), path);
-    fx::setOrientation(path, orientation);
-    const auto stored = fx::djpeg(path);
-
-    jpeg_reader reader(openFile(path));
-    EXPECT_EQ(reader.properties().exif_orientation, orientation);
-    const bool swap = orientation >= 5;
-    EXPECT_EQ(reader.get_dimensions_corrected(), swap ? jpeg_reader::dimensions(30, 40) : jpeg_reader::dimensions(40, 30));
-    EXPECT_EQ(reader.get_dimensions(orvane::image::gil::correct_orientation{}), reader.get_dimensions_corrected());
-    gil::rgb8_image_t upright;
-    reader.read_image(upright, -1);
-    EXPECT_TRUE(fx::samePixels(gil::const_view(upright), gil::const_view(fx::displayed(gil::const_view(stored), orientation))));
-
-    jpeg_reader plain(openFile(path));
-    gil::rgb8_image_t asStored;
-    plain.read_image(asStored, 0);
-    EXPECT_TRUE(fx::samePixels(gil::const_view(asStored), gil::const_view(stored)));
-}
-
-INSTANTIATE_TEST_SUITE_P(AllEight, ExifOrientation, testing::Range(1, 9));
-
 TEST(JpegReader, LastOrientationTagWins)
 {
     framory::test::TempDir dir;

@@ -106,6 +106,30 @@ TEST_F(ReadPhoto, UniformPhotoKeepsItsEdges)
         ASSERT_NEAR(int(pixel[1]), 180, 2);
 }
 
+class ExifOrientation : public testing::TestWithParam<int> {};
+
+TEST_P(ExifOrientation, UprightWhenCorrectedAsStoredOtherwise)
+{
+    const int orientation = GetParam();
+    framory::test::TempDir dir;
+    const std::string path = dir.file("o.jpg");
+    fx::makeJpeg(gil::const_view(fx::pattern(40, 30)), path);
+    fx::setOrientation(path, orientation);
+    const auto stored = fx::djpeg(path);
+    const auto upright = fx::displayed(gil::const_view(stored), orientation);
+    for (bool correct : {true, false}) {
+        read_photo reader;
+        reader.open(photo_desc(path, image_transform(rotate::none, correct)));
+        const gil::rgb8_image_t& expected = correct ? upright : stored;
+        EXPECT_EQ(Size({reader.width(), reader.height()}), sizeOf(expected)) << correct;
+        gil::rgb8_image_t img;
+        reader.read_image(img);
+        EXPECT_TRUE(fx::samePixels(gil::const_view(img), gil::const_view(expected))) << correct;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEight, ExifOrientation, testing::Range(1, 9));
+
 TEST_F(ReadPhoto, OrientationAndUserRotation)
 {
     const std::string path = jpeg(40, 30);
