@@ -94,6 +94,27 @@ TEST(JpegReader, LastOrientationTagWins)
     EXPECT_EQ(jpeg_reader(threeThenSix.data(), threeThenSix.size()).properties().exif_orientation, 6);
 }
 
+TEST(JpegReader, BlocksWithoutExifChangeNothing)
+{
+    framory::test::TempDir dir;
+    const std::string path = dir.file("xmp.jpg");
+    fx::makeJpeg(gil::const_view(fx::pattern(16, 8)), path);
+    fx::setOrientation(path, 6);
+    // exiftool puts the XMP APP1 after the EXIF one.
+    ASSERT_EQ(framory::test::runProcess({"exiftool", "-q", "-overwrite_original", "-XMP-dc:Creator=someone", path})
+                  .exitCode,
+              0);
+    EXPECT_EQ(jpeg_reader(openFile(path)).properties().exif_orientation, 6);
+
+    orvane::image::image_properties properties;
+    properties.exif_orientation = 8;
+    for (const std::vector<unsigned char>& payload :
+         {std::vector<unsigned char>{}, std::vector<unsigned char>{'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0},
+          std::vector<unsigned char>(300, 0xFF)})
+        orvane::image::image_exif::parse_image_properties(payload, properties);
+    EXPECT_EQ(properties.exif_orientation, 8);
+}
+
 TEST(JpegReader, NoOrientationTagLeavesZero)
 {
     framory::test::TempDir dir;
