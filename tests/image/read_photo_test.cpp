@@ -67,6 +67,7 @@ TEST_F(ReadPhoto, LoadModes)
         {50, 3, {100, 50}, &half},
         {50, 7, {100, 50}, &half},
         {10, 0, {10, 5}, nullptr},       // 1/20: the DCT step stops at 1/8
+        {0, 0, {0, 0}, nullptr},         // nothing asked, nothing smoothed
     };
     for (const Case& c : cases) {
         read_photo reader;
