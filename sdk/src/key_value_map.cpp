@@ -194,6 +194,11 @@ std::string keyValueToJson(const KeyValueMap& map)
 
 bool readKeyValueJson(const std::string& text, KeyValueMap& map)
 {
+    // jsmn reads any bare word as a value; a map is only ever saved as an
+    // object, so other text is not taken for one.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || (text[first] != '{' && text[first] != '['))
+        return false;
     static const std::string rootPrefix = "root.";
     KeyValueMap read;
     jsmn::ParseJsonResponse reader(

@@ -130,7 +130,7 @@ TEST_F(AppLog, MessagesAndFormats)
     Log2::init(dir.path().string(), "app", severity::debug);
     Log2::write_impl(severity::info, "a\r\nb");
     Log2::write(boost::format("%1%+%2%") % 1 % 2);
-    // Too few arguments: written with the gap, never thrown at the caller.
+    // Too few arguments: the missing ones show as placeholders, nothing is thrown.
     EXPECT_NO_THROW(Log2::write(severity::error, boost::format("x=%1% y=%2%") % 7));
     EXPECT_NO_THROW(Log2::write(severity::info, "Fmt", boost::format("%1%%2%")));
     Log2::write_impl(severity::info, "ends with a break\n");
@@ -141,8 +141,8 @@ TEST_F(AppLog, MessagesAndFormats)
     EXPECT_TRUE(std::regex_match(file[0], std::regex(".*\\) \\[info\\] a"))) << file[0];
     EXPECT_EQ(file[1], "b");
     EXPECT_NE(file[2].find("[info] 1+2"), std::string::npos);
-    EXPECT_NE(file[3].find("[error] x=7 y="), std::string::npos);
-    EXPECT_NE(file[4].find("[info] [Fmt] "), std::string::npos);
+    EXPECT_NE(file[3].find("[error] x=7 y=%2%"), std::string::npos);
+    EXPECT_NE(file[4].find("[info] [Fmt] %1%%2%"), std::string::npos);
     EXPECT_NE(file[5].find("[info] ends with a break"), std::string::npos);
 }
 

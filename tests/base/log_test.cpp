@@ -34,7 +34,7 @@ TEST(SdkTextLog, LinesGoToFileAndStandardOutput)
         log->write("progress");
         log->write(LogLevel::Error, std::string("failed"));
         log->write(LogLevel::Notice, "Tagged", boost::format("%1% of %2%") % 1 % 2);
-        // Too few arguments: the line is written with the gap.
+        // Too few arguments: the missing ones show as placeholders.
         EXPECT_NO_THROW(log->write(boost::format("x=%1% y=%2%") % 7));
     }
     const std::string file = readFile(path);
@@ -46,7 +46,7 @@ TEST(SdkTextLog, LinesGoToFileAndStandardOutput)
         head + R"( \[4\] progress)",
         head + R"( \[2\] failed)",
         head + R"( \[3\]  \[Tagged\] 1 of 2)",
-        head + R"( \[4\] x=7 y=)",
+        head + R"( \[4\] x=7 y=%2%)",
     };
     for (size_t i = 0; i < written.size(); ++i)
         EXPECT_TRUE(std::regex_match(written[i], std::regex(expected[i]))) << written[i];

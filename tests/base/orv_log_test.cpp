@@ -52,9 +52,11 @@ TEST(ShortRecordLog, EmptyOnlyForTheDiscardingStream)
     orv_log_record(detached, "nothing happens");
 }
 
-TEST(ShortRecordLog, RecordsGoToAUtcNamedFileWithLocalTimeHeaders)
+class ShortRecordLogZones : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShortRecordLogZones, RecordsGoToAUtcNamedFileWithLocalTimeHeaders)
 {
-    ScopedTimeZone zone("America/New_York");
+    ScopedTimeZone zone(GetParam());
     TempDir dir;
     const time_t before = std::time(nullptr);
     Logging::initialize(dir.path().string());
@@ -66,10 +68,10 @@ TEST(ShortRecordLog, RecordsGoToAUtcNamedFileWithLocalTimeHeaders)
     EXPECT_TRUE(path == early || path == late) << path;
 
     orv_log_record(orv_log_warning, "[decoder] late packet ", 42);
+    const time_t now = std::time(nullptr);
     const std::string record = lastLine(path);
     EXPECT_TRUE(std::regex_match(record, std::regex(header + R"(\[decoder\] late packet 42)"))) << record;
-    // The header shows New York wall-clock time.
-    const time_t now = std::time(nullptr);
+    // The header shows the zone's wall-clock time.
     const std::string stamp = record.substr(record.find("][", 9) + 2, 15);
     EXPECT_TRUE(stamp == formatDateTime(after, defaultDateTimeFormat) || stamp == formatDateTime(now, defaultDateTimeFormat))
         << stamp;
@@ -80,6 +82,8 @@ TEST(ShortRecordLog, RecordsGoToAUtcNamedFileWithLocalTimeHeaders)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, ShortRecordLogZones, testing::Values("America/New_York", "Asia/Kolkata"));
 
 TEST(ShortRecordLog, SecondInitializeMovesRecordsAndKeepsTheFirstFile)
 {

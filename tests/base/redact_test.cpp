@@ -26,6 +26,9 @@ TEST(Redact, MasksSecretsInEveryShape)
         // JSON members, escaped quotes inside the value.
         {R"({"user":"jo","password":"p\"w","status":"ok"})", R"({"user":"jo","password":"***","status":"ok"})"},
         {R"({"csrf_token" : "abc", "authenticated": true})", R"({"csrf_token" : "***", "authenticated": true})"},
+        // JSON text inside a JSON string.
+        {R"({"variables":"{\"sessionid\":\"s1\",\"first\":12}"})",
+         R"({"variables":"{\"sessionid\":\"***\",\"first\":12}"})"},
         // Nothing secret: unchanged.
         {"[InstagramParseProcess] 12 posts, next=QVFE", "[InstagramParseProcess] 12 posts, next=QVFE"},
         {"Error: 404 Not Found", "Error: 404 Not Found"},

@@ -59,8 +59,14 @@ private:
     int active_ = 0, peak_ = 0, finished_ = 0, done_ = 0;
 };
 
+// Long enough for busy machines when the overlap is expected (the wait ends as
+// soon as it is reached); short where it must not come, as every task then
+// waits it out.
+constexpr std::chrono::milliseconds expected = 5s;
+constexpr std::chrono::milliseconds refused = 150ms;
+
 // How many of `tasks` posted tasks the pool runs at the same time.
-int parallelism(thread_pool& pool, int tasks, std::chrono::milliseconds window = 150ms)
+int parallelism(thread_pool& pool, int tasks, std::chrono::milliseconds window)
 {
     auto overlap = std::make_shared<Overlap>(tasks);
     for (int i = 0; i < tasks; ++i)
@@ -108,7 +114,7 @@ TEST_P(FailingTask, IsReportedOnceAndTheWorkerGoesOn)
     EXPECT_NE(errors.find(GetParam().expectedText), std::string::npos) << errors;
     EXPECT_EQ(errors.back(), '\n');
     EXPECT_TRUE(runsTask(pool));
-    EXPECT_EQ(parallelism(pool, 2), 2);
+    EXPECT_EQ(parallelism(pool, 2, expected), 2);
     EXPECT_EQ(handled, 1);
 }
 
@@ -124,8 +130,8 @@ TEST(ThreadPool, ShrinkingRetiresTheMarkedWorkersAfterTheirNextTask)
     pool.set_threads_count(1);
     // Four tasks that only run all at once: each worker ends one, and the
     // three marked ones leave.
-    EXPECT_EQ(parallelism(pool, 4, 5s), 4);
-    EXPECT_EQ(parallelism(pool, 3), 1);
+    EXPECT_EQ(parallelism(pool, 4, expected), 4);
+    EXPECT_EQ(parallelism(pool, 3, refused), 1);
 }
 
 TEST(ThreadPool, AWorkerMarkedForRemovalLeavesEvenWhenItsTaskThrows)
@@ -136,14 +142,14 @@ TEST(ThreadPool, AWorkerMarkedForRemovalLeavesEvenWhenItsTaskThrows)
     auto overlap = std::make_shared<Overlap>(2);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 2; ++i) {
-        pool.post([task = overlap->task(5s)] {
+        pool.post([task = overlap->task(expected)] {
             task();
             throw std::runtime_error("failed after work");
         });
     }
     overlap->peakAfter(2);
     // Both failures are reported, and the marked worker still left.
-    EXPECT_EQ(parallelism(pool, 2), 1);
+    EXPECT_EQ(parallelism(pool, 2, refused), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(handled, 2);
 }
@@ -151,11 +157,11 @@ TEST(ThreadPool, AWorkerMarkedForRemovalLeavesEvenWhenItsTaskThrows)
 TEST(ThreadPool, GrowsWhileRunningButNotOnceDisposed)
 {
     thread_pool pool(1, {});
-    EXPECT_EQ(parallelism(pool, 3), 1);
+    EXPECT_EQ(parallelism(pool, 3, refused), 1);
     pool.set_threads_count(3);
-    EXPECT_EQ(parallelism(pool, 3), 3);
+    EXPECT_EQ(parallelism(pool, 3, expected), 3);
     pool.add_threads(1);
-    EXPECT_EQ(parallelism(pool, 4), 4);
+    EXPECT_EQ(parallelism(pool, 4, expected), 4);
 
     pool.dispose();
     pool.dispose();
@@ -197,12 +203,12 @@ TEST(ThreadPool, HandWrittenTasksUseTheBookkeepingToo)
     pool.set_threads_count(1);
     auto overlap = std::make_shared<Overlap>(2);
     for (int i = 0; i < 2; ++i) {
-        boost::asio::post(pool.getIoService(), [&pool, task = overlap->task(5s)] {
+        boost::asio::post(pool.getIoService(), [&pool, task = overlap->task(expected)] {
             pool.onStartTask();
             task();
             pool.onEndTask();
         });
     }
     overlap->peakAfter(2);
-    EXPECT_EQ(parallelism(pool, 2), 1);
+    EXPECT_EQ(parallelism(pool, 2, refused), 1);
 }

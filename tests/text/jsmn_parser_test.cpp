@@ -124,6 +124,25 @@ TEST(JsmnParser, RejectsTruncatedAndUnbalancedText)
     }
 }
 
+TEST(JsmnParser, SurvivesDamagedText)
+{
+    // Every corpus document with one byte replaced by a structural one:
+    // whatever the reader makes of it, it stays inside the text.
+    for (const auto& document : corpus) {
+        for (size_t at = 0; at < document.size(); ++at) {
+            for (const char replacement : std::string("{}[]\":,\\u\0", 10)) {
+                std::string damaged = document;
+                damaged[at] = replacement;
+                const int size = static_cast<int>(damaged.size());
+                jsmn::ParseJsonResponse reader({}, [&](const std::string&, int start, int end) {
+                    EXPECT_TRUE(start >= 0 && start < end && end <= size) << damaged;
+                });
+                reader.parse(damaged);
+            }
+        }
+    }
+}
+
 namespace {
 
 // Records every raw event of the walk.

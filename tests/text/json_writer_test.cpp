@@ -25,7 +25,7 @@ TEST(JsonWriter, WritesMembersCompactAndIndented)
 {
     const auto fill = [](JsonWriter& w) {
         w.write("id", "x");
-        w.write("first", 6);
+        w.write<int>("first", 6);
         w.write("more", true);
         w.write("name", std::string("n"));
     };

@@ -90,7 +90,8 @@ private:
 // One line, no blanks, keys in ascending byte order; keys and values escaped.
 std::string keyValueToJson(const KeyValueMap& map);
 // Every value of the document under its path without the leading "root.";
-// later values of one path win. Not JSON: an empty map.
+// later values of one path win. Text that is not a JSON object or array
+// (a bare word, truncated or unbalanced JSON) gives an empty map.
 KeyValueMap jsonToKeyValue(const std::string& text);
 
 } // namespace orvane

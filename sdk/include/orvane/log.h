@@ -7,7 +7,7 @@
 //   20261213_01-31-50UTC (0x7f3a…)  [4] [InstagramParseProcess] done
 //
 // Writing never throws: a boost::format given too few arguments is written
-// with the missing arguments left empty.
+// with placeholders for the missing arguments.
 
 #include <boost/format/format_fwd.hpp>
 #include <boost/shared_ptr.hpp>

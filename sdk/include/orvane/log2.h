@@ -7,7 +7,7 @@
 //   2026-12-13 01:31:50.123456 +0100 (0x00007f3a…) [info] [http] [HttpStream_0x55…] text
 //
 // Writing never throws: a boost::format given too few arguments is written
-// with the missing arguments left empty.
+// with placeholders for the missing arguments.
 
 #include "orvane/log_severity.h"
 

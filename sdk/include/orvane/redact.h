@@ -21,7 +21,8 @@ bool is_secret_name(const std::string& name);
 
 // `text` with the values of secret names masked in header lines
 // ("Name: value" up to the line's end), JSON string members
-// ("name": "value") and name=value pairs (queries, forms, cookie strings).
+// ("name": "value", also escaped inside a JSON string) and name=value pairs
+// (queries, forms, cookie strings).
 std::string redact(const std::string& text);
 
 // A header's value as it may be logged: masked when the name is secret.

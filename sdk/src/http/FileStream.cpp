@@ -16,10 +16,14 @@ namespace {
 
 [[noreturn]] void throwCannotOpen(const std::string& path, const char* call, int code = 0)
 {
-    auto error = errors::invalid_operation() << boost::errinfo_file_name(path) << boost::errinfo_api_function(call);
+    // Built and thrown in one expression: a copy of an SDK error made on the
+    // way would lose the attached details.
     if (code != 0)
-        error << boost::errinfo_errno(code);
-    BOOST_THROW_EXCEPTION(error);
+        BOOST_THROW_EXCEPTION(errors::invalid_operation() << boost::errinfo_file_name(path)
+                                                          << boost::errinfo_api_function(call)
+                                                          << boost::errinfo_errno(code));
+    BOOST_THROW_EXCEPTION(errors::invalid_operation() << boost::errinfo_file_name(path)
+                                                      << boost::errinfo_api_function(call));
 }
 
 // Keeps the first `offset` bytes of the file and drops the rest. A file

@@ -204,6 +204,13 @@ void ParserSax::onStartObject(int, int)
     stack_.push_back(current_);
 }
 
+void ParserSax::startObject(const ObjectCallback& onObject, int start, int end)
+{
+    if (onObject)
+        onObject(currentPath(), start, end);
+    ParserSax::onStartObject(start, end);
+}
+
 void ParserSax::onEndObject()
 {
     if (stack_.empty())
@@ -256,9 +263,7 @@ ParseJsonResponse::ParseJsonResponse(const ElementCallback& onElement, const Obj
 
 void ParseJsonResponse::onStartObject(int start, int end)
 {
-    if (onObject_)
-        onObject_(currentPath(), start, end);
-    ParserSax::onStartObject(start, end);
+    startObject(onObject_, start, end);
 }
 
 ParseJsonResponseEx::ParseJsonResponseEx(const ElementCallback& onElement, const ObjectCallback& onObject)
@@ -278,9 +283,7 @@ void ParseJsonResponseEx::onElement(const std::string& path, const JsonValue& va
 
 void ParseJsonResponseEx::onStartObject(int start, int end)
 {
-    if (onObject_)
-        onObject_(currentPath(), start, end);
-    ParserSax::onStartObject(start, end);
+    startObject(onObject_, start, end);
 }
 
 boost::optional<bool> boolValue(const std::string& text)

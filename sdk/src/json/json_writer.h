@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::details {
@@ -52,6 +53,14 @@ public:
     void write(const std::string& key, const char* value);
     void write(const std::string& key, int value);
     void write(const std::string& key, bool value);
+    // write<int>(key, value) for callers that name the type; other numbers
+    // are refused at compile time rather than silently narrowed.
+    template <typename Number>
+    void write(const std::string& key, const Number& value)
+    {
+        static_assert(std::is_same_v<Number, int>, "JsonWriter writes int numbers only");
+        write(key, static_cast<int>(value));
+    }
 
     void writeIndent();
     static std::string escapeJsonString(const std::string& text);

@@ -41,7 +41,8 @@ std::string formatText(const boost::format& format) noexcept
 {
     try {
         boost::format lenient(format);
-        lenient.exceptions(boost::io::no_error_bits);
+        while (lenient.remaining_args() > 0)
+            lenient % ("%" + std::to_string(lenient.cur_arg()) + "%");
         return lenient.str();
     } catch (...) {
         return {};

@@ -19,9 +19,9 @@ std::string formatUtc(time_t seconds, const char* format);
 // personal data). A second start within the same second keeps the earlier file.
 void createPrivateFile(const std::string& path);
 
-// The text of a format object; never throws. Arguments it was not given are
-// left empty ("a %1% b" with none gives "a  b"), so a faulty format at a log
-// call cannot take the caller down.
+// The text of a format object; never throws. Arguments it was not given show
+// as their placeholders ("x=%1% y=%2%" given 7 gives "x=7 y=%2%"), so a faulty
+// format at a log call cannot take the caller down.
 std::string formatText(const boost::format& format) noexcept;
 
 } // namespace orvane::log_text

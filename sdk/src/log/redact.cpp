@@ -47,9 +47,14 @@ std::string redact(const std::string& text)
     static const boost::regex header(R"((?<![\w-])([\w-]+)[ \t]*:[ \t]*([^\r\n]*))");
     // "name": "value", escaped quotes inside the value included.
     static const boost::regex jsonMember(R"delim("([^"\\\r\n]{1,128})"\s*:\s*"((?:[^"\\]|\\.)*))delim");
+    // The same inside a JSON text held in a JSON string: \"name\":\"value\".
+    static const boost::regex escapedJsonMember(R"delim(\\"([^"\\\r\n]{1,128})\\"\s*:\s*\\"((?:[^"\\]|\\[^"])*))delim");
     // name=value up to the next separator.
     static const boost::regex pair(R"((?<![\w.-])([\w.-]+)=([^&;,\s"'<>]*))");
-    return maskMatches(maskMatches(maskMatches(text, header), jsonMember), pair);
+    std::string masked = maskMatches(text, header);
+    masked = maskMatches(masked, jsonMember);
+    masked = maskMatches(masked, escapedJsonMember);
+    return maskMatches(masked, pair);
 }
 
 std::string redact_header(const std::string& name, const std::string& value)

@@ -1,6 +1,8 @@
 #pragma once
 // Event-driven JSON reader over the jsmn tokenizer: no tree is built; the
-// text is tokenized once and walked in document order, one event per step.
+// tokens are counted, then filled into a buffer of that size, and walked in
+// document order, one event per step. jsmn is not strict: an unquoted word
+// is a primitive and keys need not be strings.
 // ParserSax keeps the dotted path of the value being read, for example
 // root.media.page_info.has_next_page, so that a caller handles each value by
 // its path.
@@ -64,7 +66,6 @@ private:
         int step;
     };
     bool enter(const char* text, const jsmntok_t& token);
-    void raiseString(const char* text, const jsmntok_t& token);
 
     jsmn_parser state_{};
     std::vector<jsmntok_t> tokens_;
@@ -88,6 +89,9 @@ struct JsonValue {
 // mode (root.a.b). A document that is a bare array gives the path .root.
 class ParserSax : public ParserBase {
 public:
+    // Path of the object, offset of its "{" and one past its "}".
+    using ObjectCallback = boost::function<void(const std::string&, int, int)>;
+
     explicit ParserSax(bool indexMode);
 
     std::string key() const;
@@ -111,6 +115,9 @@ protected:
 
     // The path of the current value in a buffer reused for every value.
     const std::string& currentPath() const;
+    // Reports the object to `onObject` (when set) under the path it stands
+    // at, then enters it.
+    void startObject(const ObjectCallback& onObject, int start, int end);
 
 private:
     void appendEntry(std::string& path, const std::pair<std::string, int>& entry) const;
@@ -141,8 +148,6 @@ private:
 // text, braces included, so that a caller can cut a nested object out.
 class ParseJsonResponse : public ParserSaxCallback {
 public:
-    using ObjectCallback = boost::function<void(const std::string&, int, int)>;
-
     ParseJsonResponse(const ElementCallback& onElement, const ObjectCallback& onObject);
 
 protected:
@@ -157,7 +162,6 @@ private:
 class ParseJsonResponseEx : public ParserSax {
 public:
     using ElementCallback = boost::function<void(const std::string&, const boost::optional<std::string>&)>;
-    using ObjectCallback = ParseJsonResponse::ObjectCallback;
 
     ParseJsonResponseEx(const ElementCallback& onElement, const ObjectCallback& onObject);
 

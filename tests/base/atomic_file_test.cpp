@@ -1,0 +1,74 @@
+#include "atomic_file.h"
+
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+
+using framory::test::TempDir;
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string contentOf(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool write(const fs::path& target, const std::string& text)
+{
+    return orvane::writeFileAtomically(target, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+std::size_t entriesIn(const fs::path& folder)
+{
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "photo.jpg";
+    std::ofstream(target.string()) << "an old and longer content";
+    ::chmod(target.c_str(), 0640);
+
+    ASSERT_TRUE(write(target, "new"));
+    EXPECT_EQ(contentOf(target), "new");
+    struct stat info {};
+    ::stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(AtomicFile, CreatesTheFileAndItsMissingFolders)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "a" / "b" / "empty.bin";
+    ASSERT_TRUE(write(target, ""));
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporaryFile)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "folder";
+    fs::create_directory(target);
+    std::ofstream((target / "inside").string()) << "kept";
+
+    EXPECT_FALSE(write(target, "bytes"));
+    EXPECT_EQ(contentOf(target / "inside"), "kept");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+
+    EXPECT_FALSE(write(dir.path() / "folder" / "inside" / "below", "bytes"));
+    EXPECT_EQ(contentOf(target / "inside"), "kept");
+}
+
+} // namespace
