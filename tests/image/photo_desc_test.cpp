@@ -1,0 +1,134 @@
+#include "orvane/image/photo_desc.h"
+
+#include "orvane/base64.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using orvane::image::image_transform;
+using orvane::image::photo_desc;
+using rotate = image_transform::rotate;
+
+std::string base64(const std::string& text)
+{
+    return orvane::utils::base64_encode(reinterpret_cast<const unsigned char*>(text.data()),
+                                        static_cast<unsigned int>(text.size()));
+}
+
+std::string xmlOf(const std::string& text)
+{
+    return orvane::utils::base64_decode(text);
+}
+
+TEST(ImageTransformArchive, RoundTripsEveryRotation)
+{
+    for (int value : {0, 1, 2, 3, 4, 9}) {
+        for (bool correct : {false, true}) {
+            const image_transform saved(static_cast<rotate::type>(value), correct);
+            image_transform loaded;
+            ASSERT_TRUE(deserialize_impl(serialize_impl(saved), loaded));
+            EXPECT_EQ(loaded.rotation, saved.rotation);
+            EXPECT_EQ(loaded.correct_orientation, correct);
+        }
+    }
+}
+
+// Written with Boost 1.81's archive version, 19.
+TEST(ImageTransformArchive, XmlLayout)
+{
+    const std::string xml = xmlOf(serialize_impl(image_transform(rotate::cw270_turns, true)));
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                        "<!DOCTYPE boost_serialization>\n"
+                        "<boost_serialization signature=\"serialization::archive\" version=\"19\">\n",
+                        0),
+              0u)
+        << xml;
+    EXPECT_NE(xml.find("<ImageTransform class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+                       "\t<rotate>4</rotate>\n"
+                       "\t<correct_orientantion>1</correct_orientantion>\n"
+                       "</ImageTransform>\n"
+                       "</boost_serialization>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST(ImageTransformArchive, FailuresAreAbsorbed)
+{
+    const image_transform before(rotate::cw180, true);
+    const std::string wrongRoot = serialize_impl(photo_desc("a.jpg"));
+    const std::string missingFlag = base64(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+        "<ImageTransform class_id=\"0\" tracking_level=\"0\" version=\"0\">\n\t<rotate>1</rotate>\n"
+        "</ImageTransform>\n</boost_serialization>\n");
+    for (const std::string& text : {std::string(), std::string("!!!!"), base64("<not xml"), wrongRoot}) {
+        image_transform value = before;
+        EXPECT_FALSE(deserialize_impl(text, value)) << text;
+        EXPECT_EQ(value.rotation, before.rotation);
+        EXPECT_EQ(value.correct_orientation, before.correct_orientation);
+    }
+    // Fields read before the failure keep their new values.
+    image_transform value = before;
+    EXPECT_FALSE(deserialize_impl(missingFlag, value));
+    EXPECT_EQ(value.rotation, rotate::cw90);
+}
+
+TEST(PhotoDescArchive, RoundTripKeepsPathAndTransform)
+{
+    const photo_desc saved("/home/ann/Pictures/Trip & <Friends> \"2024\"/Ünïcode 写真.jpg",
+                           image_transform(rotate::cw90, true));
+    photo_desc loaded;
+    ASSERT_TRUE(deserialize_impl(serialize_impl(saved), loaded));
+    EXPECT_EQ(loaded.get_url(), saved.get_url());
+    EXPECT_EQ(loaded.get_transform().rotation, rotate::cw90);
+    EXPECT_TRUE(loaded.get_transform().correct_orientation);
+}
+
+TEST(PhotoDescArchive, BufferIsNotPartOfTheText)
+{
+    photo_desc inMemory;
+    inMemory.setBuffer(boost::make_shared<std::vector<unsigned char>>(10, 1));
+    const std::string text = serialize_impl(inMemory);
+    EXPECT_NE(xmlOf(text).find("<url></url>"), std::string::npos) << xmlOf(text);
+    photo_desc loaded;
+    ASSERT_TRUE(deserialize_impl(text, loaded));
+    EXPECT_EQ(loaded.get_url(), "");
+    EXPECT_FALSE(loaded.getBuffer());
+}
+
+TEST(PhotoDescArchive, DamagedInnerTransformKeepsTheOldOne)
+{
+    const std::string text = base64(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"19\">\n"
+        "<PhotoDesc class_id=\"0\" tracking_level=\"0\" version=\"0\">\n\t<url>new.jpg</url>\n"
+        "\t<transform>%%%not base64</transform>\n</PhotoDesc>\n</boost_serialization>\n");
+    photo_desc desc("old.jpg", image_transform(rotate::cw180, true));
+    EXPECT_TRUE(deserialize_impl(text, desc));
+    EXPECT_EQ(desc.get_url(), "new.jpg");
+    EXPECT_EQ(desc.get_transform().rotation, rotate::cw180);
+    EXPECT_TRUE(desc.get_transform().correct_orientation);
+
+    photo_desc untouched("keep.jpg");
+    EXPECT_FALSE(deserialize_impl("", untouched));
+    EXPECT_EQ(untouched.get_url(), "keep.jpg");
+}
+
+TEST(PhotoDescArchive, LoadsArchivesOfBoostLibraryVersion18)
+{
+    std::ifstream in(FRAMORY_TEST_SOURCE_DIR "/fixtures/photo_desc_boost_v18.b64");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(xmlOf(text).find("version=\"18\""), std::string::npos);
+    photo_desc loaded;
+    ASSERT_TRUE(deserialize_impl(text, loaded));
+    EXPECT_EQ(loaded.get_url(), "/home/ann/Pictures/Trip & <Friends>/IMG_0001.jpg");
+    EXPECT_EQ(loaded.get_transform().rotation, rotate::cw270_turns);
+    EXPECT_TRUE(loaded.get_transform().correct_orientation);
+}
+
+} // namespace
