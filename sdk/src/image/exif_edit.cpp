@@ -4,7 +4,7 @@
 #include "image/jpeg_segments.h"
 #include "orvane/errors.h"
 
-#include <boost/locale/encoding_utf.hpp>
+#include "orvane/encoding.h"
 #include <boost/shared_ptr.hpp>
 #include <boost/throw_exception.hpp>
 
@@ -54,11 +54,6 @@ ExifEntry* createTag(ExifData* exif, ExifIfd ifd, ExifTag tag, std::size_t size)
     return entry;
 }
 
-std::u16string toUtf16(const std::string& text)
-{
-    return boost::locale::conv::utf_to_utf<char16_t>(text, boost::locale::conv::skip);
-}
-
 // A complete layout starts with SOI and holds the picture (SOS).
 bool holdsPicture(const JPEGData& jpeg)
 {
@@ -91,7 +86,7 @@ public:
     // The Windows XP tags: UTF-16 little-endian without terminator.
     ExifEntry* setXpValue(ExifTag tag, const std::string& text)
     {
-        const std::u16string units = toUtf16(text);
+        const std::u16string units = orvane::experimental::utf8_to_utf16(text);
         ExifEntry* entry = createTag(exif.get(), EXIF_IFD_0, tag, 2 * units.size());
         for (std::size_t i = 0; i < units.size(); ++i) {
             entry->data[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
@@ -167,7 +162,7 @@ void ExifEdit::setImageDescription(const std::string& text)
 // byte order, which readers apply to the text.
 void ExifEdit::setComment(const std::string& text)
 {
-    const std::u16string units = toUtf16(text);
+    const std::u16string units = orvane::experimental::utf8_to_utf16(text);
     ExifEntry* entry = createTag(impl_->exif.get(), EXIF_IFD_EXIF, EXIF_TAG_USER_COMMENT,
                                  sizeof unicodeCode + 2 * units.size());
     std::memcpy(entry->data, unicodeCode, sizeof unicodeCode);
