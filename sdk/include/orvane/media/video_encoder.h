@@ -50,6 +50,9 @@ public:
     class error : public virtual errors::error {
     public:
         explicit error(const std::string& text);
+        // errors::error is a virtual base here, so a copy (boost::throw_exception
+        // makes one) must carry the message itself.
+        error(const error& other) : errors::orv_error(other), errors::error(other) { message_ = other.message_; }
     };
 
     virtual ~video_encoder_queue();
