@@ -1,0 +1,182 @@
+#pragma once
+// Event-driven JSON reader over the jsmn tokenizer: no tree is built; the
+// tokens are counted, then filled into a buffer of that size, and walked in
+// document order, one event per step. jsmn is not strict: an unquoted word
+// is a primitive and keys need not be strings.
+// ParserSax keeps the dotted path of the value being read, for example
+// root.media.page_info.has_next_page, so that a caller handles each value by
+// its path.
+//
+//     jsmn::ParseJsonResponse reader(
+//         [&](const std::string& path, const jsmn::JsonValue& value) { ... },
+//         [&](const std::string& path, int start, int end) { ... });
+//     if (!reader.parse(text)) ...   // not JSON, or truncated
+
+#include "orvane/jsmn/jsmn_config.h"
+
+#include <boost/function.hpp>
+#include <boost/optional.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane::jsmn {
+
+// Walks the tokens of one document and raises the events below. A string
+// (key or value) arrives decoded: escapes replaced, surrogate pairs joined,
+// a lone surrogate as U+FFFD, invalid UTF-8 sequences left out.
+class ParserBase {
+public:
+    ParserBase() = default;
+    virtual ~ParserBase() = default;
+    ParserBase(const ParserBase&) = delete;
+    ParserBase& operator=(const ParserBase&) = delete;
+
+    // False when the text is not one balanced JSON value (an empty text, an
+    // invalid escape, a truncated or unbalanced document); then no event is
+    // raised. A zero byte ends the text.
+    bool parse(const std::string& text);
+    bool parse(const char* text, int length);
+
+    // Walks the value at `token` and everything inside it, looking at no
+    // more than `count` tokens; returns how many it consumed.
+    int dump(const char* text, jsmntok_t* token, size_t count);
+
+protected:
+    virtual void onStartArrayElement() = 0;
+    virtual void onEndArrayElement() = 0;
+    virtual void onPrimitive(const std::string& text) = 0;
+    virtual void onString(const std::string& text) = 0;
+    virtual void onStartObject(int start, int end) = 0;
+    virtual void onEndObject() = 0;
+    virtual void onStartKey() = 0;
+    virtual void onEndKey() = 0;
+    virtual void onStartValue() = 0;
+    virtual void onEndValue() = 0;
+    virtual void onStartArray() = 0;
+    virtual void onEndArray() = 0;
+
+private:
+    // An object or array being walked: members or elements left, and where
+    // in the current member the walk stands.
+    struct Scope {
+        bool object;
+        int remaining;
+        int step;
+    };
+    bool enter(const char* text, const jsmntok_t& token);
+
+    jsmn_parser state_{};
+    std::vector<jsmntok_t> tokens_;
+    std::string text_;       // reused buffer for decoded strings and primitives
+    std::vector<Scope> scopes_;
+};
+
+// A value as the reader hands it on: a string already decoded, a primitive
+// (number, true, false, null) as written.
+struct JsonValue {
+    std::string text;
+    bool isString = false;
+
+    bool isNull() const;
+    bool isTrue() const;
+    bool isFalse() const;
+};
+
+// Keeps the path of the current value. In index mode array positions are
+// part of the path (root.a[0].b); every reader of the system uses the plain
+// mode (root.a.b). A document that is a bare array gives the path .root.
+class ParserSax : public ParserBase {
+public:
+    // Path of the object, offset of its "{" and one past its "}".
+    using ObjectCallback = boost::function<void(const std::string&, int, int)>;
+
+    explicit ParserSax(bool indexMode);
+
+    std::string key() const;
+    std::string index(const std::pair<std::string, int>& entry) const;
+
+protected:
+    void onStartArrayElement() override;
+    void onEndArrayElement() override;
+    void onPrimitive(const std::string& text) override;
+    void onString(const std::string& text) override;
+    void onStartObject(int start, int end) override;
+    void onEndObject() override;
+    void onStartKey() override;
+    void onEndKey() override;
+    void onStartValue() override;
+    void onEndValue() override;
+    void onStartArray() override;
+    void onEndArray() override;
+
+    virtual void onElement(const std::string& path, const JsonValue& value) = 0;
+
+    // The path of the current value in a buffer reused for every value.
+    const std::string& currentPath() const;
+    // Reports the object to `onObject` (when set) under the path it stands
+    // at, then enters it.
+    void startObject(const ObjectCallback& onObject, int start, int end);
+
+private:
+    void appendEntry(std::string& path, const std::pair<std::string, int>& entry) const;
+    void raiseElement(const std::string& text, bool isString);
+
+    bool indexMode_;
+    std::pair<std::string, int> current_{"root", -1};
+    bool inKey_ = false;
+    std::vector<std::pair<std::string, int>> stack_;
+    mutable std::string path_;
+    JsonValue value_;
+};
+
+class ParserSaxCallback : public ParserSax {
+public:
+    using ElementCallback = boost::function<void(const std::string&, const JsonValue&)>;
+
+    explicit ParserSaxCallback(const ElementCallback& onElement);
+
+protected:
+    void onElement(const std::string& path, const JsonValue& value) override;
+
+private:
+    ElementCallback onElement_;
+};
+
+// Adds the start of every object with its byte range [start, end) in the
+// text, braces included, so that a caller can cut a nested object out.
+class ParseJsonResponse : public ParserSaxCallback {
+public:
+    ParseJsonResponse(const ElementCallback& onElement, const ObjectCallback& onObject);
+
+protected:
+    void onStartObject(int start, int end) override;
+
+private:
+    ObjectCallback onObject_;
+};
+
+// As ParseJsonResponse, but a null value arrives as an empty optional and
+// every other value as its text.
+class ParseJsonResponseEx : public ParserSax {
+public:
+    using ElementCallback = boost::function<void(const std::string&, const boost::optional<std::string>&)>;
+
+    ParseJsonResponseEx(const ElementCallback& onElement, const ObjectCallback& onObject);
+
+protected:
+    void onElement(const std::string& path, const JsonValue& value) override;
+    void onStartObject(int start, int end) override;
+
+private:
+    ElementCallback onElement_;
+    ObjectCallback onObject_;
+};
+
+// true for "true" and "1", false for "false" and "0", ignoring case; none
+// for any other text.
+boost::optional<bool> boolValue(const std::string& text);
+boost::optional<bool> boolValue(const boost::optional<std::string>& text);
+
+} // namespace orvane::jsmn

@@ -1,0 +1,51 @@
+#pragma once
+// Tolerant access to JSON trees of the nlohmann library: missing or mistyped
+// members give a fallback instead of an exception.
+
+#include <boost/function.hpp>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace orvane::json {
+
+// True when `value` is an object holding `key` with a value other than null.
+bool exists(const nlohmann::json& value, const std::string& key);
+// True when `pointer` resolves in `value` to a value other than null.
+bool exists(const nlohmann::json& value, const nlohmann::json::json_pointer& pointer);
+
+// Member `key` of `value` as T, or `fallback` when `value` is no object, has
+// no such member or the member does not convert (for std::string only a
+// JSON string converts).
+template <typename T>
+T tryGet(const nlohmann::json& value, const std::string& key, const T& fallback)
+{
+    if (!value.is_object())
+        return fallback;
+    const auto member = value.find(key);
+    if (member == value.end())
+        return fallback;
+    try {
+        return member->template get<T>();
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+std::string tryGet(const nlohmann::json& value, const std::string& key, const char* fallback);
+
+// Visits the elements of an array or object in order (object members by
+// ascending key, array elements with the key ""); when `visit` returns true
+// the element is walked the same way before the next one.
+void iterate_recursive(const nlohmann::json& value,
+                       const boost::function<bool(const std::string&, const nlohmann::json&)>& visit);
+// The same with the depth: `depth` for the elements of `value`, one more for
+// the elements below them.
+void iterate_recursive(const nlohmann::json& value, int depth,
+                       const boost::function<bool(const std::string&, int, const nlohmann::json&)>& visit);
+
+// The parsed text, or null (and a warning in the application log) when it
+// does not parse.
+nlohmann::json tryParse(const std::string& text);
+
+} // namespace orvane::json

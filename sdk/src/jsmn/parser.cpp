@@ -1,0 +1,305 @@
+#include "orvane/jsmn/parser.h"
+
+#include "jsmn/string_decoder.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace orvane::jsmn {
+
+bool ParserBase::parse(const std::string& text)
+{
+    return parse(text.data(), static_cast<int>(text.size()));
+}
+
+bool ParserBase::parse(const char* text, int length)
+{
+    if (text == nullptr || length <= 0)
+        return false;
+    // Count first so the token buffer is allocated once, at its exact size.
+    jsmn_init(&state_);
+    const int count = jsmn_parse(&state_, text, static_cast<size_t>(length), nullptr, 0);
+    if (count <= 0)
+        return false;
+    tokens_.assign(static_cast<size_t>(count), jsmntok_t{});
+    // Only this pass, with tokens, finds unclosed and unbalanced brackets.
+    jsmn_init(&state_);
+    const int filled = jsmn_parse(&state_, text, static_cast<size_t>(length), tokens_.data(),
+                                  static_cast<unsigned int>(count));
+    if (filled <= 0)
+        return false;
+    dump(text, tokens_.data(), static_cast<size_t>(filled));
+    return true;
+}
+
+// Walks without recursion, so that a deeply nested document (a hostile page
+// of a million "[") cannot exhaust the stack.
+int ParserBase::dump(const char* text, jsmntok_t* token, size_t count)
+{
+    const jsmntok_t* next = token;
+    const jsmntok_t* const last = token + count;
+    const auto walk = [&] {
+        if (next != last && enter(text, *next))
+            ++next;
+    };
+    scopes_.clear();
+    walk();
+    while (!scopes_.empty()) {
+        Scope& scope = scopes_.back();
+        if (scope.object) {
+            switch (scope.step) {
+            case 0:
+                if (scope.remaining == 0) {
+                    scopes_.pop_back();
+                    onEndObject();
+                    break;
+                }
+                --scope.remaining;
+                scope.step = 1;
+                onStartKey();
+                walk();
+                break;
+            case 1:
+                scope.step = 2;
+                onEndKey();
+                onStartValue();
+                walk();
+                break;
+            default:
+                scope.step = 0;
+                onEndValue();
+            }
+        } else if (scope.step == 0) {
+            if (scope.remaining == 0) {
+                scopes_.pop_back();
+                onEndArray();
+                continue;
+            }
+            --scope.remaining;
+            scope.step = 1;
+            onStartArrayElement();
+            walk();
+        } else {
+            scope.step = 0;
+            onEndArrayElement();
+        }
+    }
+    return static_cast<int>(next - token);
+}
+
+// Raises the event of one token; objects and arrays open a scope whose
+// members the walk visits next. False for a token of no known type.
+bool ParserBase::enter(const char* text, const jsmntok_t& token)
+{
+    switch (token.type) {
+    case JSMN_OBJECT:
+        onStartObject(token.start, token.end);
+        scopes_.push_back({true, token.size, 0});
+        return true;
+    case JSMN_ARRAY:
+        onStartArray();
+        scopes_.push_back({false, token.size, 0});
+        return true;
+    case JSMN_STRING:
+        decodeJsonString(text + token.start, text + token.end, text_);
+        onString(text_);
+        return true;
+    case JSMN_PRIMITIVE:
+        text_.assign(text + token.start, text + token.end);
+        onPrimitive(text_);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool JsonValue::isNull() const
+{
+    return !isString && boost::iequals(text, "null");
+}
+
+bool JsonValue::isTrue() const
+{
+    return !isString && boost::iequals(text, "true");
+}
+
+bool JsonValue::isFalse() const
+{
+    return !isString && boost::iequals(text, "false");
+}
+
+ParserSax::ParserSax(bool indexMode)
+    : indexMode_(indexMode)
+{
+    stack_.reserve(5);
+    path_.reserve(20);
+}
+
+std::string ParserSax::key() const
+{
+    return currentPath();
+}
+
+const std::string& ParserSax::currentPath() const
+{
+    path_.clear();
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        if (i > 0)
+            path_ += '.';
+        appendEntry(path_, stack_[i]);
+    }
+    path_ += '.';
+    appendEntry(path_, current_);
+    return path_;
+}
+
+std::string ParserSax::index(const std::pair<std::string, int>& entry) const
+{
+    if (!indexMode_ || entry.second < 0)
+        return {};
+    return "[" + std::to_string(entry.second) + "]";
+}
+
+void ParserSax::appendEntry(std::string& path, const std::pair<std::string, int>& entry) const
+{
+    path += entry.first;
+    if (indexMode_ && entry.second >= 0)
+        path += index(entry);
+}
+
+void ParserSax::raiseElement(const std::string& text, bool isString)
+{
+    value_.text = text;
+    value_.isString = isString;
+    onElement(currentPath(), value_);
+}
+
+void ParserSax::onStartArrayElement() {}
+
+void ParserSax::onEndArrayElement()
+{
+    ++current_.second;
+}
+
+void ParserSax::onPrimitive(const std::string& text)
+{
+    if (inKey_)
+        current_.first += text;
+    else
+        raiseElement(text, false);
+}
+
+void ParserSax::onString(const std::string& text)
+{
+    if (inKey_)
+        current_.first += text;
+    else
+        raiseElement(text, true);
+}
+
+// Every object saves the key it stands under and gets it back at its end,
+// an empty key too; otherwise the end of an object under "" would pop its
+// parent's key and every later path would lose its prefix.
+void ParserSax::onStartObject(int, int)
+{
+    stack_.push_back(current_);
+}
+
+void ParserSax::startObject(const ObjectCallback& onObject, int start, int end)
+{
+    if (onObject)
+        onObject(currentPath(), start, end);
+    ParserSax::onStartObject(start, end);
+}
+
+void ParserSax::onEndObject()
+{
+    if (stack_.empty())
+        return;
+    current_ = std::move(stack_.back());
+    stack_.pop_back();
+}
+
+void ParserSax::onStartKey()
+{
+    inKey_ = true;
+    current_.first.clear();
+    current_.second = -1;
+}
+
+void ParserSax::onEndKey()
+{
+    inKey_ = false;
+}
+
+void ParserSax::onStartValue() {}
+
+void ParserSax::onEndValue() {}
+
+void ParserSax::onStartArray()
+{
+    current_.second = 0;
+}
+
+void ParserSax::onEndArray()
+{
+    current_.second = -1;
+}
+
+ParserSaxCallback::ParserSaxCallback(const ElementCallback& onElement)
+    : ParserSax(false), onElement_(onElement)
+{
+}
+
+void ParserSaxCallback::onElement(const std::string& path, const JsonValue& value)
+{
+    if (onElement_)
+        onElement_(path, value);
+}
+
+ParseJsonResponse::ParseJsonResponse(const ElementCallback& onElement, const ObjectCallback& onObject)
+    : ParserSaxCallback(onElement), onObject_(onObject)
+{
+}
+
+void ParseJsonResponse::onStartObject(int start, int end)
+{
+    startObject(onObject_, start, end);
+}
+
+ParseJsonResponseEx::ParseJsonResponseEx(const ElementCallback& onElement, const ObjectCallback& onObject)
+    : ParserSax(false), onElement_(onElement), onObject_(onObject)
+{
+}
+
+void ParseJsonResponseEx::onElement(const std::string& path, const JsonValue& value)
+{
+    if (!onElement_)
+        return;
+    if (value.isNull())
+        onElement_(path, boost::none);
+    else
+        onElement_(path, value.text);
+}
+
+void ParseJsonResponseEx::onStartObject(int start, int end)
+{
+    startObject(onObject_, start, end);
+}
+
+boost::optional<bool> boolValue(const std::string& text)
+{
+    if (boost::iequals(text, "true") || text == "1")
+        return true;
+    if (boost::iequals(text, "false") || text == "0")
+        return false;
+    return boost::none;
+}
+
+boost::optional<bool> boolValue(const boost::optional<std::string>& text)
+{
+    if (!text)
+        return boost::none;
+    return boolValue(*text);
+}
+
+} // namespace orvane::jsmn

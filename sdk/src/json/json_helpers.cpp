@@ -1,0 +1,62 @@
+#include "orvane/json.h"
+
+#include "orvane/log2.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+namespace orvane::json {
+
+bool exists(const nlohmann::json& value, const std::string& key)
+{
+    if (!value.is_object())
+        return false;
+    const auto member = value.find(key);
+    return member != value.end() && !member->is_null();
+}
+
+bool exists(const nlohmann::json& value, const nlohmann::json::json_pointer& pointer)
+{
+    try {
+        return value.contains(pointer) && !value.at(pointer).is_null();
+    } catch (const std::exception&) {
+        return false;   // an array index that is not a number
+    }
+}
+
+std::string tryGet(const nlohmann::json& value, const std::string& key, const char* fallback)
+{
+    return tryGet<std::string>(value, key, fallback);
+}
+
+void iterate_recursive(const nlohmann::json& value,
+                       const boost::function<bool(const std::string&, const nlohmann::json&)>& visit)
+{
+    iterate_recursive(value, 0, [&visit](const std::string& key, int, const nlohmann::json& element) {
+        return visit(key, element);
+    });
+}
+
+void iterate_recursive(const nlohmann::json& value, int depth,
+                       const boost::function<bool(const std::string&, int, const nlohmann::json&)>& visit)
+{
+    if (!value.is_structured())
+        return;
+    for (auto element = value.begin(); element != value.end(); ++element) {
+        const std::string key = value.is_object() ? element.key() : std::string();
+        if (visit(key, depth, *element))
+            iterate_recursive(*element, depth + 1, visit);
+    }
+}
+
+nlohmann::json tryParse(const std::string& text)
+{
+    try {
+        return nlohmann::json::parse(text);
+    } catch (...) {
+        Log2::write_impl(severity::warning,
+                         "Cannot parse json. Error : " + boost::current_exception_diagnostic_information());
+        return nullptr;
+    }
+}
+
+} // namespace orvane::json
