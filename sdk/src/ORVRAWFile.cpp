@@ -1,29 +1,14 @@
 #include "ORVRAWFile.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
+#include "orvane/file_utils.h"
 
 #include <cerrno>
 
 namespace orvane::media {
 
-namespace {
-
-// "wb": created or emptied, with missing folders made on the way.
-FILEPtr open_for_writing(const std::string& path)
-{
-    boost::system::error_code ignored;
-    const boost::filesystem::path file(path);
-    if (file.has_parent_path())
-        boost::filesystem::create_directories(file.parent_path(), ignored);
-    FILE* handle = std::fopen(path.c_str(), "wb");
-    return handle ? FILEPtr(handle, std::fclose) : FILEPtr();
-}
-
-} // namespace
-
 raw_file_impl::raw_file_impl(FILEPtr file) : file_(std::move(file))
 {
+    // orv_fopen hands out a handle holding null when the open failed.
     if (!file_)
         BOOST_THROW_EXCEPTION(media_muxer::error_create_file());
 }
@@ -52,6 +37,6 @@ void raw_file_impl::close()
 
 raw_file::raw_file(const char* path) : raw_file(std::string(path)) {}
 
-raw_file::raw_file(const std::string& path) : media_muxer(new raw_file_impl(open_for_writing(path))) {}
+raw_file::raw_file(const std::string& path) : media_muxer(new raw_file_impl(orv_fopen(path, "wb"))) {}
 
 } // namespace orvane::media

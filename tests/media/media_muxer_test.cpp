@@ -1,5 +1,6 @@
 #include "ORVRAWFile.h"
 #include "ffmpeg/ORVFFMediaMuxer.h"
+#include "ffmpeg/ORVFFMediaPacket.h"
 #include "encode_fixtures.h"
 #include "orvane/media/audio_encoder.h"
 #include "orvane/media/video_encoder.h"
@@ -175,3 +176,143 @@ INSTANTIATE_TEST_SUITE_P(Presets, Container, testing::Values(
     container_case{"avi", "mpeg2video", "libmp3lame", 44100, "mpeg2video", "mp3", false, true},
     container_case{"dvd", "mpeg2video", "mp2", 48000, "mpeg2video", "mp2", true, true}),
     [](const testing::TestParamInfo<container_case>& info) { return std::string(info.param.container); });
+
+namespace {
+
+// A packet of `size` bytes of `value`.
+media::media_packet_ptr bytesPacket(int size, uint8_t value)
+{
+    std::vector<uint8_t> bytes(size_t(size), value);
+    auto ffPacket = boost::shared_ptr<AVPacket>(av_packet_alloc(), media::ffmpeg::packet_free());
+    av_new_packet(ffPacket.get(), size);
+    std::copy(bytes.begin(), bytes.end(), ffPacket->data);
+    return boost::make_shared<media::ff_media_packet>(ffPacket);
+}
+
+// An opened mpeg2video encoder for muxers that need one stream.
+boost::shared_ptr<media::video_encoder_queue> smallVideoEncoder()
+{
+    return media::video_encoder_creator::create("orvane/ffmpeg",
+                                                framory::test::videoSettings("mpeg2video", 64, 48, 25));
+}
+
+// Writes a few frames of `video` to stream 0 of `muxer`.
+void writeFrames(media::video_encoder_queue& video, media::media_muxer& muxer, int count)
+{
+    for (int k = 0; k < count; ++k)
+        video.send_video(framory::test::timed(framory::test::yuvFrame(64, 48, k), frameMs, k * frameMs));
+    video.send_video(media::video_encoder_queue::timed_frame_ptr());
+    while (auto packet = video.receive_packet())
+        muxer.write_packet(packet, 0);
+}
+
+} // namespace
+
+TEST(MediaMuxerCreator, FormatNames)
+{
+    framory::test::TempDir dir;
+    const std::string path = dir.file("out");
+    for (const char* name : {"ffmpeg", "orvane", "orvane/raw", "mp4", "", "Ffmpeg/mp4"})
+        EXPECT_THROW(media::media_muxer_creator::create(name, path), media::media_muxer_creator::error_invalid_format)
+            << name;
+    EXPECT_THROW(media::media_muxer_creator::create("ffmpeg/no-such-container", path),
+                 media::media_muxer::error_invalid_format);
+    EXPECT_TRUE(media::media_muxer_creator::create("ffmpeg/mp4/ignored", path));
+}
+
+TEST(MediaMuxer, GlobalHeadersOnlyWhereTheContainerWantsThem)
+{
+    for (const auto& [container, wanted] : {std::pair<const char*, bool>{"mp4", true}, {"avi", false}}) {
+        media::ffmpeg::codec_context_ptr video(avcodec_alloc_context3(nullptr));
+        media::ffmpeg::codec_context_ptr audio(avcodec_alloc_context3(nullptr));
+        framory::test::TempDir dir;
+        media::media_muxer_creator::create(std::string("ffmpeg/") + container, dir.file("out"),
+                                           {video.get(), audio.get()});
+        EXPECT_EQ(bool(video->flags & AV_CODEC_FLAG_GLOBAL_HEADER), wanted) << container;
+        EXPECT_EQ(bool(audio->flags & AV_CODEC_FLAG_GLOBAL_HEADER), wanted) << container;
+    }
+}
+
+TEST(MediaMuxer, MisuseIsRefused)
+{
+    framory::test::TempDir dir;
+    auto video = smallVideoEncoder();
+    auto muxer = media::media_muxer_creator::create("ffmpeg/avi", dir.file("out.avi"), {video->get_private_data()});
+    video->open();
+    try {
+        muxer->write_packet(bytesPacket(4, 1), 0);
+        FAIL();
+    } catch (const media::media_muxer::error& e) {
+        EXPECT_STREQ(e.what(), "muxer : failed");
+    }
+    muxer->open();
+    EXPECT_THROW(muxer->write_packet(bytesPacket(4, 1), 1), orvane::errors::invalid_argument);
+    EXPECT_THROW(muxer->write_packet(bytesPacket(4, 1), -1), orvane::errors::invalid_argument);
+    muxer->write_packet(media::media_packet_ptr(), 0);   // ignored
+    writeFrames(*video, *muxer, 3);
+    muxer->close();
+    muxer->close();   // nothing more to do
+    EXPECT_THROW(muxer->set_metadata(metadata()), media::media_muxer::error);
+    EXPECT_THROW(muxer->write_packet(bytesPacket(4, 1), 0), media::media_muxer::error);
+
+    // A context count that does not match the streams, and a folder that is not there.
+    auto missing = media::media_muxer_creator::create("ffmpeg/avi", dir.file("none/out.avi"), {video->get_private_data()});
+    EXPECT_THROW(missing->open(), media::media_muxer::error_create_file);
+}
+
+TEST(MediaMuxer, FullDiskIsReportedByClose)
+{
+    if (!boost::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // Without flushes the whole small file stays in FFmpeg's buffer until the trailer.
+    const auto noFlush = media_settings::create("ffmpeg/muxer/flush_packets[int]", "0");
+    auto video = smallVideoEncoder();
+    auto muxer = media::media_muxer_creator::create("ffmpeg/avi", "/dev/full", {video->get_private_data()});
+    video->open();
+    muxer->set_options(noFlush);
+    muxer->open();
+    writeFrames(*video, *muxer, 3);
+    EXPECT_THROW(muxer->close(), media::media_muxer::error_write_trailer);
+
+    // Released without close, the failure is logged.
+    framory::test::LogCapture errors(orvane::orv_log_error);
+    auto unclosed = media::media_muxer_creator::create("ffmpeg/avi", "/dev/full", {video->get_private_data()});
+    unclosed->set_options(noFlush);
+    unclosed->open();
+    unclosed.reset();
+    EXPECT_NE(errors.text().find("[media_muxer::~media_muxer] close failed"), std::string::npos) << errors.text();
+}
+
+TEST(MediaMuxer, PathsAreFilesEvenWhenTheyLookLikeProtocols)
+{
+    framory::test::TempDir dir;
+    const auto previous = boost::filesystem::current_path();
+    boost::filesystem::current_path(dir.path());
+    auto video = smallVideoEncoder();
+    auto muxer = media::media_muxer_creator::create("ffmpeg/avi", "pipe:1", {video->get_private_data()});
+    video->open();
+    muxer->open();
+    writeFrames(*video, *muxer, 3);
+    muxer->close();
+    boost::filesystem::current_path(previous);
+    EXPECT_GT(boost::filesystem::file_size(dir.path() / "pipe:1"), 0u);
+}
+
+TEST(RawFile, AppendsEveryPacketsBytes)
+{
+    framory::test::TempDir dir;
+    const std::string path = dir.file("made/on/the/way/frames.ppm");
+    auto muxer = media::media_muxer_creator::create("orvane/ppm", path, {nullptr});
+    muxer->open();
+    muxer->write_packet(bytesPacket(10, 1), 0);
+    muxer->write_packet(bytesPacket(20, 2), 7);
+    muxer->write_packet(bytesPacket(5, 3));
+    EXPECT_THROW(muxer->set_options(media_settings::create()), orvane::errors::not_implemented);
+    EXPECT_THROW(muxer->set_metadata(metadata()), orvane::errors::not_implemented);
+    muxer->close();
+    EXPECT_EQ(boost::filesystem::file_size(path), 35u);
+    EXPECT_THROW(muxer->write_packet(bytesPacket(10, 1), 0), orvane::errors::unexpected);
+
+    EXPECT_THROW(media::media_muxer_creator::create("orvane/ppm", dir.path().string()),
+                 media::media_muxer::error_create_file);
+}

@@ -1,5 +1,6 @@
 #include "ffmpeg/ORVFFMPEGOptions.h"
 
+#include "ORVRegexImpl.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
@@ -10,7 +11,6 @@ extern "C" {
 }
 
 #include <boost/lexical_cast.hpp>
-#include <boost/regex.hpp>
 
 #include <cstdio>
 
@@ -24,8 +24,9 @@ const std::string optionPatternTail = R"(\/([a-zA-Z0-9_:-]+)\[([_a-zA-Z0-9_:-]*)
 
 bool parse_option_key(const std::string& key, const std::string& pattern, std::string& name, std::string& type)
 {
-    boost::smatch match;
-    if (!boost::regex_match(key, match, boost::regex(pattern, boost::regex::ECMAScript)))
+    // Empty results: the key as a whole does not match.
+    const auto match = MatchRegexResults(key.begin(), key.end(), pattern);
+    if (match.empty())
         return false;
     name = match[1].matched ? match[1].str() : std::string();
     type = match[2].matched ? match[2].str() : std::string();
