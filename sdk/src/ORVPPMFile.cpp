@@ -55,16 +55,9 @@ void ppm_encoder_impl::send_video(const frame_ptr& frame)
     auto packet = boost::make_shared<ppm_packet>();
     packet->properties().set_data(buffer_.data(), static_cast<int>(size), orv_copy_buffer);
     packet->properties().set_media_type(orv_media_type_video);
-    packets_.push_back(packet);
+    packets_.push(packet);
 }
 
-media_packet_ptr ppm_encoder_impl::receive_packet()
-{
-    if (packets_.empty())
-        return {};
-    media_packet_ptr packet = packets_.front();
-    packets_.pop_front();
-    return packet;
-}
+media_packet_ptr ppm_encoder_impl::receive_packet() { return packets_.pop(); }
 
 } // namespace orvane::media

@@ -4,10 +4,10 @@
 // handed out as one packet. With the raw packet file ("orvane/ppm") the
 // packets make a file of PPM images one after the other.
 
+#include "ORVPacketQueue.h"
 #include "orvane/media/video_encoder.h"
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace orvane::media {
@@ -31,7 +31,7 @@ public:
 private:
     // Reused from frame to frame; grows, never shrinks.
     std::vector<uint8_t> buffer_;
-    std::deque<media_packet_ptr> packets_;
+    packet_queue packets_;
     int format_ = 6;
     int width_ = 0;
     int height_ = 0;

@@ -1,7 +1,7 @@
 #include "ffmpeg/ORVFFMPEGAudioEncoder.h"
 
 #include "ORVEncoderFactory.h"
-#include "ffmpeg/ORVFFMediaPacket.h"
+#include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_format.h"
@@ -88,10 +88,7 @@ ffmpeg_audio_encoder::ffmpeg_audio_encoder(const boost::shared_ptr<const media_s
         BOOST_THROW_EXCEPTION(audio_encoder_queue::error("could't find codec")
                               << boost::errinfo_api_function("avcodec_find_encoder_by_name"));
     // Owned from here, so every later throw frees it.
-    ffmpeg::codec_context_ptr context(avcodec_alloc_context3(codec));
-    if (!context)
-        BOOST_THROW_EXCEPTION(audio_encoder_queue::error("could't allocate codec context")
-                              << boost::errinfo_api_function("avcodec_alloc_context3"));
+    ffmpeg::codec_context_ptr context = alloc_encoder_context<audio_encoder_queue::error>(codec);
     AVCodecContext* c = context.get();
     // Lets FFmpeg open encoders marked experimental too.
     c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
@@ -116,15 +113,7 @@ ffmpeg_audio_encoder::ffmpeg_audio_encoder(const boost::shared_ptr<const media_s
     context_.reset(context.release(), ffmpeg::codec_context_free());
 }
 
-void ffmpeg_audio_encoder::open()
-{
-    AVDictionary* options = nullptr;
-    const int rc = avcodec_open2(context_.get(), codec_, &options);
-    av_dict_free(&options);
-    if (rc < 0)
-        BOOST_THROW_EXCEPTION(audio_encoder_queue::error("open codec error")
-                              << boost::errinfo_errno(-rc) << boost::errinfo_api_function("avcodec_open2"));
-}
+void ffmpeg_audio_encoder::open() { open_encoder<audio_encoder_queue::error>(context_.get(), codec_); }
 
 void ffmpeg_audio_encoder::send_audio(const block_ptr& block)
 {
@@ -140,14 +129,7 @@ void ffmpeg_audio_encoder::send_audio(const timed_block_ptr& block)
     send_audio(block ? block_ptr(block->data) : block_ptr());
 }
 
-media_packet_ptr ffmpeg_audio_encoder::receive_packet()
-{
-    if (packets_.empty())
-        return {};
-    media_packet_ptr packet = packets_.front();
-    packets_.pop_front();
-    return packet;
-}
+media_packet_ptr ffmpeg_audio_encoder::receive_packet() { return packets_.pop(); }
 
 boost::shared_ptr<audio_format> ffmpeg_audio_encoder::get_audio_format() const { return audio_format::create(format_); }
 
@@ -199,26 +181,8 @@ bool ffmpeg_audio_encoder::encodeData(bool flush)
     if (rc < 0 && !flush)
         BOOST_THROW_EXCEPTION(audio_encoder_queue::error("failed")
                               << boost::errinfo_errno(-rc) << boost::errinfo_api_function("avcodec_send_frame"));
-    receive_packets();
+    receive_encoded_packets<audio_encoder_queue::error>(c, orv_media_type_audio, "failed", packets_);
     return !flush;
-}
-
-void ffmpeg_audio_encoder::receive_packets()
-{
-    const orv_rational_t timeBase{context_->time_base.num, context_->time_base.den};
-    for (;;) {
-        boost::shared_ptr<AVPacket> packet(av_packet_alloc(), ffmpeg::packet_free());
-        if (!packet)
-            BOOST_THROW_EXCEPTION(errors::bad_alloc());
-        const int rc = avcodec_receive_packet(context_.get(), packet.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return;
-        if (rc < 0)
-            BOOST_THROW_EXCEPTION(audio_encoder_queue::error("failed")
-                                  << boost::errinfo_errno(-rc)
-                                  << boost::errinfo_api_function("avcodec_receive_packet"));
-        packets_.push_back(boost::make_shared<ff_media_packet>(packet, orv_media_type_audio, timeBase));
-    }
 }
 
 } // namespace orvane::media

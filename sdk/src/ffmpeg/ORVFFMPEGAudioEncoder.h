@@ -6,6 +6,7 @@
 // and cuts them into frames of the codec's frame size. Packets carry
 // timestamps in samples (time base 1/sample rate).
 
+#include "ORVPacketQueue.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/media/audio_buffer.h"
 #include "orvane/media/audio_encoder.h"
@@ -13,7 +14,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
-#include <deque>
 
 namespace orvane::media {
 
@@ -39,10 +39,9 @@ private:
     // Sends one frame (flush: whatever remains, or the end of input when
     // nothing does) and collects the packets; true while whole frames may remain.
     bool encodeData(bool flush);
-    void receive_packets();
 
     boost::shared_ptr<AVCodecContext> context_;
-    std::deque<media_packet_ptr> packets_;
+    packet_queue packets_;
     audio_convert_ptr input_;
     int64_t next_sample_ = 0;
     const AVCodec* codec_ = nullptr;

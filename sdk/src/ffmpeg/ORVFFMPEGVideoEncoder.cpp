@@ -1,8 +1,8 @@
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 
 #include "ORVEncoderFactory.h"
+#include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFMPEGOptions.h"
-#include "ffmpeg/ORVFFMediaPacket.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/video_data.h"
@@ -42,10 +42,7 @@ ffmpeg_video_encoder::ffmpeg_video_encoder(const boost::shared_ptr<const media_s
     if (!codec)
         BOOST_THROW_EXCEPTION(video_encoder_queue::error("could't find codec"));
     // Owned from here, so every later throw frees it.
-    ffmpeg::codec_context_ptr context(avcodec_alloc_context3(codec));
-    if (!context)
-        BOOST_THROW_EXCEPTION(video_encoder_queue::error("could't allocate codec context")
-                              << boost::errinfo_api_function("avcodec_alloc_context3"));
+    ffmpeg::codec_context_ptr context = alloc_encoder_context<video_encoder_queue::error>(codec);
     AVCodecContext* c = context.get();
     c->codec_type = AVMEDIA_TYPE_VIDEO;
     c->width = settings->get_param<int>("width");
@@ -75,15 +72,7 @@ ffmpeg_video_encoder::~ffmpeg_video_encoder()
     orv_log_record(orv_log_info, "[ffmpeg video encoder] : total fps: ", fps);
 }
 
-void ffmpeg_video_encoder::open()
-{
-    AVDictionary* options = nullptr;
-    const int rc = avcodec_open2(context_.get(), codec_, &options);
-    av_dict_free(&options);
-    if (rc < 0)
-        BOOST_THROW_EXCEPTION(video_encoder_queue::error("open codec error")
-                              << boost::errinfo_errno(-rc) << boost::errinfo_api_function("avcodec_open2"));
-}
+void ffmpeg_video_encoder::open() { open_encoder<video_encoder_queue::error>(context_.get(), codec_); }
 
 void ffmpeg_video_encoder::send_video(const frame_ptr& frame) { send_video_impl(frame.get(), AV_NOPTS_VALUE); }
 
@@ -95,14 +84,7 @@ void ffmpeg_video_encoder::send_video(const timed_frame_ptr& block)
         send_video_impl(block->data.get(), static_cast<orv_ts_t>(block->position));
 }
 
-media_packet_ptr ffmpeg_video_encoder::receive_packet()
-{
-    if (packets_.empty())
-        return {};
-    media_packet_ptr packet = packets_.front();
-    packets_.pop_front();
-    return packet;
-}
+media_packet_ptr ffmpeg_video_encoder::receive_packet() { return packets_.pop(); }
 
 int64_t ffmpeg_video_encoder::frame_pts(orv_ts_t timestamp) const
 {
@@ -147,34 +129,13 @@ bool ffmpeg_video_encoder::send_video_impl(const video_data* frame, orv_ts_t tim
         if (rc < 0)
             BOOST_THROW_EXCEPTION(video_encoder_queue::error("encode video")
                                   << boost::errinfo_errno(-rc) << boost::errinfo_api_function("avcodec_send_frame"));
-        gotPacket = receive_packets();
+        gotPacket = receive_encoded_packets<video_encoder_queue::error>(context_.get(), orv_media_type_video,
+                                                                        "encode video", packets_);
     }
     total_encode_ns_ += static_cast<double>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
     ++encode_calls_;
     return gotPacket;
-}
-
-// Moves every packet the codec has ready into the queue; after a drain,
-// every packet up to the end of the stream.
-bool ffmpeg_video_encoder::receive_packets()
-{
-    bool gotPacket = false;
-    for (;;) {
-        boost::shared_ptr<AVPacket> packet(av_packet_alloc(), ffmpeg::packet_free());
-        if (!packet)
-            BOOST_THROW_EXCEPTION(errors::bad_alloc());
-        const int rc = avcodec_receive_packet(context_.get(), packet.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return gotPacket;
-        if (rc < 0)
-            BOOST_THROW_EXCEPTION(video_encoder_queue::error("encode video")
-                                  << boost::errinfo_errno(-rc)
-                                  << boost::errinfo_api_function("avcodec_receive_packet"));
-        const orv_rational_t timeBase{context_->time_base.num, context_->time_base.den};
-        packets_.push_back(boost::make_shared<ff_media_packet>(packet, orv_media_type_video, timeBase));
-        gotPacket = true;
-    }
 }
 
 } // namespace orvane::media

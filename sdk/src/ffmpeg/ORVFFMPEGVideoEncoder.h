@@ -7,13 +7,13 @@
 // pts/dts in the time base 1/frame rate. A null timed block ends the input
 // and drains the codec.
 
+#include "ORVPacketQueue.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/media/video_encoder.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
-#include <deque>
 
 namespace orvane {
 using orv_ts_t = int64_t;   // milliseconds
@@ -42,10 +42,9 @@ private:
     // Encodes `frame` (null: drain) at `timestamp` ms; true when a packet came out.
     bool send_video_impl(const video_data* frame, orv_ts_t timestamp);
     int64_t frame_pts(orv_ts_t timestamp) const;
-    bool receive_packets();
 
     boost::shared_ptr<AVCodecContext> context_;
-    std::deque<media_packet_ptr> packets_;
+    packet_queue packets_;
     const AVCodec* codec_ = nullptr;
     int picture_quality_ = 0;
     double total_encode_ns_ = 0;
