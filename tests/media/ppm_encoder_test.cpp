@@ -1,5 +1,8 @@
 #include "ORVPPMFile.h"
 #include "encode_fixtures.h"
+#include "orvane/media/media_muxer.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +101,25 @@ TEST(PpmEncoder, NeverReadsPastTheFrame)
     // A null timed block is ignored.
     encoder.send_video(media::video_encoder_queue::timed_frame_ptr());
     EXPECT_FALSE(encoder.receive_packet());
+}
+
+TEST(PpmEncoder, RawFileOfImagesReadsBackThroughFFmpeg)
+{
+    if (!framory::test::haveProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg missing";
+    framory::test::TempDir dir;
+    const std::string path = dir.file("frames.ppm");
+    auto encoder = media::video_encoder_creator::create("orvane/ppm");
+    auto muxer = media::media_muxer_creator::create("orvane/ppm", path);
+    muxer->open();
+    for (int i = 0; i < 2; ++i) {
+        encoder->send_video(media::video_encoder_queue::frame_ptr(rgbFrame(4, 2, 12)));
+        muxer->write_packet(encoder->receive_packet(), 0);
+    }
+    muxer->close();
+
+    auto decoded = framory::test::runProcess(
+        {"ffmpeg", "-v", "error", "-f", "ppm_pipe", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
+    EXPECT_EQ(decoded.output, pixels(4, 2) + pixels(4, 2));
 }
