@@ -1,5 +1,7 @@
 #include "log/log_text.h"
 
+#include <boost/format.hpp>
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -33,6 +35,17 @@ void createPrivateFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
+}
+
+std::string formatText(const boost::format& format) noexcept
+{
+    try {
+        boost::format lenient(format);
+        lenient.exceptions(boost::io::no_error_bits);
+        return lenient.str();
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace orvane::log_text

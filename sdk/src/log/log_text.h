@@ -1,6 +1,8 @@
 #pragma once
 // Pieces of text that every log record header shares.
 
+#include <boost/format/format_fwd.hpp>
+
 #include <ctime>
 #include <string>
 
@@ -16,5 +18,10 @@ std::string formatUtc(time_t seconds, const char* format);
 // Opens `path` for appending, creating it with mode 0600 (logs may hold
 // personal data). A second start within the same second keeps the earlier file.
 void createPrivateFile(const std::string& path);
+
+// The text of a format object; never throws. Arguments it was not given are
+// left empty ("a %1% b" with none gives "a  b"), so a faulty format at a log
+// call cannot take the caller down.
+std::string formatText(const boost::format& format) noexcept;
 
 } // namespace orvane::log_text

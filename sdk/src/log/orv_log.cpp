@@ -2,6 +2,7 @@
 
 #include "log/log_text.h"
 #include "orvane/datetime.h"
+#include "orvane/log.h"
 
 #include <boost/iostreams/device/null.hpp>
 #include <boost/iostreams/stream.hpp>
@@ -113,8 +114,7 @@ void formatted_log(orv_log& log, const char* format, ...)
 void Logging::initialize(const std::string& folder)
 {
     auto fresh = std::make_shared<LoggingState>();
-    fresh->path = folder + "/orvane_" +
-        log_text::formatUtc(std::time(nullptr), "%Y%m%d_%H-%M-%S") + "UTC.log";
+    fresh->path = folder + "/orvane_" + Log::formatDateTime() + ".log";
     log_text::createPrivateFile(fresh->path);
     fresh->file = std::make_shared<std::ofstream>(fresh->path, std::ios::out | std::ios::app);
 
