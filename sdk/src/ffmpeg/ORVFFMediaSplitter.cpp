@@ -16,8 +16,10 @@ namespace {
 InitializeFFMPEG initializeFFMPEG;
 
 // The one input a context may open: the path given at opening, once.
-// FFmpeg hands the same opaque pointer to nested contexts, so playlists,
-// references and segments that would open further inputs are refused.
+// Demuxers that open further inputs (playlists, references, segments) do so
+// through the context's io_open, or, like concat, through a nested context
+// that inherits the protocol whitelist; the first are refused here, the
+// second find no protocol allowed.
 struct input_gate {
     std::string url;
     bool opened = false;
@@ -42,6 +44,10 @@ ffmpeg::format_input_ptr allocateContext(input_gate* gate)
         BOOST_THROW_EXCEPTION(errors::bad_alloc());
     context->opaque = gate;
     context->io_open = openGatedInput;
+    // No protocol has this name: nested contexts may open nothing.
+    context->protocol_whitelist = av_strdup("none");
+    if (!context->protocol_whitelist)
+        BOOST_THROW_EXCEPTION(errors::bad_alloc());
     return context;
 }
 
