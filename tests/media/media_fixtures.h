@@ -19,7 +19,8 @@ inline const std::map<std::string, std::vector<std::string>>& mediaFixtureRecipe
     static const std::map<std::string, std::vector<std::string>> recipes = {
         // 2 s of 440 Hz at full scale / 2 in several codecs.
         {"sine.wav", {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=2", "-c:a", "pcm_s16le"}},
-        {"stereo.wav", {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=2", "-ac", "2", "-c:a", "pcm_s16le"}},
+        {"stereo.wav",
+         {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=44100:d=2", "-c:a", "pcm_s16le"}},
         {"sine.mp3", {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=2", "-ac", "2", "-c:a",
                       "libmp3lame", "-b:a", "96k"}},
         {"sine.m4a", {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=2", "-ac", "2", "-c:a", "aac"}},

@@ -46,17 +46,7 @@ public:
         orv_open_ff_decoder(context.get(), info.get_codec_id());
         additional_info_ = orv_codec_names(*context);
 
-        // The samples come out as the open codec says; a codec that decides
-        // only while decoding keeps the description's values.
-        const int rate = context->sample_rate > 0 ? context->sample_rate : info.get_sample_rate();
-        const auto sampleFormat = context->sample_fmt != AV_SAMPLE_FMT_NONE
-                                      ? static_cast<orv_sample_format_t>(context->sample_fmt)
-                                      : info.get_sample_format();
-        const int channels =
-            context->ch_layout.nb_channels > 0 ? context->ch_layout.nb_channels : info.get_channels_count();
-        const int64_t mask = context->ch_layout.nb_channels > 0 ? orv_channel_mask(context->ch_layout)
-                                                                 : info.get_channel_layout();
-        format_ = audio_format::create(rate, sampleFormat, channels, mask);
+        format_ = audio_format::create(&info);
         output_ = audio_buffer::create(audio_buffer::same_format, format_);
         context_ = std::move(context);
         decoding_ = std::make_unique<frame_decoding>(*context_);
