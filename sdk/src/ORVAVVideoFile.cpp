@@ -1,6 +1,5 @@
 #include "ORVDemuxedReading.h"
 #include "orvane/media/av_video_file.h"
-#include "orvane/media/media_splitter.h"
 #include "orvane/media/picture_convert.h"
 #include "orvane/media/video_data.h"
 #include "orvane/media/video_format.h"
@@ -14,12 +13,6 @@ namespace {
 constexpr int outputWidth = 640;
 constexpr orv_pixel_format_t outputPixelFormat = 2;   // RGB24
 constexpr int bicubicScaling = 4;                     // SWS_BICUBIC
-
-double milliseconds(const stream_info& stream)
-{
-    const orv_rational_t tb = stream.get_time_base();
-    return tb.den == 0 ? 0.0 : static_cast<double>(stream.get_duration()) * tb.num / tb.den * 1000;
-}
 
 class av_video_file_impl;
 
@@ -175,7 +168,7 @@ private:
         video_format_ = video_format::create(outputWidth, outputHeight, outputPixelFormat);
         picture_convert_ = picture_convert_creator::create(width, height, info->get_pix_fmt(), outputWidth,
                                                            outputHeight, outputPixelFormat, bicubicScaling);
-        video_duration_ = milliseconds(stream);
+        video_duration_ = stream_duration_ms(stream);
         video_index_ = stream.get_index();
         video_source_ = std::make_unique<av_video_file_video_source>(this);
         video_enabled_ = true;
@@ -188,7 +181,7 @@ private:
         const audio_format_ptr decoderFormat = audio_format::create(info.get());
         audio_format_ = audio_format::create(44100, orv_sample_fmt_s16, 2, audio_channel_layout::stereo);
         audio_converter_ = audio_convert_utils::create_resample_convert(audio_format_, decoderFormat);
-        audio_duration_ = milliseconds(stream);
+        audio_duration_ = stream_duration_ms(stream);
         audio_index_ = stream.get_index();
         audio_source_ = std::make_unique<av_video_file_audio_source>(this);
         audio_enabled_ = true;

@@ -27,6 +27,9 @@ audio_data_timed_ptr audio_track_fade_out::read_audio(double length)
     if (std::min(length, rest) <= 0)
         return nullptr;   // the track ends where the fade ends
 
+    audio_data_timed_ptr block = track_.read_audio(length);
+    if (!block)
+        return block;
     // The ramp is measured from the beginning of this block.
     properties_.envelope = boost::make_shared<audio_filter_envelope>(track_.get_audio_format());
     const auto settings = media_settings::create()
@@ -35,10 +38,6 @@ audio_data_timed_ptr audio_track_fade_out::read_audio(double length)
                               ->set_param<double>("l0", 1)
                               ->set_param<double>("l1", 0);
     properties_.envelope->apply(settings.get());
-
-    audio_data_timed_ptr block = track_.read_audio(length);
-    if (!block)
-        return block;
     properties_.envelope->push_back(block->data.get());
     audio_data_ptr faded = properties_.envelope->pop_front(properties_.envelope->get_samples_count());
     return boost::make_shared<audio_data_timed>(audio_data_timed{faded, block->duration, block->position});

@@ -1,6 +1,5 @@
 #include "ORVDemuxedReading.h"
 #include "orvane/media/audio_track.h"
-#include "orvane/media/media_splitter.h"
 
 #include <cmath>
 
@@ -91,8 +90,7 @@ audio_track_file::audio_track_file(const std::string& path, const boost::shared_
     const audio_format_ptr decoder_format = audio_format::create(s.decoder_info.get());
     s.format = format ? audio_format::create(format) : decoder_format->clone();
     s.converter = audio_convert_utils::create_resample_convert(s.format, decoder_format);
-    const orv_rational_t tb = stream->get_time_base();
-    s.duration = tb.den == 0 ? 0.0 : static_cast<double>(stream->get_duration()) * tb.num / tb.den * 1000;
+    s.duration = stream_duration_ms(*stream);
 }
 
 audio_track_file::~audio_track_file() = default;

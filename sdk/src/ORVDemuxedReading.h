@@ -7,6 +7,7 @@
 #include "orvane/media/audio_buffer.h"
 #include "orvane/media/decoder.h"
 #include "orvane/media/media_source.h"
+#include "orvane/media/media_splitter.h"
 #include "orvane/utils/concurrent_queue.h"
 
 #include <boost/make_shared.hpp>
@@ -56,6 +57,13 @@ audio_data_timed_ptr read_converted_audio(audio_convert& converter, audio_decode
     auto block = boost::make_shared<audio_data_timed>(audio_data_timed{samples, duration, position});
     position += duration;
     return block;
+}
+
+// A stream's length in milliseconds (0 without a time base).
+inline double stream_duration_ms(const stream_info& stream)
+{
+    const orv_rational_t tb = stream.get_time_base();
+    return tb.den == 0 ? 0.0 : static_cast<double>(stream.get_duration()) * tb.num / tb.den * 1000;
 }
 
 // Drops every sample the converter holds.

@@ -1,3 +1,4 @@
+#include "ORVCommonPacket.h"
 #include "media_fixtures.h"
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_format.h"
@@ -68,7 +69,40 @@ media::audio_decoder_ptr audioDecoder(const opened& file)
     return media::audio_decoder::create(info.get());
 }
 
+// A copy of `source` without a duration and with its decoding time stamp
+// stretched `stretch` times.
+media_packet_ptr retimed(const media_packet_ptr& source, int stretch)
+{
+    auto* impl = new media::common_media_packet2_impl;
+    impl->final_construct();
+    media::common_media_packet2_impl::setter packet(*impl);
+    boost::shared_array<uint8_t> bytes(new uint8_t[size_t(source->get_size()) + 64]());
+    std::copy(source->get_data(), source->get_data() + source->get_size(), bytes.get());
+    packet.set_data(bytes, source->get_size());
+    packet.set_pts(source->get_pts() * stretch);
+    packet.set_dts(source->get_dts() * stretch);
+    packet.set_flags(source->get_flags());
+    packet.set_time_base(source->get_time_base());
+    packet.set_frame_rate(source->get_frame_rate());
+    return boost::make_shared<media::media_packet>(impl);
+}
+
 } // namespace
+
+TEST(VideoDecoder, WithoutPacketDurationsPicturesLastUntilTheNext)
+{
+    opened file = openStream("video25.mkv", media::orv_media_type_video);
+    auto decoder = videoDecoder(file);
+    const auto packets = packetsOf(file);
+    // The first picture lasts one frame at the stream's rate, the others the
+    // gap to the picture before: 80 ms once the time stamps are stretched.
+    for (size_t i = 0; i < 4; ++i) {
+        media::video_data_timed_ptr picture = decoder->decode_timed(retimed(packets[i], 2));
+        ASSERT_TRUE(picture);
+        EXPECT_NEAR(picture->position, 80.0 * double(i), 1e-9);
+        EXPECT_NEAR(picture->duration, i == 0 ? 40.0 : 80.0, 1e-9);
+    }
+}
 
 TEST(VideoDecoder, PicturesAt25FpsLast40MsEach)
 {

@@ -6,7 +6,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <cstring>
 #include <vector>
 
 namespace orvane::media {

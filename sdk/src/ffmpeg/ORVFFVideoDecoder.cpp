@@ -6,9 +6,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <cstring>
-#include <deque>
-
 namespace orvane::media {
 
 namespace {
