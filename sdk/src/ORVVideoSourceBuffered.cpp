@@ -117,21 +117,22 @@ void video_source_buffered::main_thread()
 
 void video_source_buffered::read_ahead()
 {
-    while (process_command()) {
-        const auto begin = std::chrono::steady_clock::now();
-        video_data_timed_ptr frame = source_.read_video();
-        read_time_ns_ += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-        ++frames_read_;
-        // An empty pointer is queued too: the owner learns the source is exhausted.
-        while (!frames_.timed_push(frame, pollStep)) {
-            boost::lock_guard<boost::mutex> lock(mutex_);
-            if (command_ != command_none)
-                break;   // the command is served first; this frame is dropped
+    pending_frame pending;
+    while (process_command(pending)) {
+        if (!pending) {
+            const auto begin = std::chrono::steady_clock::now();
+            pending = source_.read_video();
+            read_time_ns_ +=
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+            ++frames_read_;
         }
+        // A full queue for 10 ms: look at the commands, then offer it again.
+        if (frames_.timed_push(*pending, pollStep))
+            pending.reset();
     }
 }
 
-bool video_source_buffered::process_command()
+bool video_source_buffered::process_command(pending_frame& pending)
 {
     boost::lock_guard<boost::mutex> lock(mutex_);
     switch (command_) {
@@ -142,7 +143,7 @@ bool video_source_buffered::process_command()
         command_done_.notify_one();
         return false;
     case command_skip:
-        skip_queued();
+        skip_queued(pending);
         command_ = command_none;
         command_done_.notify_one();
         return true;
@@ -151,17 +152,23 @@ bool video_source_buffered::process_command()
     }
 }
 
-// Under the mutex. Queued frames are dropped first; only what they do not
-// cover is skipped in the wrapped source. A skip met from the queue leaves
-// the position at the end of the dropped frames, since the frames still
-// queued lie after it.
-void video_source_buffered::skip_queued()
+// Under the mutex. Frames already read are dropped first, the queued ones
+// and then the one waiting for room; only what they do not cover is skipped
+// in the wrapped source. A skip met by frames already read keeps the rest of
+// them and leaves the position at the end of the dropped ones.
+void video_source_buffered::skip_queued(pending_frame& pending)
 {
     const double target = position_ + skip_length_;
     while (target > position_) {
         video_data_timed_ptr frame;
-        if (!frames_.try_pop(frame) || !frame)
-            break;
+        if (!frames_.try_pop(frame)) {
+            if (!pending)
+                break;
+            frame = *pending;
+            pending.reset();
+        }
+        if (!frame)
+            break;   // the end of the source
         position_ += frame->duration;
     }
     if (target > position_) {

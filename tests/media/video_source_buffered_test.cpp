@@ -72,17 +72,6 @@ void waitForReads(const CountingSource& source, int count)
     EXPECT_EQ(source.reads, count);
 }
 
-// Waits until the reader has filled the queue and stopped asking.
-int waitForFullQueue(const CountingSource& source)
-{
-    int seen = -1;
-    while (seen != source.reads) {
-        seen = source.reads;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return seen;
-}
-
 // Captures a short-record log stream for the life of the object.
 class LogCapture {
 public:
@@ -151,30 +140,33 @@ TEST(VideoSourceBuffered, ExhaustedSourceGivesEmptyFramesAndKeepsThePosition)
     EXPECT_EQ(buffered.get_current_pos(), 120);
 }
 
-TEST(VideoSourceBuffered, SkipDropsQueuedFramesBeforeSkippingTheSource)
+TEST(VideoSourceBuffered, SkipDropsFramesReadAheadBeforeSkippingTheSource)
 {
     CountingSource source(100);
     media::video_source_buffered buffered(source);
     buffered.start();
     waitForReads(source, 8);
-    // 100 ms: three queued frames (0, 40, 80) are dropped, the source stays.
+    // 100 ms: three queued frames (0, 40, 80) are dropped, the source stays,
+    // and no frame read ahead is lost.
     EXPECT_EQ(buffered.skip(100), 120);
     EXPECT_EQ(source.skips, 0);
-    video_data_timed_ptr next = buffered.read_video();
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->position, 120);
-    EXPECT_EQ(buffered.get_current_pos(), 160);
+    for (double expected = 120; expected < 480; expected += 40) {
+        video_data_timed_ptr next = buffered.read_video();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->position, expected);
+    }
+    EXPECT_EQ(buffered.get_current_pos(), 480);
 
-    // Longer than the queue: everything queued goes, the source skips the rest.
-    waitForFullQueue(source);
-    const double before = buffered.get_current_pos();
+    // Longer than what was read ahead (7 queued and 1 waiting for room):
+    // those go, the source skips the rest.
+    waitForReads(source, 20);
     const double reached = buffered.skip(1000);
     EXPECT_EQ(source.skips, 1);
-    EXPECT_EQ(source.skipped, 1000 - 7 * 40);   // the 7 queued frames of 40 ms are dropped first
-    EXPECT_GT(reached, before + 1000);          // and the one the reader held
+    EXPECT_EQ(source.skipped, 1000 - 8 * 40);
+    EXPECT_EQ(reached, 1480);
     video_data_timed_ptr after = buffered.read_video();
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->position, reached);
+    EXPECT_EQ(after->position, 1480);
 }
 
 TEST(VideoSourceBuffered, AFailingSourceEndsTheReaderNotTheProcess)

@@ -13,6 +13,7 @@
 #include "orvane/media/media_source.h"
 #include "orvane/utils/concurrent_queue.h"
 
+#include <boost/optional.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -53,10 +54,14 @@ public:
 private:
     enum command : int { command_none = 0, command_skip = 1, command_stop = 2 };
 
+    // A frame the reader has read but not queued yet (an empty pointer is
+    // an item too: the end of the source).
+    using pending_frame = boost::optional<video_data_timed_ptr>;
+
     void main_thread();
     void read_ahead();
-    bool process_command();
-    void skip_queued();
+    bool process_command(pending_frame& pending);
+    void skip_queued(pending_frame& pending);
     bool is_running() const;
 
     mutable boost::mutex mutex_;
