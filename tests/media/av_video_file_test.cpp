@@ -39,7 +39,8 @@ TEST(AvVideoFile, FramesAre640PixelsWide)
         const char* name;
         int height;
     };
-    for (const size_case& c : {size_case{"wide.mkv", 360}, size_case{"tall.mkv", 1137}, size_case{"video25.mkv", 480}}) {
+    for (const size_case& c : {size_case{"wide.mkv", 360}, size_case{"tall.mkv", 1137}, size_case{"video25.mkv", 480},
+                               size_case{"bframes.mp4", 480}}) {
         SCOPED_TRACE(c.name);
         auto source = open(c.name);
         ASSERT_TRUE(source->video());

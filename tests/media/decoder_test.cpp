@@ -126,23 +126,26 @@ TEST(VideoDecoder, PicturesAt25FpsLast40MsEach)
 // their positions rise steadily.
 TEST(VideoDecoder, BFramesComeOutInRisingOrder)
 {
-    opened file = openStream("bframes.mkv", media::orv_media_type_video);
-    ASSERT_TRUE(boost::dynamic_pointer_cast<media::video_decoder_info>(file.info)->has_b_frames());
-    auto decoder = videoDecoder(file);
-    size_t empty = 0, pictures = 0;
-    double last = -1e9;
-    for (const media_packet_ptr& packet : packetsOf(file)) {
-        media::video_data_timed_ptr picture = decoder->decode_timed(packet);
-        if (!picture) {
-            ++empty;
-            continue;
+    for (const char* name : {"bframes.mkv", "bframes.mp4"}) {
+        SCOPED_TRACE(name);
+        opened file = openStream(name, media::orv_media_type_video);
+        ASSERT_TRUE(boost::dynamic_pointer_cast<media::video_decoder_info>(file.info)->has_b_frames());
+        auto decoder = videoDecoder(file);
+        size_t empty = 0, pictures = 0;
+        double last = -1e9;
+        for (const media_packet_ptr& packet : packetsOf(file)) {
+            media::video_data_timed_ptr picture = decoder->decode_timed(packet);
+            if (!picture) {
+                ++empty;
+                continue;
+            }
+            ++pictures;
+            EXPECT_GT(picture->position, last);
+            last = picture->position;
         }
-        ++pictures;
-        EXPECT_GT(picture->position, last);
-        last = picture->position;
+        EXPECT_GE(empty, 1u);
+        EXPECT_EQ(pictures + empty, 25u);
     }
-    EXPECT_GE(empty, 1u);
-    EXPECT_EQ(pictures + empty, 25u);
 }
 
 TEST(VideoDecoder, ResetForgetsHeldPicturesAndTiming)

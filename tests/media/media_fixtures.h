@@ -30,6 +30,8 @@ inline const std::map<std::string, std::vector<std::string>>& mediaFixtureRecipe
         // Video with B-frames: pictures come out behind their packets.
         {"bframes.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4", "-bf", "2",
                          "-g", "12"}},
+        {"bframes.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-bf",
+                         "2", "-g", "12"}},
         {"wide.mkv", {"-f", "lavfi", "-i", "color=c=teal:size=1920x1080:rate=25:duration=0.04", "-c:v", "mpeg4"}},
         {"tall.mkv", {"-f", "lavfi", "-i", "color=c=teal:size=1080x1920:rate=25:duration=0.04", "-c:v", "mpeg4"}},
         // Video and 48 kHz stereo audio, 2 s.

@@ -28,10 +28,14 @@ public:
         context->width = info.get_width();
         context->height = info.get_height();
         context->pix_fmt = static_cast<AVPixelFormat>(info.get_pix_fmt());
-        context->refs = info.get_reference_frames();
         context->sample_aspect_ratio = {info.get_sample_aspect_ratio().num, info.get_sample_aspect_ratio().den};
         context->has_b_frames = info.has_b_frames() ? 1 : 0;
-        context->ticks_per_frame = info.get_ticks_per_frame();
+        // A stream's description carries 0 for these (FFmpeg 5.1 streams
+        // have no codec context): keep the codec's own defaults then.
+        if (info.get_reference_frames() > 0)
+            context->refs = info.get_reference_frames();
+        if (info.get_ticks_per_frame() > 0)
+            context->ticks_per_frame = info.get_ticks_per_frame();
         orv_open_ff_decoder(context.get(), info.get_codec_id());
         additional_info_ = orv_codec_names(*context);
         context_ = std::move(context);
