@@ -37,7 +37,8 @@ audio_data_timed_ptr audio_track_empty::read_audio(double length)
     const double n = std::min(length, duration_ - position_);
     if (n <= 0)
         return nullptr;
-    auto block = boost::make_shared<audio_data_timed>(audio_data_timed{audio_data::create_silence(format_, n), n, position_});
+    auto block =
+        boost::make_shared<audio_data_timed>(audio_data_timed{audio_data::create_silence(format_, n), n, position_});
     position_ += n;
     return block;
 }

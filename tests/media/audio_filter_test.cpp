@@ -44,8 +44,8 @@ TEST(AudioFilterAmplify, MultipliesAndClamps)
         const char* gain;
         float in, out;
     };
-    for (const gain_case& c : {gain_case{"2", 0.75f, 1.0f}, gain_case{"2", -0.75f, -1.0f}, gain_case{"0.5", 0.75f, 0.375f},
-                               gain_case{"0,5", 0.75f, 0.375f}}) {
+    for (const gain_case& c : {gain_case{"2", 0.75f, 1.0f}, gain_case{"2", -0.75f, -1.0f},
+                               gain_case{"0.5", 0.75f, 0.375f}, gain_case{"0,5", 0.75f, 0.375f}}) {
         SCOPED_TRACE(c.gain);
         auto amplify = media::audio_filters_utils::create_amplify(floatMono());
         amplify->apply(media_settings::create("gain", std::string(c.gain)).get());

@@ -121,7 +121,8 @@ TEST(AudioTrackFadeOut, EndsWhereTheFadeEnds)
         double at;
         bool block;
     };
-    for (const read_case& c : {read_case{8500, true}, read_case{9500, true}, read_case{11500, true}, read_case{12000, false}}) {
+    for (const read_case& c :
+         {read_case{8500, true}, read_case{9500, true}, read_case{11500, true}, read_case{12000, false}}) {
         SCOPED_TRACE(c.at);
         fade.seek(c.at);
         audio_data_timed_ptr block = fade.read_audio(1000);

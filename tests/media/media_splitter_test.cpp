@@ -44,7 +44,8 @@ void writeFile(const std::string& path, const std::string& text) { std::ofstream
 // The packets ffprobe counts in `path`.
 size_t probePacketCount(const std::string& path)
 {
-    const auto result = runProcess({"ffprobe", "-v", "error", "-show_entries", "packet=stream_index", "-of", "csv=p=0", path});
+    const auto result =
+        runProcess({"ffprobe", "-v", "error", "-show_entries", "packet=stream_index", "-of", "csv=p=0", path});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     size_t lines = 0;
     for (char c : result.output)
@@ -171,11 +172,13 @@ TEST(MediaSplitter, DescribesTheFileAndItsStreams)
         EXPECT_EQ(stream->get_duration(),
                   int64_t(tb.den * (double(file->get_duration()) / 1e6) / tb.num + 0.5));
     }
-    auto video = boost::dynamic_pointer_cast<media::video_decoder_info>(splitter->get_stream_info(0)->get_decoder_info());
+    auto video =
+        boost::dynamic_pointer_cast<media::video_decoder_info>(splitter->get_stream_info(0)->get_decoder_info());
     ASSERT_TRUE(video);
     EXPECT_EQ(video->get_width(), 160);
     EXPECT_EQ(video->get_height(), 120);
-    auto audio = boost::dynamic_pointer_cast<media::audio_decoder_info>(splitter->get_stream_info(1)->get_decoder_info());
+    auto audio =
+        boost::dynamic_pointer_cast<media::audio_decoder_info>(splitter->get_stream_info(1)->get_decoder_info());
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->get_sample_rate(), 48000);
     EXPECT_EQ(audio->get_channels_count(), 2);

@@ -256,7 +256,10 @@ ff_media_splitter::ff_media_splitter(const InputStreamPtr& stream, const std::st
 {
 }
 
-media_splitter_ptr media_splitter_creator::create(const char* path) { return boost::make_shared<ff_media_splitter>(path); }
+media_splitter_ptr media_splitter_creator::create(const char* path)
+{
+    return boost::make_shared<ff_media_splitter>(path);
+}
 
 media_splitter_ptr media_splitter_creator::create(const InputStreamPtr& stream, const std::string& format)
 {
