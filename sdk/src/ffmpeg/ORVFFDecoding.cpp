@@ -1,8 +1,13 @@
 #include "ffmpeg/ORVFFDecoding.h"
 
+#include "ffmpeg/ORVFFUtils.h"
 #include "orvane/errors.h"
 
 namespace orvane::media {
+
+namespace {
+InitializeFFMPEG initializeFFMPEG;
+}
 
 frame_decoding::frame_decoding(AVCodecContext& context) : context_(context), packet_(av_packet_alloc())
 {

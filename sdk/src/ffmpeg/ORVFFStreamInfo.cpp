@@ -1,6 +1,7 @@
 #include "ffmpeg/ORVFFStreamInfo.h"
 
 #include "ffmpeg/ORVFFDecoderInfo.h"
+#include "ffmpeg/ORVFFUtils.h"
 #include "orvane/encoding.h"
 
 #include <boost/make_shared.hpp>
@@ -8,6 +9,8 @@
 namespace orvane::media {
 
 namespace {
+
+InitializeFFMPEG initializeFFMPEG;
 
 orv_rational_t rational(AVRational value) { return {value.num, value.den}; }
 
