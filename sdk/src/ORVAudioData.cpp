@@ -2,6 +2,7 @@
 
 #include "orvane/errors.h"
 #include "orvane/media/audio_format.h"
+#include "orvane/media/decoder.h"
 
 #include <boost/make_shared.hpp>
 
@@ -106,6 +107,20 @@ void audio_data_common_impl::resize(size_t size)
 int audio_data_common_impl::get_sample_align() const { return bits_per_sample_ / 8 * channels_; }
 
 audio_data_common::audio_data_common() : audio_data(new audio_data_common_impl) {}
+
+namespace {
+audio_data_common_impl* makeDecoderImpl(const audio_decoder_info* info)
+{
+    if (!info)
+        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
+    auto impl = std::make_unique<audio_data_common_impl>();
+    impl->set_properties(info->get_sample_rate(), info->get_channels_count(), info->get_sample_format(),
+                         info->get_sample_align(), info->get_channel_layout());
+    return impl.release();
+}
+} // namespace
+
+audio_data_common::audio_data_common(const audio_decoder_info* info) : audio_data(makeDecoderImpl(info)) {}
 
 namespace {
 audio_data_common_impl* makeCommonImpl(const boost::shared_ptr<const audio_format>& format, uint8_t* buffer,

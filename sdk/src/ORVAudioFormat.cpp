@@ -1,5 +1,6 @@
 #include "orvane/media/audio_format.h"
 
+#include "orvane/media/decoder.h"
 #include "orvane/media/media_settings.h"
 
 #include <boost/lexical_cast.hpp>
@@ -118,6 +119,14 @@ audio_format_ptr audio_format::create(const boost::shared_ptr<const audio_format
     if (!other)
         BOOST_THROW_EXCEPTION(errors::invalid_pointer());
     return other->duplicate();
+}
+
+audio_format_ptr audio_format::create(const audio_decoder_info* info)
+{
+    if (!info)
+        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
+    return create(info->get_sample_rate(), info->get_sample_format(), info->get_channels_count(),
+                  info->get_channel_layout());
 }
 
 audio_format_ptr audio_format::create(const boost::shared_ptr<const media_settings>& settings)

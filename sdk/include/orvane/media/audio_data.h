@@ -14,6 +14,7 @@
 namespace orvane::media {
 
 class audio_data;
+class audio_decoder_info;
 class audio_format;
 using audio_data_ptr = boost::shared_ptr<audio_data>;
 
@@ -82,6 +83,10 @@ public:
 
     // No buffer, sample format -1, all numbers 0.
     audio_data_common();
+    // The decoder's sample rate, channel count, sample format, sample align
+    // (its block align) and channel layout; no buffer. Throws
+    // errors::invalid_pointer for null.
+    explicit audio_data_common(const audio_decoder_info* info);
     // Samples count = size / the format's sample align, rounded down.
     audio_data_common(const boost::shared_ptr<const audio_format>& format, uint8_t* buffer, size_t size,
                       OwnBuffer own);

@@ -19,6 +19,8 @@ class media_settings;
 
 namespace orvane::media {
 
+class audio_decoder_info;
+
 // "FLTP" -> 8; any other text (lower case too) or null -> -1.
 orv_sample_format_t audio_sample_format(const char* name);
 orv_sample_format_t audio_sample_format(const std::string& name);
@@ -49,6 +51,9 @@ public:
     static audio_format_ptr create(int sample_rate, orv_sample_format_t sample_format,
                                    int channels_count);
     static audio_format_ptr create(const boost::shared_ptr<const audio_format>& other);
+    // The decoder's sample rate, sample format, channel count and layout.
+    // Throws errors::invalid_pointer for null.
+    static audio_format_ptr create(const audio_decoder_info* info);
     // Throws boost::bad_lexical_cast for a missing or bad rate, channel count
     // or layout; an unknown sample-format name gives -1.
     static audio_format_ptr create(const boost::shared_ptr<const media_settings>& settings);
