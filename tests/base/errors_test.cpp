@@ -16,7 +16,7 @@ struct muxer_write_packet : muxer_error {};
 struct splitter_error : virtual errors::media::error {};
 struct direct_error : virtual errors::orv_error {
     direct_error() { message_ = "direct"; }
-    ORVANE_COPY_ERROR_MESSAGE(direct_error, errors::orv_error)
+    ORVANE_COPY_ERROR_MESSAGE(direct_error)
 };
 
 template <typename Caught, typename Thrown>

@@ -44,12 +44,7 @@ public:
     class invalid_format : public virtual errors::error {
     public:
         invalid_format();
-        // error is a virtual base here, so a copy (boost::throw_exception
-        // makes one) must carry the message itself.
-        invalid_format(const invalid_format& other) : errors::orv_error(other), errors::error(other)
-        {
-            message_ = other.message_;
-        }
+        ORVANE_COPY_DERIVED_ERROR_MESSAGE(invalid_format, errors::error)
     };
 
     // A plain buffer for type 0; an empty pointer for any other type.
@@ -101,7 +96,7 @@ public:
     class error : public virtual errors::orv_error {
     public:
         error() = default;
-        ORVANE_COPY_ERROR_MESSAGE(error, errors::orv_error)
+        ORVANE_COPY_ERROR_MESSAGE(error)
     };
 
     ff_swresample(const boost::shared_ptr<const audio_format>& input,

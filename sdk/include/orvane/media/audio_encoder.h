@@ -57,7 +57,7 @@ public:
     class error : public virtual errors::orv_error {
     public:
         explicit error(const std::string& text);
-        ORVANE_COPY_ERROR_MESSAGE(error, errors::orv_error)
+        ORVANE_COPY_ERROR_MESSAGE(error)
     };
 
     virtual ~audio_encoder_queue();

@@ -49,7 +49,7 @@ public:
     public:
         error() { message_ = "audio_track_file error"; }
         explicit error(const std::string& text) { message_ = "audio_track_file error: " + text; }
-        error(const error& other) : errors::orv_error(other), errors::error(other) { message_ = other.message_; }
+        ORVANE_COPY_DERIVED_ERROR_MESSAGE(error, errors::error)
     };
 
     // `format` null keeps the file's own format. Throws error "media_splitter

@@ -143,11 +143,7 @@ public:
     class error : public virtual errors::media::error {
     public:
         error() { message_ = "orvane sdk error"; }
-        // The virtual bases are default-made in a copy: carry the message.
-        error(const error& other) : errors::orv_error(other), errors::media::error(other)
-        {
-            message_ = other.message_;
-        }
+        ORVANE_COPY_DERIVED_ERROR_MESSAGE(error, errors::media::error)
     };
 
     class Impl : private impl_base {

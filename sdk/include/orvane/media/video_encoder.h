@@ -50,9 +50,7 @@ public:
     class error : public virtual errors::error {
     public:
         explicit error(const std::string& text);
-        // errors::error is a virtual base here, so a copy (boost::throw_exception
-        // makes one) must carry the message itself.
-        error(const error& other) : errors::orv_error(other), errors::error(other) { message_ = other.message_; }
+        ORVANE_COPY_DERIVED_ERROR_MESSAGE(error, errors::error)
     };
 
     virtual ~video_encoder_queue();
