@@ -6,12 +6,10 @@
 #include "orvane/media/audio_format.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
-#include "orvane/orv_log.h"
 
 #include <boost/make_shared.hpp>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 
 namespace framory::test {
@@ -42,18 +40,5 @@ inline orvane::media_settings::ptr videoSettings(const std::string& codec, int w
     s->set_param("width", width)->set_param("height", height)->set_param("video-frame-rate", fps);
     return s;
 }
-
-// Captures one short-record log stream while alive.
-class LogCapture {
-public:
-    explicit LogCapture(orvane::orv_log& log) : log_(log), previous_(log.stream) { log_.reset(&text_); }
-    ~LogCapture() { log_.reset(previous_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    orvane::orv_log& log_;
-    std::ostream* previous_;
-    std::ostringstream text_;
-};
 
 } // namespace framory::test

@@ -1,5 +1,6 @@
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "encode_fixtures.h"
+#include "log_capture.h"
 
 extern "C" {
 #include <libavutil/opt.h>

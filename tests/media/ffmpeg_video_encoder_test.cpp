@@ -1,5 +1,6 @@
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 #include "encode_fixtures.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 

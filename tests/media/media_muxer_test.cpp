@@ -2,6 +2,7 @@
 #include "ffmpeg/ORVFFMediaMuxer.h"
 #include "ffmpeg/ORVFFMediaPacket.h"
 #include "encode_fixtures.h"
+#include "log_capture.h"
 #include "orvane/media/audio_encoder.h"
 #include "orvane/media/video_encoder.h"
 #include "support/run_process.h"

@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "orvane/media/video_source_buffered.h"
 #include "orvane/orv_log.h"
 
@@ -7,12 +8,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace media = orvane::media;
+using framory::test::LogCapture;
 using media::video_data_timed;
 using media::video_data_timed_ptr;
 
@@ -71,18 +71,6 @@ void waitForReads(const CountingSource& source, int count)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(source.reads, count);
 }
-
-// Captures a short-record log stream for the life of the object.
-class LogCapture {
-public:
-    explicit LogCapture(orvane::orv_log& log) : log_(log) { log_.reset(&text_); }
-    ~LogCapture() { log_.reset(&std::cout); }
-    std::string text() const { return text_.str(); }
-
-private:
-    orvane::orv_log& log_;
-    std::ostringstream text_;
-};
 
 } // namespace
 
