@@ -1,26 +1,21 @@
 #include "atomic_file.h"
 
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
 
+using framory::test::readFile;
 using framory::test::TempDir;
 namespace fs = boost::filesystem;
 
 namespace {
-
-std::string contentOf(const fs::path& path)
-{
-    std::ifstream in(path.string(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool write(const fs::path& target, const std::string& text)
 {
@@ -40,7 +35,7 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions)
     ::chmod(target.c_str(), 0640);
 
     ASSERT_TRUE(write(target, "new"));
-    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(readFile(target.string()), "new");
     struct stat info {};
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -64,11 +59,11 @@ TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporaryFile)
     std::ofstream((target / "inside").string()) << "kept";
 
     EXPECT_FALSE(write(target, "bytes"));
-    EXPECT_EQ(contentOf(target / "inside"), "kept");
+    EXPECT_EQ(readFile((target / "inside").string()), "kept");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 
     EXPECT_FALSE(write(dir.path() / "folder" / "inside" / "below", "bytes"));
-    EXPECT_EQ(contentOf(target / "inside"), "kept");
+    EXPECT_EQ(readFile((target / "inside").string()), "kept");
 }
 
 } // namespace

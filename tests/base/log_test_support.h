@@ -1,12 +1,12 @@
 #pragma once
 // Helpers for the log tests: environment and time-zone switches, capture of
-// std::cout / std::cerr, reading files.
+// std::cout / std::cerr, splitting and reading files (support/file_contents.h).
+
+#include "support/file_contents.h"
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -70,12 +70,6 @@ private:
     std::ostringstream buffer_;
     std::streambuf* old_;
 };
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::vector<std::string> lines(const std::string& text)
 {

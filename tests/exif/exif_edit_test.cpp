@@ -46,7 +46,7 @@ TEST_P(TaggedByExiftool, ReadsExactlyTheSixTagsAndKeepsEveryOtherSegment)
     TempDir dir;
     const std::string path = makeTaggedJpeg(dir, "photo.jpg");
     peer({"exiftool", "-q", "-overwrite_original", "-XMP:Title=kept as it is", path});
-    const std::string before = readText(path);
+    const std::string before = readFile(path);
 
     ExifEdit edit;
     edit.loadJpeg(path);
@@ -59,7 +59,7 @@ TEST_P(TaggedByExiftool, ReadsExactlyTheSixTagsAndKeepsEveryOtherSegment)
         {"IFD0:XPKeywords", GetParam().hashtags},      {"ExifIFD:UserComment", GetParam().caption}};
     EXPECT_EQ(exifTags(path), expected);
 
-    const std::vector<Segment> oldSegments = segmentsOf(before), newSegments = segmentsOf(readText(path));
+    const std::vector<Segment> oldSegments = segmentsOf(before), newSegments = segmentsOf(readFile(path));
     EXPECT_EQ(withoutExif(newSegments), withoutExif(oldSegments));
     // The EXIF APP1 is replaced where it stood.
     const auto exifAt = [](const std::vector<Segment>& s) { return std::find_if(s.begin(), s.end(), isExifSegment) - s.begin(); };
@@ -78,7 +78,7 @@ TEST(ExifEdit, NewExifGoesRightAfterSoiWhenTheFileHasNone)
 {
     TempDir dir;
     const std::string path = makeJpeg(dir, "plain.jpg");
-    const std::vector<Segment> before = segmentsOf(readText(path));
+    const std::vector<Segment> before = segmentsOf(readFile(path));
     ASSERT_EQ(before[1].marker, 0xE0);
 
     ExifEdit edit;
@@ -86,7 +86,7 @@ TEST(ExifEdit, NewExifGoesRightAfterSoiWhenTheFileHasNone)
     tag(edit, {"caption", "author", "#tags"});
     ASSERT_TRUE(edit.writeJpeg(path));
 
-    std::vector<Segment> after = segmentsOf(readText(path));
+    std::vector<Segment> after = segmentsOf(readFile(path));
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_TRUE(isExifSegment(after[1]));
     after.erase(after.begin() + 1);
@@ -157,7 +157,7 @@ TEST(ExifEdit, SettingATagAgainReplacesItsText)
 TEST(ExifEdit, WritesBackFillBytesAsOneAndAFileWithoutEoiWhole)
 {
     TempDir dir;
-    const std::string jpeg = readText(makeJpeg(dir, "plain.jpg"));
+    const std::string jpeg = readFile(makeJpeg(dir, "plain.jpg"));
     const std::vector<Segment> segments = segmentsOf(jpeg);
     // Six fill bytes before the first DQT, and the EOI cut off.
     std::string damaged = jpeg.substr(0, jpeg.size() - 2);
@@ -176,7 +176,7 @@ TEST(ExifEdit, WritesBackFillBytesAsOneAndAFileWithoutEoiWhole)
 TEST(ExifEdit, BrokenLayoutsAreRefusedAndTheFileIsLeftAsItWas)
 {
     TempDir dir;
-    const std::string jpeg = readText(makeJpeg(dir, "plain.jpg"));
+    const std::string jpeg = readFile(makeJpeg(dir, "plain.jpg"));
     const std::size_t dqt = jpeg.find("\xFF\xDB");
     std::string shortLength = jpeg;
     shortLength[dqt + 2] = 0;
@@ -187,7 +187,7 @@ TEST(ExifEdit, BrokenLayoutsAreRefusedAndTheFileIsLeftAsItWas)
                                  "not a jpeg at all"};
     for (const std::string& broken : cases) {
         const std::string path = dir.file("broken.jpg");
-        writeText(path, broken);
+        writeFile(path, broken);
         ExifEdit edit;
         EXPECT_THROW(
             try { edit.loadJpeg(path); } catch (const std::runtime_error& e) {
@@ -198,7 +198,7 @@ TEST(ExifEdit, BrokenLayoutsAreRefusedAndTheFileIsLeftAsItWas)
         edit.setArtist("someone");
         EXPECT_TRUE(edit.writeJpeg().empty());
         EXPECT_FALSE(edit.writeJpeg(path));
-        EXPECT_EQ(readText(path), broken);
+        EXPECT_EQ(readFile(path), broken);
     }
 }
 
@@ -206,7 +206,7 @@ TEST(ExifEdit, EmptyOrMissingFileLoadsNothingAndWritesNothing)
 {
     TempDir dir;
     const std::string empty = dir.file("empty.jpg");
-    writeText(empty, "");
+    writeFile(empty, "");
     ExifEdit edit;
     EXPECT_NO_THROW(edit.loadJpeg(empty));
     EXPECT_TRUE(edit.writeJpeg().empty());
@@ -227,12 +227,12 @@ TEST(ExifEdit, ExifTooLargeForOneSegmentLeavesTheFileAsItWas)
 {
     TempDir dir;
     const std::string path = makeJpeg(dir, "plain.jpg");
-    const std::string before = readText(path);
+    const std::string before = readFile(path);
     ExifEdit edit;
     edit.loadJpeg(path);
     edit.setComment(std::string(40000, 'x'));
     EXPECT_FALSE(edit.writeJpeg(path));
-    EXPECT_EQ(readText(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 } // namespace

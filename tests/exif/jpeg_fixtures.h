@@ -2,29 +2,17 @@
 // JPEG fixtures made at test time with the real tools (cjpeg, exiftool,
 // wrjpgcom), and an independent reader of a file's marker segments.
 
+#include "support/file_contents.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace framory::test {
-
-inline std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeText(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Runs a peer that must succeed and returns what it printed.
 inline std::string peer(const std::vector<std::string>& argv)
@@ -42,7 +30,7 @@ inline std::string makeJpeg(const TempDir& dir, const std::string& name, std::ve
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             ppm += {char(x * 5), char(y * 7), char((x * y * 31) % 251)};
-    writeText(dir.file("source.ppm"), ppm);
+    writeFile(dir.file("source.ppm"), ppm);
     const std::string path = dir.file(name);
     std::vector<std::string> argv{"cjpeg", "-quality", "85"};
     argv.insert(argv.end(), options.begin(), options.end());
@@ -62,7 +50,7 @@ inline std::string makeIccProfile(const TempDir& dir)
     profile.replace(20, 4, "XYZ ");
     profile.replace(36, 4, "acsp");
     const std::string path = dir.file("profile.icc");
-    writeText(path, profile);
+    writeFile(path, profile);
     return path;
 }
 
@@ -71,7 +59,7 @@ inline std::string makeTaggedJpeg(const TempDir& dir, const std::string& name, s
 {
     const std::string plain = makeJpeg(dir, "plain.jpg", std::move(options));
     const std::string path = dir.file(name);
-    writeText(path, peer({"wrjpgcom", "-comment", "a comment", plain}));
+    writeFile(path, peer({"wrjpgcom", "-comment", "a comment", plain}));
     peer({"exiftool", "-q", "-overwrite_original", "-Make=Camera", "-Model=Model 1",
           "-icc_profile<=" + makeIccProfile(dir), path});
     return path;

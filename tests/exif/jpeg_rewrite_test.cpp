@@ -12,7 +12,7 @@ namespace {
 
 std::vector<Segment> markerSegments(const std::string& path)
 {
-    std::vector<Segment> segments = segmentsOf(readText(path));
+    std::vector<Segment> segments = segmentsOf(readFile(path));
     segments.erase(std::remove_if(segments.begin(), segments.end(),
                                   [](const Segment& s) { return !(s.marker == 0xFE || (s.marker & 0xF0) == 0xE0); }),
                    segments.end());
@@ -64,7 +64,7 @@ TEST(JpegRewrite, WritesAnotherDestinationAndCreatesItsFolder)
 TEST(JpegRewrite, FailsWithoutTouchingTheDestination)
 {
     TempDir dir;
-    const std::string jpeg = readText(makeTaggedJpeg(dir, "photo.jpg"));
+    const std::string jpeg = readFile(makeTaggedJpeg(dir, "photo.jpg"));
     const std::size_t sos = jpeg.find("\xFF\xDA");
     std::string badFrame = jpeg;
     badFrame[jpeg.find("\xFF\xC0") + 9] = 9;   // a component count the frame header cannot hold
@@ -76,9 +76,9 @@ TEST(JpegRewrite, FailsWithoutTouchingTheDestination)
     };
     for (const std::string& broken : brokenSources) {
         const std::string path = dir.file("broken.jpg");
-        writeText(path, broken);
+        writeFile(path, broken);
         EXPECT_FALSE(JpegRewrite().jpegRewrite(path, path));
-        EXPECT_EQ(readText(path), broken);
+        EXPECT_EQ(readFile(path), broken);
     }
     EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(dir.path()), {}), 5)
         << "a temporary file was left behind";

@@ -16,7 +16,7 @@ using JpegDataPtr = std::unique_ptr<JPEGData, decltype(&jpeg_data_unref)>;
 std::string makeXmpJpeg(const TempDir& dir)
 {
     const std::string path = dir.file("xmp.jpg");
-    writeText(path, peer({"wrjpgcom", "-comment", "note", makeJpeg(dir, "plain.jpg")}));
+    writeFile(path, peer({"wrjpgcom", "-comment", "note", makeJpeg(dir, "plain.jpg")}));
     peer({"exiftool", "-q", "-overwrite_original", "-XMP:Title=title", path});
     return path;
 }
@@ -31,7 +31,7 @@ TEST(JpegSegments, FileRoundTripKeepsEveryByteOfAFileWithoutExif)
 
     const std::string copy = dir.file("copy/copy.jpg");
     ASSERT_EQ(jpeg_data_save_file(jpeg.get(), copy.c_str()), 1);
-    EXPECT_EQ(readText(copy), readText(path));
+    EXPECT_EQ(readFile(copy), readFile(path));
 
     EXPECT_EQ(jpeg_data_load_file(jpeg.get(), dir.file("missing.jpg").c_str()), 0);
 }
@@ -50,7 +50,7 @@ TEST(JpegSegments, NewExifGoesAfterSoiAndXmpStays)
     ASSERT_NE(bytes, nullptr);
 
     std::vector<Segment> after = segmentsOf(std::string(bytes, bytes + size));
-    const std::vector<Segment> before = segmentsOf(readText(path));
+    const std::vector<Segment> before = segmentsOf(readFile(path));
     ASSERT_GT(after.size(), 1u);
     EXPECT_TRUE(isExifSegment(after[1]));
     after.erase(after.begin() + 1);

@@ -1,5 +1,6 @@
 #include "http/FileStream.h"
 #include "orvane/errors.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -7,20 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using orvane::FileStream;
 using orvane::FileStreamLazy;
+using framory::test::readFile;
 
 namespace {
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeText(orvane::OutputStream& stream, std::string text)
 {
@@ -51,7 +44,7 @@ TEST(FileStream, OffsetKeepsThatManyBytesAndAppends)
         FileStream resumed(path, 4);
         writeText(resumed, "abc");
     }
-    EXPECT_EQ(contents(path), "0123abc");
+    EXPECT_EQ(readFile(path), "0123abc");
     {
         FileStream fresh(path, 0);
         writeText(fresh, "x");
@@ -59,13 +52,13 @@ TEST(FileStream, OffsetKeepsThatManyBytesAndAppends)
         char more[] = "more";
         EXPECT_EQ(fresh.write(4, more), 0u);
     }
-    EXPECT_EQ(contents(path), "x");
+    EXPECT_EQ(readFile(path), "x");
 
     // Resuming at the file's exact end keeps all of it.
     FileStream atEnd(path, 1);
     writeText(atEnd, "y");
     atEnd.flush();
-    EXPECT_EQ(contents(path), "xy");
+    EXPECT_EQ(readFile(path), "xy");
 }
 
 TEST(FileStream, RefusesToResumeWhatIsNotThere)
@@ -78,7 +71,7 @@ TEST(FileStream, RefusesToResumeWhatIsNotThere)
     // Beyond the end: never padded with zeros into a file with a hole.
     std::ofstream(path) << "0123";
     EXPECT_EQ(failedCall([&] { FileStream(path, 10); }), "boost::filesystem::resize_file");
-    EXPECT_EQ(contents(path), "0123");
+    EXPECT_EQ(readFile(path), "0123");
 
     // A folder where the file should be cannot be opened.
     boost::filesystem::create_directory(dir.file("folder"));
@@ -99,7 +92,7 @@ TEST(FileStreamLazy, OpensAtTheFirstWriteOnly)
         FileStreamLazy lazy(path, 0);
         writeText(lazy, "data");
     }
-    EXPECT_EQ(contents(path), "data");
+    EXPECT_EQ(readFile(path), "data");
 
     FileStreamLazy missing(dir.file("missing"), 3);
     char byte[] = "x";

@@ -1,12 +1,10 @@
 #include "orvane/image/photo_desc.h"
 
 #include "orvane/base64.h"
+#include "support/file_contents.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -121,8 +119,7 @@ TEST(PhotoDescArchive, DamagedInnerTransformKeepsTheOldOne)
 
 TEST(PhotoDescArchive, LoadsArchivesOfBoostLibraryVersion18)
 {
-    std::ifstream in(FRAMORY_TEST_SOURCE_DIR "/fixtures/photo_desc_boost_v18.b64");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = framory::test::readFile(FRAMORY_TEST_SOURCE_DIR "/fixtures/photo_desc_boost_v18.b64");
     ASSERT_NE(xmlOf(text).find("version=\"18\""), std::string::npos);
     photo_desc loaded;
     ASSERT_TRUE(deserialize_impl(text, loaded));

@@ -1,5 +1,6 @@
 #include "media_fixtures.h"
 #include "orvane/media/media_splitter.h"
+#include "support/file_contents.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/make_shared.hpp>
@@ -12,12 +13,12 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace media = orvane::media;
 using framory::test::mediaFixture;
+using framory::test::readFile;
 using framory::test::runProcess;
+using framory::test::writeFile;
 using media::media_packet_ptr;
 using media::media_splitter;
 using media::media_splitter_creator;
@@ -31,15 +32,6 @@ int errnoOf(const Error& e)
     return code ? *code : 0;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The packets ffprobe counts in `path`.
 size_t probePacketCount(const std::string& path)
