@@ -2,11 +2,11 @@
 
 #include "orvane/SQLiteOpenFlags.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/exception/errinfo_file_name.hpp>
 #include <boost/throw_exception.hpp>
 
 #include <cstring>
-#include <locale>
 #include <stdexcept>
 
 namespace orvane::sqlite {
@@ -58,18 +58,6 @@ sqlite_error statementError(sqlite3_stmt* stmt, int code, const char* call)
     sqlite_error error = codeError(code, call);
     error << errinfo_sql_statement_(expandedOrPlainSql(stmt));
     return error;
-}
-
-bool equalIgnoringCase(const char* a, const char* b)
-{
-    const std::size_t length = std::strlen(a);
-    if (length != std::strlen(b))
-        return false;
-    const std::locale locale;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::toupper(a[i], locale) != std::toupper(b[i], locale))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -423,7 +411,7 @@ int SQLiteAPI::column_index(sqlite3_stmt* stmt, Name name) const
     const int count = sqlite3_column_count(stmt);
     for (int column = 0; column < count; ++column) {
         const char* columnName = sqlite3_column_name(stmt, column);
-        if (columnName && equalIgnoringCase(columnName, name.text))
+        if (columnName && boost::iequals(columnName, name.text))
             return column;
     }
     return -1;

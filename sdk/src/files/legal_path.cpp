@@ -2,31 +2,19 @@
 
 #include "files/path_text.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <array>
-#include <locale>
 
 namespace orvane {
 
 namespace {
 
-bool equalsIgnoringCase(const std::string& text, const char* word)
-{
-    const std::locale locale;
-    const std::string upper(word);
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (std::toupper(text[i], locale) != upper[i])
-            return false;
-    }
-    return true;
-}
-
 bool isReservedWord(const std::string& title)
 {
     static const std::array<const char*, 7> words = {"CON", "PRN", "NUL", "AUX", "COM", "LPT", "CLOCK"};
     for (const char* word : words) {
-        if (equalsIgnoringCase(title, word))
+        if (boost::iequals(title, word))
             return true;
     }
     return false;
