@@ -1,5 +1,6 @@
 #include "orvane/jsmn/parser.h"
 
+#include "hex_text.h"
 #include "support/run_process.h"
 
 #include <boost/optional/optional_io.hpp>
@@ -9,20 +10,10 @@
 #include <stdexcept>
 
 namespace jsmn = orvane::jsmn;
+using framory::test::hex;
 using framory::test::runProcess;
 
 namespace {
-
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0xF];
-    }
-    return out;
-}
 
 // Python walks its own decoding of each document with the same path rules:
 // "O path" per object, "S path value" per string, "P path text" per

@@ -1,5 +1,6 @@
 #include "orvane/key_value_map.h"
 
+#include "hex_text.h"
 #include "support/run_process.h"
 
 #include <boost/optional/optional_io.hpp>
@@ -114,16 +115,8 @@ TEST(KeyValueJson, PythonLoadsWhatWeWrite)
         text);
     ASSERT_EQ(python.exitCode, 0) << python.errors << text;
     std::string expected;
-    for (const auto& [key, value] : map) {
-        for (const std::string* bytes : {&key, &value}) {
-            for (const unsigned char c : *bytes) {
-                static const char digits[] = "0123456789abcdef";
-                expected += digits[c >> 4];
-                expected += digits[c & 0xF];
-            }
-            expected += bytes == &key ? " " : "\n";
-        }
-    }
+    for (const auto& [key, value] : map)
+        expected += framory::test::hex(key) + " " + framory::test::hex(value) + "\n";
     EXPECT_EQ(python.output, expected);
 
     EXPECT_EQ(entries(orvane::jsonToKeyValue(text)), entries(map));
