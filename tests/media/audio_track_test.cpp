@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "media_fixtures.h"
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_format.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -220,8 +220,6 @@ TEST(AudioTrackFile, OpeningFailuresNameTheirCause)
 
 TEST(AudioTrackCreate, OpensOnAThreadOfItsOwn)
 {
-    std::ostringstream errors;
-    orvane::orv_log_error.reset(&errors);
     auto open = [](const std::string& path) {
         auto promise = std::make_shared<std::promise<media::audio_track_ptr>>();
         auto result = promise->get_future();
@@ -230,11 +228,15 @@ TEST(AudioTrackCreate, OpensOnAThreadOfItsOwn)
         EXPECT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         return result.get();
     };
-    EXPECT_TRUE(open(mediaFixture("sine.mp3")));
-    EXPECT_FALSE(open("/nonexistent/music.mp3"));
-    orvane::orv_log_error.reset(&std::cout);
-    EXPECT_NE(errors.str().find("/nonexistent/music.mp3"), std::string::npos) << errors.str();
-    EXPECT_NE(errors.str().find("media_splitter fail"), std::string::npos) << errors.str();
+    std::string errors;
+    {
+        framory::test::LogCapture capture(orvane::orv_log_error);
+        EXPECT_TRUE(open(mediaFixture("sine.mp3")));
+        EXPECT_FALSE(open("/nonexistent/music.mp3"));
+        errors = capture.text();
+    }
+    EXPECT_NE(errors.find("/nonexistent/music.mp3"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("media_splitter fail"), std::string::npos) << errors;
 }
 
 TEST(AudioTrackProxy, LetsItsOwnerOverrideTheDuration)
