@@ -141,28 +141,9 @@ gil::rgb8_image_t sampledPixelByPixel(const gil::rgb8c_view_t& src, double scale
     return out;
 }
 
-// Noise with flat patches of 0, 128 and 255 and hard edges between them: the
-// sums land on whole numbers, on the clamps and on Keys' overshoot.
-gil::rgb8_image_t noisyWithFlatPatches(int width, int height)
-{
-    gil::rgb8_image_t img(width, height);
-    auto v = gil::view(img);
-    unsigned state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            const unsigned char noise = static_cast<unsigned char>(state >> 16);
-            const int patch = (x / 7 + y / 5) % 4;
-            const unsigned char flat = patch == 0 ? 0 : patch == 1 ? 255 : 128;
-            v(x, y) = patch == 3 ? gil::rgb8_pixel_t(noise, static_cast<unsigned char>(noise * 7), flat)
-                                 : gil::rgb8_pixel_t(flat, flat, flat);
-        }
-    return img;
-}
-
 TEST(Resample, EqualsTheSamplerPixelByPixel)
 {
-    const gil::rgb8_image_t sources[] = {noisyWithFlatPatches(61, 47), noisyWithFlatPatches(38, 53),
+    const gil::rgb8_image_t sources[] = {fx::noisyWithFlatPatches(61, 47), fx::noisyWithFlatPatches(38, 53),
                                          fx::pattern(45, 31)};
     const double scales[] = {0.576, 0.3333, 0.5, 0.71, 1.0, 1.37, 2.5};
     const rotate::type rotations[] = {rotate::none, rotate::cw90, rotate::cw180, rotate::cw270, rotate::cw270_turns};
