@@ -51,8 +51,9 @@ unsigned char stored(float sum)
 // registers: a tap count known at compile time lets the loop over i run in
 // SIMD lanes. The output never overlaps the taps.
 template <std::size_t Taps, typename Out>
-void correlateStored(const std::vector<float>& weights, const float* const* taps, std::size_t count,
-                     Out* __restrict out)
+inline __attribute__((always_inline)) void correlateStored(const std::vector<float>& weights,
+                                                           const float* const* taps, std::size_t count,
+                                                           Out* __restrict out)
 {
     float weight[Taps];
     const float* in[Taps];
@@ -69,7 +70,9 @@ void correlateStored(const std::vector<float>& weights, const float* const* taps
 }
 
 template <typename Out>
-void correlateStored(const std::vector<float>& weights, const float* const* taps, std::size_t count, Out* out)
+inline __attribute__((always_inline)) void correlateAnyStored(const std::vector<float>& weights,
+                                                              const float* const* taps, std::size_t count,
+                                                              Out* out)
 {
     switch (weights.size()) {
     case 3: correlateStored<3>(weights, taps, count, out); break;
@@ -83,6 +86,29 @@ void correlateStored(const std::vector<float>& weights, const float* const* taps
     }
     }
 }
+
+// Built for AVX2 too, chosen when the processor has it: twice the lanes.
+// No fused multiply-add is enabled, so every lane rounds as before.
+#define ORVANE_WIDE_SIMD __attribute__((target_clones("avx2", "default")))
+
+ORVANE_WIDE_SIMD void correlateRow(const std::vector<float>& weights, const float* const* taps, std::size_t count,
+                                   float* out)
+{
+    correlateAnyStored(weights, taps, count, out);
+}
+
+ORVANE_WIDE_SIMD void correlateRow(const std::vector<float>& weights, const float* const* taps, std::size_t count,
+                                   unsigned char* out)
+{
+    correlateAnyStored(weights, taps, count, out);
+}
+
+ORVANE_WIDE_SIMD void loadFloats(const unsigned char* bytes, std::size_t count, float* out)
+{
+    std::copy(bytes, bytes + count, out);
+}
+
+#undef ORVANE_WIDE_SIMD
 
 } // namespace
 
@@ -137,7 +163,7 @@ void smooth_in_place(const boost::gil::rgb8_view_t& image, const kernel_1d& kern
     auto rowPass = [&](std::ptrdiff_t y) {
         const unsigned char* bytes = origin + y * rowBytes;
         float* row = extended.data() + 3 * centre;
-        std::copy(bytes, bytes + rowFloats, row);
+        loadFloats(bytes, rowFloats, row);
         for (std::ptrdiff_t i = 1; i <= centre; ++i)
             std::copy(row, row + 3, row - 3 * i);
         float* const last = row + rowFloats - 3;
@@ -145,7 +171,7 @@ void smooth_in_place(const boost::gil::rgb8_view_t& image, const kernel_1d& kern
             std::copy(last, last + 3, last + 3 * i);
         for (std::ptrdiff_t j = 0; j < size; ++j)
             taps[j] = extended.data() + 3 * j;
-        correlateStored(weights, taps.data(), rowFloats, slot(y));
+        correlateRow(weights, taps.data(), rowFloats, slot(y));
     };
 
     std::ptrdiff_t passed = 0;   // rows through the row pass
@@ -154,7 +180,7 @@ void smooth_in_place(const boost::gil::rgb8_view_t& image, const kernel_1d& kern
             rowPass(passed);
         for (std::ptrdiff_t j = 0; j < size; ++j)
             taps[j] = slot(std::clamp<std::ptrdiff_t>(y + j - centre, 0, height - 1));
-        correlateStored(weights, taps.data(), rowFloats, origin + y * rowBytes);
+        correlateRow(weights, taps.data(), rowFloats, origin + y * rowBytes);
     }
 }
 
