@@ -75,6 +75,25 @@ inline gil::rgb8_image_t pattern(int width, int height)
     return img;
 }
 
+// Noise with flat patches of 0, 128 and 255 and hard edges between them: the
+// sums land on whole numbers, on the clamps and on Keys' overshoot.
+inline gil::rgb8_image_t noisyWithFlatPatches(int width, int height)
+{
+    gil::rgb8_image_t img(width, height);
+    auto v = gil::view(img);
+    unsigned state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            const unsigned char noise = static_cast<unsigned char>(state >> 16);
+            const int patch = (x / 7 + y / 5) % 4;
+            const unsigned char flat = patch == 0 ? 0 : patch == 1 ? 255 : 128;
+            v(x, y) = patch == 3 ? gil::rgb8_pixel_t(noise, static_cast<unsigned char>(noise * 7), flat)
+                                 : gil::rgb8_pixel_t(flat, flat, flat);
+        }
+    return img;
+}
+
 // cjpeg encodes the picture into `path`; extra arguments go before the input.
 inline void makeJpeg(const gil::rgb8c_view_t& view, const std::string& path,
                      std::vector<std::string> options = {"-quality", "95"})

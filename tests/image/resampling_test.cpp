@@ -124,4 +124,38 @@ TEST(Resample, ScaledTurnEqualsTurnedScale)
         ASSERT_NEAR(int(pixel[0]), 50, 1);
 }
 
+// The sampler applied pixel by pixel: what the resampling pass must equal.
+gil::rgb8_image_t sampledPixelByPixel(const gil::rgb8c_view_t& src, double scale, int quarterTurns)
+{
+    const auto width = static_cast<std::ptrdiff_t>(src.width() * scale);
+    const auto height = static_cast<std::ptrdiff_t>(src.height() * scale);
+    const bool swap = quarterTurns % 2 == 1;
+    gil::rgb8_image_t out(swap ? height : width, swap ? width : height);
+    gil::fill_pixels(gil::view(out), gil::rgb8_pixel_t(0, 0, 0));
+    for (std::ptrdiff_t y = 0; y < out.height(); ++y)
+        for (std::ptrdiff_t x = 0; x < out.width(); ++x) {
+            const std::ptrdiff_t u = quarterTurns == 1 ? y : quarterTurns == 2 ? width - 1 - x : quarterTurns == 3 ? width - 1 - y : x;
+            const std::ptrdiff_t v = quarterTurns == 1 ? height - 1 - x : quarterTurns == 2 ? height - 1 - y : quarterTurns == 3 ? x : y;
+            sample(bicubic_sampler{}, src, Point{u / scale, v / scale}, gil::view(out)(x, y), 1.0f);
+        }
+    return out;
+}
+
+TEST(Resample, EqualsTheSamplerPixelByPixel)
+{
+    const gil::rgb8_image_t sources[] = {fx::noisyWithFlatPatches(61, 47), fx::noisyWithFlatPatches(38, 53),
+                                         fx::pattern(45, 31)};
+    const double scales[] = {0.576, 0.3333, 0.5, 0.71, 1.0, 1.37, 2.5};
+    const rotate::type rotations[] = {rotate::none, rotate::cw90, rotate::cw180, rotate::cw270, rotate::cw270_turns};
+    for (const auto& src : sources)
+        for (const double scale : scales)
+            for (const rotate::type rotation : rotations) {
+                gil::rgb8_image_t out;
+                resample(gil::const_view(src), scale, rotation, out);
+                const auto expected = sampledPixelByPixel(gil::const_view(src), scale, rotate::rotate_to_int(rotation));
+                EXPECT_TRUE(fx::samePixels(gil::const_view(out), gil::const_view(expected)))
+                    << src.width() << "x" << src.height() << " scale " << scale << " rotation " << rotation;
+            }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "image/smoothing.h"
 
+#include "jpeg_fixtures.h"
+
 #include <boost/gil/algorithm.hpp>
 #include <boost/gil/image.hpp>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 namespace {
 
 namespace gil = boost::gil;
+namespace fx = framory::test::image;
 using namespace orvane::image::gil;
 
 std::vector<double> weights(const kernel_1d& kernel)
@@ -156,6 +159,28 @@ TEST(ConvolveCols, InPlaceRowPassEqualsCorrelatingEachColumn)
         convolve_cols(gil::view(inPlace), kernel, gil::view(inPlace), option);
         EXPECT_TRUE(gil::equal_pixels(gil::const_view(inPlace), gil::const_view(byColumn))) << option;
     }
+}
+
+TEST(SmoothInPlace, EqualsTheRowPassThenTheColumnPass)
+{
+    // Centred and off-centre kernels, one weight, and negative lobes whose
+    // sums leave 0…255 (stored as their low byte, as the passes store them).
+    const kernel_1d kernels[] = {gaussian_kernel(0.37), gaussian_kernel(0.75), gaussian_kernel(2.0),
+                                 kernel_1d({0.5}, 0), kernel_1d({0.05, 0.15, 0.5, 0.2, 0.1}, 1),
+                                 kernel_1d({0.2, 0.3, 0.5}, 2), kernel_1d({-0.1, 1.3, -0.1}, 1)};
+    struct Size { int width, height; };
+    const Size sizes[] = {{1, 1}, {2, 9}, {13, 1}, {37, 23}, {6, 40}};
+    for (const kernel_1d& kernel : kernels)
+        for (const Size size : sizes) {
+            const auto src = fx::noisyWithFlatPatches(size.width, size.height);
+            gil::rgb8_image_t expected(src), smoothed(src);
+            detail::correlate_rows_imp(gil::view(expected), kernel.reversed(), gil::view(expected),
+                                       convolve_option_extend_constant);
+            convolve_cols(gil::view(expected), kernel, gil::view(expected), convolve_option_extend_constant);
+            smooth_in_place(gil::view(smoothed), kernel);
+            EXPECT_TRUE(fx::samePixels(gil::const_view(smoothed), gil::const_view(expected)))
+                << kernel.size() << " taps, centre " << kernel.centre() << ", " << size.width << "x" << size.height;
+        }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <boost/gil/image_view_factory.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvane::image::gil {
@@ -210,6 +211,24 @@ void jpeg_reader::read_row()
         raise_libjpeg_fatal(trap_, "jpeg_read_scanlines");
     if (lines != 1)
         io_error("[jpeg_reader::apply] : fail to read JPEG file");
+}
+
+void jpeg_reader::read_rows(const gil::rgb8_view_t& view)
+{
+    jpeg_decompress_struct* info = decompressor_.get();
+    constexpr std::ptrdiff_t batch = 16;   // an MCU row of the largest sampling
+    JSAMPROW rows[batch];
+    for (std::ptrdiff_t y = 0; y < view.height();) {
+        const std::ptrdiff_t count = std::min(batch, view.height() - y);
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(&*view.row_begin(y + i));
+        JDIMENSION lines = 0;
+        if (!trap_.run([&] { lines = jpeg_read_scanlines(info, rows, static_cast<JDIMENSION>(count)); }))
+            raise_libjpeg_fatal(trap_, "jpeg_read_scanlines");
+        if (lines == 0)
+            io_error("[jpeg_reader::apply] : fail to read JPEG file");
+        y += static_cast<std::ptrdiff_t>(lines);
+    }
 }
 
 void jpeg_reader::finish_decompress(std::chrono::steady_clock::duration wall, std::clock_t cpu)

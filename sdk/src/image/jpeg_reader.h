@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,11 +62,15 @@ public:
         start_decompress(view.width(), view.height());
         const auto wallStart = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
-        rgb_row_.resize(static_cast<std::size_t>(view.width()) * 3);
-        const auto* pixels = reinterpret_cast<const boost::gil::rgb8_pixel_t*>(rgb_row_.data());
-        for (std::ptrdiff_t y = 0; y < view.height(); ++y) {
-            read_row();
-            std::copy(pixels, pixels + view.width(), view.row_begin(y));
+        if constexpr (std::is_same_v<View, boost::gil::rgb8_view_t>) {
+            read_rows(view);   // rows of packed pixels: decoded in place
+        } else {
+            rgb_row_.resize(static_cast<std::size_t>(view.width()) * 3);
+            const auto* pixels = reinterpret_cast<const boost::gil::rgb8_pixel_t*>(rgb_row_.data());
+            for (std::ptrdiff_t y = 0; y < view.height(); ++y) {
+                read_row();
+                std::copy(pixels, pixels + view.width(), view.row_begin(y));
+            }
         }
         finish_decompress(std::chrono::steady_clock::now() - wallStart, std::clock() - cpuStart);
     }
@@ -76,6 +81,7 @@ private:
     int jpeg_read_app(j_decompress_ptr info);
     void start_decompress(std::ptrdiff_t width, std::ptrdiff_t height);
     void read_row();
+    void read_rows(const boost::gil::rgb8_view_t& view);
     void finish_decompress(std::chrono::steady_clock::duration wall, std::clock_t cpu);
 
     boost::shared_ptr<FILE> file_;

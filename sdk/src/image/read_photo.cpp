@@ -116,8 +116,7 @@ void read_photo::Impl::read(gil::rgb8_image_t& img, std::uint64_t size, double a
         // Only the rest of the reduction after the DCT step is smoothed. The
         // border is extended with its edge pixel: zeros would darken it.
         const kernel_1d kernel = gaussian_kernel((1 / scale - 1) * 0.5 * antialias);
-        detail::correlate_rows_imp(decoded, kernel.reversed(), decoded, convolve_option_extend_constant);
-        convolve_cols(decoded, kernel, decoded, convolve_option_extend_constant);
+        smooth_in_place(decoded, kernel);
     }
     resample(decoded, scale, desc.get_transform().rotation, img);
 }

@@ -201,6 +201,13 @@ void correlate_cols_extended(const SrcView& src, const kernel_1d& kernel, const 
 
 } // namespace detail
 
+// Convolves the rows, then the columns, of the image with the kernel, the
+// border extended with its edge pixel: the bytes of correlate_rows_imp with
+// the reversed kernel followed by convolve_cols, both with
+// convolve_option_extend_constant, in one sweep down the image that reads
+// and writes each row once.
+void smooth_in_place(const boost::gil::rgb8_view_t& image, const kernel_1d& kernel);
+
 // Convolution along columns: the rows of the transposed views correlated with
 // the reversed kernel.
 template <typename SrcView, typename DstView>
