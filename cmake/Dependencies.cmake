@@ -13,3 +13,15 @@ find_package(SQLite3 REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
+
+# Face detection (slideshow engine).
+find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc objdetect)
+
+# Audio output of the preview player.
+pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp)
+
+# The Qt side: base library, GUI toolkit, window host, player, application.
+set(QT_DEFAULT_MAJOR_VERSION 5)
+find_package(Qt5 5.15 REQUIRED COMPONENTS
+    Core Gui Widgets Qml Quick QuickControls2 QuickTest Test Xml Concurrent
+    Multimedia Network DBus LinguistTools)

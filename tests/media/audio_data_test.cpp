@@ -1,4 +1,4 @@
-#include "ORVAudioDataCommon.h"
+#include "media/ORVAudioDataCommon.h"
 #include "orvane/media/audio_format.h"
 
 #include <gtest/gtest.h>

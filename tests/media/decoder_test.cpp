@@ -1,4 +1,4 @@
-#include "ORVCommonPacket.h"
+#include "media/ORVCommonPacket.h"
 #include "media_fixtures.h"
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_format.h"

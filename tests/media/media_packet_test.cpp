@@ -1,4 +1,4 @@
-#include "ORVCommonPacket.h"
+#include "media/ORVCommonPacket.h"
 #include "ffmpeg/ORVFFMediaPacket.h"
 #include "orvane/errors.h"
 

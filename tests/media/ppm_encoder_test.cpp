@@ -1,4 +1,4 @@
-#include "ORVPPMFile.h"
+#include "media/ORVPPMFile.h"
 #include "encode_fixtures.h"
 #include "orvane/media/media_muxer.h"
 #include "support/run_process.h"

@@ -3,7 +3,7 @@
 // sqlite3 CLI as a peer, either run to completion or kept alive holding an
 // exclusive lock.
 
-#include "SQLiteAPI.h"
+#include "sqlite/SQLiteAPI.h"
 #include "support/run_process.h"
 
 #include <boost/exception/get_error_info.hpp>

@@ -1,6 +1,6 @@
 #include "orvane/SQLiteTransaction.h"
 
-#include "SQLiteConnectionHandle.h"
+#include "sqlite/SQLiteConnectionHandle.h"
 #include "sqlite_test_support.h"
 #include "support/temp_dir.h"
 

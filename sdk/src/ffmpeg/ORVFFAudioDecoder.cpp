@@ -1,4 +1,4 @@
-#include "ORVFixedMemoryBuffer.h"
+#include "media/ORVFixedMemoryBuffer.h"
 #include "ffmpeg/ORVFFCodec.h"
 #include "ffmpeg/ORVFFDecoderInfo.h"
 #include "ffmpeg/ORVFFDecoding.h"

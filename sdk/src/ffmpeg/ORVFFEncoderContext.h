@@ -2,7 +2,7 @@
 // The steps the FFmpeg video and audio encoders share, each raising the
 // encoder's own error type (video_encoder_queue::error, audio_encoder_queue::error).
 
-#include "ORVPacketQueue.h"
+#include "media/ORVPacketQueue.h"
 #include "ffmpeg/ORVFFMediaPacket.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/errors.h"

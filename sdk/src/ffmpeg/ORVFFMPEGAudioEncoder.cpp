@@ -1,6 +1,6 @@
 #include "ffmpeg/ORVFFMPEGAudioEncoder.h"
 
-#include "ORVEncoderFactory.h"
+#include "media/ORVEncoderFactory.h"
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/audio_data.h"

@@ -6,7 +6,7 @@
 // and cuts them into frames of the codec's frame size. Packets carry
 // timestamps in samples (time base 1/sample rate).
 
-#include "ORVPacketQueue.h"
+#include "media/ORVPacketQueue.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/media/audio_buffer.h"
 #include "orvane/media/audio_encoder.h"

@@ -1,6 +1,6 @@
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 
-#include "ORVEncoderFactory.h"
+#include "media/ORVEncoderFactory.h"
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "ffmpeg/ORVFFUtils.h"

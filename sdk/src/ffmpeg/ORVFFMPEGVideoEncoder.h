@@ -7,7 +7,7 @@
 // pts/dts in the time base 1/frame rate. A null timed block ends the input
 // and drains the codec.
 
-#include "ORVPacketQueue.h"
+#include "media/ORVPacketQueue.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/media/video_encoder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The resampling converter over FFmpeg's SwrContext.
 
-#include "ORVFixedMemoryBuffer.h"
+#include "media/ORVFixedMemoryBuffer.h"
 #include "ffmpeg/av_owners.h"
 #include "orvane/media/audio_buffer.h"
 

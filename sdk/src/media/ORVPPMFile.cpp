@@ -1,7 +1,7 @@
-#include "ORVPPMFile.h"
+#include "media/ORVPPMFile.h"
 
-#include "ORVCommonPacket2.h"
-#include "ORVEncoderFactory.h"
+#include "media/ORVCommonPacket2.h"
+#include "media/ORVEncoderFactory.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/video_data.h"
 

@@ -1,4 +1,4 @@
-#include "ORVEncoderFactory.h"
+#include "media/ORVEncoderFactory.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>

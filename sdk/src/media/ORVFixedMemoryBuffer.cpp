@@ -1,4 +1,4 @@
-#include "ORVFixedMemoryBuffer.h"
+#include "media/ORVFixedMemoryBuffer.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "ORVDemuxedReading.h"
+#include "media/ORVDemuxedReading.h"
 #include "orvane/media/av_video_file.h"
 #include "orvane/media/picture_convert.h"
 #include "orvane/media/video_data.h"

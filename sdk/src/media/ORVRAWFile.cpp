@@ -1,4 +1,4 @@
-#include "ORVRAWFile.h"
+#include "media/ORVRAWFile.h"
 
 #include "orvane/file_utils.h"
 

@@ -2,8 +2,8 @@
 // two runs first during static initialisation registers) and
 // orvane_initialize.
 
-#include "ORVEncoderFactory.h"
-#include "ORVPPMFile.h"
+#include "media/ORVEncoderFactory.h"
+#include "media/ORVPPMFile.h"
 #include "ffmpeg/ORVFFMPEGAudioEncoder.h"
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 #include "orvane/orvane_initialize.h"

@@ -1,4 +1,4 @@
-#include "ORVMemoryBufferSimple.h"
+#include "media/ORVMemoryBufferSimple.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "orvane/SQLiteDataReader.h"
 
-#include "SQLiteAPI.h"
+#include "sqlite/SQLiteAPI.h"
 
 #include <boost/throw_exception.hpp>
 

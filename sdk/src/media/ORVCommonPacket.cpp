@@ -1,4 +1,4 @@
-#include "ORVCommonPacket.h"
+#include "media/ORVCommonPacket.h"
 
 #include "orvane/errors.h"
 

@@ -5,7 +5,7 @@
 //     auto packet = boost::make_shared<common_media_packet2_t<Allocator::DefaultByteAllocator>>();
 //     packet->properties().set_data(bytes, n, orv_copy_buffer);   // copied with AllocBuffer
 
-#include "ORVCommonPacket.h"
+#include "media/ORVCommonPacket.h"
 #include "orvane/errors.h"
 
 #include <boost/make_shared.hpp>

@@ -1,5 +1,5 @@
-#include "ORVAudioBufferPlanar.h"
-#include "ORVAudioBufferSameFormat.h"
+#include "media/ORVAudioBufferPlanar.h"
+#include "media/ORVAudioBufferSameFormat.h"
 
 #include <boost/make_shared.hpp>
 

@@ -4,7 +4,7 @@
 // handed out as one packet. With the raw packet file ("orvane/ppm") the
 // packets make a file of PPM images one after the other.
 
-#include "ORVPacketQueue.h"
+#include "media/ORVPacketQueue.h"
 #include "orvane/media/video_encoder.h"
 
 #include <cstdint>

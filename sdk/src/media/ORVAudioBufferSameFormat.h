@@ -1,7 +1,7 @@
 #pragma once
 // The plain buffer for interleaved formats: one byte queue of sample frames.
 
-#include "ORVMemoryBufferSimple.h"
+#include "media/ORVMemoryBufferSimple.h"
 #include "orvane/media/audio_buffer.h"
 
 namespace orvane::media {

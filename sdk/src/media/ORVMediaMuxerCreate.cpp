@@ -1,4 +1,4 @@
-#include "ORVRAWFile.h"
+#include "media/ORVRAWFile.h"
 #include "ffmpeg/ORVFFMediaMuxer.h"
 #include "orvane/orv_log.h"
 

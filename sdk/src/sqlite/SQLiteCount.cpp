@@ -1,4 +1,4 @@
-#include "SQLiteCount.h"
+#include "sqlite/SQLiteCount.h"
 
 #include "orvane/SQLiteDataReader.h"
 #include "orvane/SQLiteStatement.h"

@@ -1,4 +1,4 @@
-#include "ORVAudioBufferSameFormat.h"
+#include "media/ORVAudioBufferSameFormat.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,4 +1,4 @@
-#include "ORVAudioBufferPlanar.h"
+#include "media/ORVAudioBufferPlanar.h"
 
 #include "ffmpeg/ORVFFUtils.h"
 

@@ -1,7 +1,7 @@
 #include "orvane/SQLiteConnection.h"
 
-#include "SQLiteAPI.h"
-#include "SQLiteCount.h"
+#include "sqlite/SQLiteAPI.h"
+#include "sqlite/SQLiteCount.h"
 #include "orvane/SQLiteDataReader.h"
 #include "orvane/SQLiteDbMetadata.h"
 #include "orvane/SQLiteStatement.h"

@@ -1,4 +1,4 @@
-#include "ORVDemuxedReading.h"
+#include "media/ORVDemuxedReading.h"
 #include "orvane/media/audio_track.h"
 
 #include <cmath>

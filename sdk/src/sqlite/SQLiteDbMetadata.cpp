@@ -1,6 +1,6 @@
 #include "orvane/SQLiteDbMetadata.h"
 
-#include "SQLiteCount.h"
+#include "sqlite/SQLiteCount.h"
 
 #include <boost/throw_exception.hpp>
 

@@ -1,4 +1,4 @@
-#include "ORVAudioDataCommon.h"
+#include "media/ORVAudioDataCommon.h"
 
 #include "orvane/errors.h"
 #include "orvane/media/audio_format.h"

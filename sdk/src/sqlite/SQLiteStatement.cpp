@@ -1,6 +1,6 @@
 #include "orvane/SQLiteStatement.h"
 
-#include "SQLiteAPI.h"
+#include "sqlite/SQLiteAPI.h"
 #include "orvane/SQLiteDataReader.h"
 
 #include <boost/throw_exception.hpp>

@@ -1,4 +1,4 @@
-#include "ORVAllocator.h"
+#include "media/ORVAllocator.h"
 
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/errors.h"

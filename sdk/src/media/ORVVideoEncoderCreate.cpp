@@ -1,4 +1,4 @@
-#include "ORVEncoderFactory.h"
+#include "media/ORVEncoderFactory.h"
 
 #include "orvane/media/media_settings.h"
 

@@ -1,4 +1,4 @@
-#include "SQLiteAPI.h"
+#include "sqlite/SQLiteAPI.h"
 
 #include "orvane/SQLiteOpenFlags.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The plain buffer for planar formats: one byte queue per channel.
 
-#include "ORVMemoryBufferSimple.h"
+#include "media/ORVMemoryBufferSimple.h"
 #include "orvane/media/audio_buffer.h"
 
 #include <memory>
