@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "orvane/atomic_file.h"
 
 #include <boost/filesystem/operations.hpp>
 

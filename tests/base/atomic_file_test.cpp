@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "orvane/atomic_file.h"
 
 #include "support/file_contents.h"
 #include "support/temp_dir.h"

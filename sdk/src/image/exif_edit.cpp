@@ -1,6 +1,6 @@
 #include "orvane/image/exif_edit.h"
 
-#include "atomic_file.h"
+#include "orvane/atomic_file.h"
 #include "image/jpeg_segments.h"
 #include "orvane/errors.h"
 

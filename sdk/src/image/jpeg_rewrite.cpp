@@ -1,6 +1,6 @@
 #include "orvane/image/jpeg_rewrite.h"
 
-#include "atomic_file.h"
+#include "orvane/atomic_file.h"
 #include "image/jpeg_error_trap.h"
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"

@@ -1,6 +1,6 @@
 #include "image/jpeg_segments.h"
 
-#include "atomic_file.h"
+#include "orvane/atomic_file.h"
 
 #include <climits>
 #include <cstdio>

@@ -84,6 +84,8 @@ private:
     Impl* impl_;
 };
 
+using audio_encoder_queue_ptr = boost::shared_ptr<audio_encoder_queue>;
+
 class audio_encoder_creator {
 public:
     // Names as video_encoder_creator. The encoder gets a copy of `settings`

@@ -78,6 +78,8 @@ private:
     Impl* impl_;
 };
 
+using media_muxer_ptr = boost::shared_ptr<media_muxer>;
+
 class media_muxer_creator {
 public:
     class error_invalid_format : public virtual errors::error {};

@@ -105,6 +105,8 @@ private:
     media_settings_impl* impl_;
 };
 
+using media_settings_ptr = boost::shared_ptr<media_settings>;
+
 template <>
 std::string media_settings::get_param<std::string>(const std::string& key) const;
 template <>

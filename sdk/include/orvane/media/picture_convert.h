@@ -40,6 +40,8 @@ private:
     Impl* impl_;
 };
 
+using picture_convert_ptr = boost::shared_ptr<picture_convert>;
+
 class picture_convert_creator {
 public:
     // flags: FFmpeg's scaler flags (SWS_BILINEAR is 2).

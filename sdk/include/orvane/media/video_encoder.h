@@ -71,6 +71,8 @@ private:
     Impl* impl_;
 };
 
+using video_encoder_queue_ptr = boost::shared_ptr<video_encoder_queue>;
+
 class video_encoder_creator {
 public:
     // `name` is "orvane/" + a registered name ("ffmpeg", "ppm"); further
