@@ -1,5 +1,6 @@
 #include "Base/Progress.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -168,4 +169,16 @@ TEST_F(QtBaseProgress, ResetLeavesTheRemainingTimeUnknown)
     EXPECT_EQ(progress->value(), 0);
     EXPECT_EQ(progress->elapsedTime(), 0);
     EXPECT_EQ(progress->speed(), 0.0);
+}
+
+TEST(QtBaseProgressTimer, PublishesEveryUpdateIntervalWhileRunning)
+{
+    Progress progress(0, 100, 1, 0);
+    QSignalSpy published(&progress, &Progress::remainingTimeChanged);
+    ASSERT_TRUE(progress.start());
+    EXPECT_TRUE(published.wait(30000));
+    progress.stop();
+    published.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(published.isEmpty()) << "nothing is published while stopped";
 }
