@@ -1,4 +1,5 @@
 #include "Base/Emoji.h"
+#include "support/qt/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
