@@ -10,7 +10,7 @@ namespace {
 QByteArray osRelease()
 {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        QFile file(QLatin1String(path));
+        QFile file{QString::fromLatin1(path)};
         if (file.open(QIODevice::ReadOnly))
             return file.read(64 * 1024);
     }
