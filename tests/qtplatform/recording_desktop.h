@@ -2,6 +2,8 @@
 // A recording stand-in for the desktop services, installed for one test.
 #include "Base/Linux/DesktopServices.h"
 
+#include "installed_backend.h"
+
 #include <QStringList>
 
 namespace framory::test {
@@ -13,16 +15,10 @@ public:
         QList<QUrl> opened;
     };
 
-    // Installs a stand-in that writes into `calls`; the previous services
-    // come back when the returned guard goes.
-    class Installed {
-    public:
-        Installed() : previous_(setCurrent(std::make_unique<RecordingDesktop>(calls))) {}
-        ~Installed() { setCurrent(std::move(previous_)); }
+    // A stand-in writing into `calls`, in place for the guard's life.
+    struct Installed {
         Calls calls;
-
-    private:
-        std::unique_ptr<Base::Linux::DesktopServices> previous_;
+        InstalledBackend<Base::Linux::DesktopServices> backend{std::make_unique<RecordingDesktop>(calls)};
     };
 
     explicit RecordingDesktop(Calls& calls) : calls_(calls) {}

@@ -2,6 +2,7 @@
 #include "Base/Linux/Bookmarks.h"
 #include "Base/Sandbox.h"
 
+#include "installed_backend.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -41,10 +42,8 @@ private:
 };
 
 struct InstalledBookmarks {
-    InstalledBookmarks() : previous(Base::Linux::Bookmarks::setCurrent(std::make_unique<RecordingBookmarks>(calls))) {}
-    ~InstalledBookmarks() { Base::Linux::Bookmarks::setCurrent(std::move(previous)); }
     RecordingBookmarks::Calls calls;
-    std::unique_ptr<Base::Linux::Bookmarks> previous;
+    framory::test::InstalledBackend<Base::Linux::Bookmarks> backend{std::make_unique<RecordingBookmarks>(calls)};
 };
 
 QString storedKey(const QString& path, QByteArray::Base64Options alphabet = QByteArray::Base64Encoding)

@@ -3,6 +3,7 @@
 #include "Base/Linux/ProcessRunner.h"
 #include "Base/Shell.h"
 
+#include "installed_backend.h"
 #include "qt_print.h"
 #include "qt_wait.h"
 #include "support/file_contents.h"
@@ -92,13 +93,13 @@ TEST(Shell, AdministratorRunsGoThroughPkexecUnlessRoot)
     QFile::setPermissions(pkexec, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(QString::fromStdString(dir.path().string())) + ":" + path);
-    auto previous = ProcessRunner::setCurrent(std::make_unique<SpawnRunner>(false));
-
-    EXPECT_FALSE(Shell::runScript(QStringLiteral("exit 3"), Shell::Admin, true));
-    EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exit 3")}));
-    EXPECT_TRUE(Shell::runCommand({QStringLiteral("true")}, Shell::Admin, true));
-
-    ProcessRunner::setCurrent(std::move(previous));
+    {
+        framory::test::InstalledBackend<ProcessRunner> notRoot(std::make_unique<SpawnRunner>(false));
+        EXPECT_FALSE(Shell::runScript(QStringLiteral("exit 3"), Shell::Admin, true));
+        EXPECT_EQ(recorded(record),
+                  (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exit 3")}));
+        EXPECT_TRUE(Shell::runCommand({QStringLiteral("true")}, Shell::Admin, true));
+    }
     qputenv("PATH", path);
 }
 

@@ -6,28 +6,9 @@
 #include <QUrl>
 
 namespace Base::Linux {
-namespace {
-
-std::unique_ptr<Bookmarks>& installed()
+std::unique_ptr<Bookmarks> Bookmarks::makeDefault()
 {
-    static std::unique_ptr<Bookmarks> bookmarks;
-    return bookmarks;
-}
-
-} // namespace
-
-Bookmarks& Bookmarks::current()
-{
-    if (!installed())
-        installed() = std::make_unique<CanonicalPathBookmarks>();
-    return *installed();
-}
-
-std::unique_ptr<Bookmarks> Bookmarks::setCurrent(std::unique_ptr<Bookmarks> bookmarks)
-{
-    std::unique_ptr<Bookmarks> previous = std::move(installed());
-    installed() = std::move(bookmarks);
-    return previous;
+    return std::make_unique<CanonicalPathBookmarks>();
 }
 
 bool CanonicalPathBookmarks::isBookmarksSupported()

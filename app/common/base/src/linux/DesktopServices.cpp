@@ -12,12 +12,6 @@ namespace {
 
 constexpr char fileManagerService[] = "org.freedesktop.FileManager1";
 
-std::unique_ptr<DesktopServices>& installed()
-{
-    static std::unique_ptr<DesktopServices> services;
-    return services;
-}
-
 bool hasService(const QDBusConnection& bus, const QString& name)
 {
     if (!bus.isConnected() || !bus.interface())
@@ -28,18 +22,9 @@ bool hasService(const QDBusConnection& bus, const QString& name)
 
 } // namespace
 
-DesktopServices& DesktopServices::current()
+std::unique_ptr<DesktopServices> DesktopServices::makeDefault()
 {
-    if (!installed())
-        installed() = std::make_unique<FreedesktopServices>();
-    return *installed();
-}
-
-std::unique_ptr<DesktopServices> DesktopServices::setCurrent(std::unique_ptr<DesktopServices> services)
-{
-    std::unique_ptr<DesktopServices> previous = std::move(installed());
-    installed() = std::move(services);
-    return previous;
+    return std::make_unique<FreedesktopServices>();
 }
 
 FreedesktopServices::FreedesktopServices(const QDBusConnection& bus) : bus_(bus) {}

@@ -6,28 +6,9 @@
 #include <unistd.h>
 
 namespace Base::Linux {
-namespace {
-
-std::unique_ptr<ProcessRunner>& installed()
+std::unique_ptr<ProcessRunner> ProcessRunner::makeDefault()
 {
-    static std::unique_ptr<ProcessRunner> runner;
-    return runner;
-}
-
-} // namespace
-
-ProcessRunner& ProcessRunner::current()
-{
-    if (!installed())
-        installed() = std::make_unique<SpawnRunner>();
-    return *installed();
-}
-
-std::unique_ptr<ProcessRunner> ProcessRunner::setCurrent(std::unique_ptr<ProcessRunner> runner)
-{
-    std::unique_ptr<ProcessRunner> previous = std::move(installed());
-    installed() = std::move(runner);
-    return previous;
+    return std::make_unique<SpawnRunner>();
 }
 
 SpawnRunner::SpawnRunner(bool runningAsRoot) : runningAsRoot_(runningAsRoot) {}

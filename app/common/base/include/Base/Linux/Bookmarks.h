@@ -1,7 +1,10 @@
 #pragma once
 // Base::Linux::Bookmarks: what a bookmark of a user-chosen file is. Without a
 // sandbox the file's canonical path is the bookmark, and access is possible
-// while the file exists. Tests install a recording stand-in with setCurrent.
+// while the file exists. Tests install a recording stand-in
+// (Backend::setCurrent).
+#include "Base/Linux/Backend.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +12,7 @@
 
 namespace Base::Linux {
 
-class Bookmarks {
+class Bookmarks : public Backend<Bookmarks> {
 public:
     virtual ~Bookmarks() = default;
     virtual bool isBookmarksSupported() = 0;
@@ -20,8 +23,8 @@ public:
     virtual bool startAccessingResource(const QString& url) = 0;
     virtual void stopAccessingResource(const QString& url) = 0;
 
-    static Bookmarks& current();
-    static std::unique_ptr<Bookmarks> setCurrent(std::unique_ptr<Bookmarks> bookmarks);
+    // Canonical paths.
+    static std::unique_ptr<Bookmarks> makeDefault();
 };
 
 class CanonicalPathBookmarks : public Bookmarks {

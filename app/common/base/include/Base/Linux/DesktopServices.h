@@ -2,7 +2,9 @@
 // Base::Linux::DesktopServices: how files reach the desktop: shown in the
 // file manager (org.freedesktop.FileManager1.ShowItems on the session bus,
 // else its folder opened) or opened with their default application. Tests
-// install a recording stand-in with setCurrent.
+// install a recording stand-in (Backend::setCurrent).
+#include "Base/Linux/Backend.h"
+
 #include <QDBusConnection>
 #include <QString>
 #include <QUrl>
@@ -11,16 +13,14 @@
 
 namespace Base::Linux {
 
-class DesktopServices {
+class DesktopServices : public Backend<DesktopServices> {
 public:
     virtual ~DesktopServices() = default;
     virtual void reveal(const QString& filePath) = 0;
     virtual void openUrl(const QUrl& url) = 0;
 
-    // The process's services: the session-bus implementation until replaced.
-    static DesktopServices& current();
-    // Installs `services` (null restores the default); returns the previous.
-    static std::unique_ptr<DesktopServices> setCurrent(std::unique_ptr<DesktopServices> services);
+    // The session-bus implementation.
+    static std::unique_ptr<DesktopServices> makeDefault();
 };
 
 // The desktop's own services: reveal through the file manager on `bus`,

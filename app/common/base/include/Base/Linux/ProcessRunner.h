@@ -2,14 +2,16 @@
 // Base::Linux::ProcessRunner: how Base::Shell starts programs. The real one
 // spawns the argument vector (no shell) and puts pkexec in front when
 // administrator rights are asked for and the process is not root; tests
-// install a recording stand-in with setCurrent.
+// install a recording stand-in (Backend::setCurrent).
+#include "Base/Linux/Backend.h"
+
 #include <QStringList>
 
 #include <memory>
 
 namespace Base::Linux {
 
-class ProcessRunner {
+class ProcessRunner : public Backend<ProcessRunner> {
 public:
     struct Run {
         QStringList argv;        // program and arguments
@@ -23,9 +25,8 @@ public:
     // when it started.
     virtual bool run(const Run& run) = 0;
 
-    static ProcessRunner& current();
-    // Installs `runner` (null restores the default); returns the previous.
-    static std::unique_ptr<ProcessRunner> setCurrent(std::unique_ptr<ProcessRunner> runner);
+    // The spawning runner.
+    static std::unique_ptr<ProcessRunner> makeDefault();
 };
 
 class SpawnRunner : public ProcessRunner {
