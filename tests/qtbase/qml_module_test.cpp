@@ -1,11 +1,15 @@
 // The QML module "orvane.base" in an offscreen engine: registered types,
 // singletons per engine, refusal texts, and its JavaScript libraries. Any QML
 // warning fails the test.
+#include "Base/FileSystem.h"
+#include "Base/NotifySelectionModel.h"
+#include "Base/Platform.h"
 #include "Base/Qml/MetaTypeInit.h"
 #include "Base/Transform.h"
 #include "support/qt/qstring_printer.h"
 
 #include <QFile>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,7 +63,7 @@ protected:
     {
         QQmlComponent component(&engine);
         component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/Probe.qml")));
-        std::unique_ptr<QObject> object(component.create());
+        std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
         if (errors)
             *errors = component.errorString();
         return object;
@@ -83,8 +87,11 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-constexpr char kSingletonProbe[] = "import QtQml 2.15\nimport orvane.base 1.0\n"
-                                   "QtObject { property QtObject transform: Transform; property QtObject version: Version }";
+constexpr char kSingletonProbe[] =
+    "import QtQml 2.15\nimport orvane.base 1.0\n"
+    "QtObject { property QtObject transform: Transform; property QtObject version: Version;"
+    " property QtObject platform: Platform; property QtObject fileSystem: FileSystem;"
+    " property QtObject sandbox: Sandbox }";
 
 } // namespace
 
@@ -109,6 +116,56 @@ TEST_F(QtBaseQmlModule, RegistrationRunsOnce)
     Base::Qml::MetaTypeInit again;
     EXPECT_EQ(qmlTypeId("orvane.base", 1, 0, "Transform"), transform);
     EXPECT_NE(QMetaType::type("QQuickImageProvider*"), QMetaType::UnknownType);
+    EXPECT_EQ(QMetaType::type("Base::FileSystem::Location"), qMetaTypeId<Base::FileSystem::Location>());
+}
+
+TEST_F(QtBaseQmlModule, TypesOfTheModule)
+{
+    const char* types[] = {"Platform",   "Sandbox",         "Version",           "FileSystem",
+                           "Transform",  "Action",          "NotifyListModel",   "NotifySelectionModel",
+                           "Screen",     "SignalReturnValue"};
+    for (const char* type : types)
+        EXPECT_GE(qmlTypeId("orvane.base", 1, 0, type), 0) << type;
+
+    auto engine = newEngine();
+    const auto probe = create(*engine, QStringLiteral(
+        "import QtQml 2.15\nimport orvane.base 1.0\nQtObject {\n"
+        " property var modes: [NotifySelectionModel.Select, NotifySelectionModel.ClearAndSelect,"
+        " NotifySelectionModel.Toggle, NotifySelectionModel.NoUpdate]\n"
+        " property bool x64: Platform.architecture() === Platform.X64\n"
+        " property bool mac: Platform.isMac() || Platform.isWindows()\n"
+        " property QtObject screen: Screen {}\n"
+        " property QtObject signalReturn: SignalReturnValue {}\n}"));
+    ASSERT_TRUE(probe);
+    const QVariantList modes = probe->property("modes").toList();
+    ASSERT_EQ(modes.size(), 4);
+    const QMetaEnum flags = QMetaEnum::fromType<Base::NotifySelectionModel::NotifySelectionFlags>();
+    EXPECT_EQ(modes[0].toInt(), flags.keyToValue("Select"));
+    EXPECT_EQ(modes[1].toInt(), flags.keyToValue("ClearAndSelect"));
+    EXPECT_EQ(modes[2].toInt(), flags.keyToValue("Toggle"));
+    EXPECT_EQ(modes[3].toInt(), flags.keyToValue("NoUpdate"));
+    EXPECT_EQ(probe->property("x64").toBool(), Base::Platform::architecture() == Base::Platform::X64);
+    EXPECT_FALSE(probe->property("mac").toBool());
+    EXPECT_TRUE(qvariant_cast<QObject*>(probe->property("screen")));
+    EXPECT_TRUE(qvariant_cast<QObject*>(probe->property("signalReturn")));
+}
+
+TEST_F(QtBaseQmlModule, UncreatableTypesSayWhy)
+{
+    auto engine = newEngine();
+    const std::pair<const char*, const char*> refusals[] = {
+        {"Action", "Cant'create Base::Action!"},
+        {"NotifyListModel", "Cant'create Base::NotifyListModel!"},
+        {"NotifySelectionModel", "Cant'create Base::NotifySelectionModel!"},
+    };
+    for (const auto& [type, reason] : refusals) {
+        QString errors;
+        const auto object = create(
+            *engine, QStringLiteral("import QtQml 2.15\nimport orvane.base 1.0\n%1 {}").arg(QLatin1String(type)),
+            &errors);
+        EXPECT_FALSE(object) << type;
+        EXPECT_TRUE(errors.contains(QLatin1String(reason))) << errors.toStdString();
+    }
 }
 
 TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
@@ -122,7 +179,11 @@ TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
     ASSERT_TRUE(transform);
     EXPECT_TRUE(qobject_cast<Base::Transform*>(transform));
     EXPECT_NE(transform, qvariant_cast<QObject*>(b->property("transform")));
-    EXPECT_NE(qvariant_cast<QObject*>(a->property("version")), nullptr);
+    for (const char* singleton : {"version", "platform", "fileSystem", "sandbox"}) {
+        QObject* mine = qvariant_cast<QObject*>(a->property(singleton));
+        EXPECT_NE(mine, nullptr) << singleton;
+        EXPECT_NE(mine, qvariant_cast<QObject*>(b->property(singleton))) << singleton;
+    }
     // The same engine hands out the same object.
     auto again = create(*first, kSingletonProbe);
     EXPECT_EQ(qvariant_cast<QObject*>(again->property("transform")), transform.data());

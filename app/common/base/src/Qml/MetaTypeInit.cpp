@@ -1,6 +1,15 @@
 // Base::Qml::MetaTypeInit: registration of the QML module "orvane.base".
 #include "Base/Qml/MetaTypeInit.h"
 
+#include "Base/Action.h"
+#include "Base/FileSystem.h"
+#include "Base/MetaTypeInit.h"
+#include "Base/NotifyListModel.h"
+#include "Base/NotifySelectionModel.h"
+#include "Base/Platform.h"
+#include "Base/Qml/Screen.h"
+#include "Base/Qml/SignalReturnValue.h"
+#include "Base/Sandbox.h"
 #include "Base/Transform.h"
 #include "Base/Version.h"
 
@@ -33,9 +42,22 @@ void registerModule()
     // View models hand their image providers to the window host as
     // properties of this type.
     qRegisterMetaType<QQuickImageProvider*>("QQuickImageProvider *");
+    qRegisterMetaType<Base::FileSystem::Location>("Base::FileSystem::Location");
 
+    qmlRegisterSingletonType<Base::Platform>(kUri, 1, 0, "Platform", newPerEngine<Base::Platform>);
+    qmlRegisterSingletonType<Base::Sandbox>(kUri, 1, 0, "Sandbox", newPerEngine<Base::Sandbox>);
     qmlRegisterSingletonType<Base::Version>(kUri, 1, 0, "Version", newPerEngine<Base::Version>);
+    qmlRegisterSingletonType<Base::FileSystem>(kUri, 1, 0, "FileSystem", newPerEngine<Base::FileSystem>);
     qmlRegisterSingletonType<Base::Transform>(kUri, 1, 0, "Transform", newPerEngine<Base::Transform>);
+
+    qmlRegisterUncreatableType<Base::Action>(kUri, 1, 0, "Action", QStringLiteral("Cant'create Base::Action!"));
+    qmlRegisterUncreatableType<Base::NotifyListModel>(kUri, 1, 0, "NotifyListModel",
+                                                      QStringLiteral("Cant'create Base::NotifyListModel!"));
+    qmlRegisterUncreatableType<Base::NotifySelectionModel>(kUri, 1, 0, "NotifySelectionModel",
+                                                           QStringLiteral("Cant'create Base::NotifySelectionModel!"));
+
+    qmlRegisterType<Base::Qml::Screen>(kUri, 1, 0, "Screen");
+    qmlRegisterType<Base::Qml::SignalReturnValue>(kUri, 1, 0, "SignalReturnValue");
 }
 
 } // namespace
@@ -51,6 +73,8 @@ MetaTypeInit::MetaTypeInit()
 }
 
 namespace {
+// The base library's own meta-types first: the module's types carry them.
+const Base::MetaTypeInit baseMetaTypes;
 const MetaTypeInit registrar;
 } // namespace
 
