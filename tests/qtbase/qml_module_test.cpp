@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,15 @@ protected:
         if (!object)
             return QStringLiteral("<error: %1>").arg(errors);
         return object->property("result").toString();
+    }
+
+    using Cases = std::vector<std::pair<const char*, const char*>>;
+    // Each expression, in a fresh engine, against its expected text.
+    static void expectEvaluations(const Cases& cases)
+    {
+        auto engine = newEngine();
+        for (const auto& [expression, expected] : cases)
+            EXPECT_EQ(evaluate(*engine, QString::fromUtf8(expression)), QString::fromUtf8(expected)) << expression;
     }
 
 private:
@@ -199,8 +209,7 @@ TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
 
 TEST_F(QtBaseQmlModule, TransformFromQml)
 {
-    auto engine = newEngine();
-    const std::pair<const char*, const char*> cases[] = {
+    expectEvaluations({
         {"Base.Transform.timeToString(65000, \"H:mm:ss\")", "01:05"},
         {"Base.Transform.timeToString(91000, \"remain-short\")", "2 m"},
         {"Base.Transform.countToString(1234)", "1.2k"},
@@ -212,15 +221,12 @@ TEST_F(QtBaseQmlModule, TransformFromQml)
         {"Base.Transform.usingAmPmFormat", "false"},
         {"Base.Transform.parseDateTime(\"08.01.2024 09:05\").getFullYear()", "2024"},
         {"Base.Version.isLess(\"2.0.1\", \"2.0.10\")", "true"},
-    };
-    for (const auto& [expression, expected] : cases)
-        EXPECT_EQ(evaluate(*engine, expression), expected) << expression;
+    });
 }
 
 TEST_F(QtBaseQmlModule, GraphicsLibrary)
 {
-    auto engine = newEngine();
-    const std::pair<const char*, const char*> cases[] = {
+    expectEvaluations({
         {"Base.Graphics.deviceDependentResource(\"img/a.png\", 1.0)", "img/a.png"},
         {"Base.Graphics.deviceDependentResource(\"img/a.png\", 2.0)", "img/a@2x.png"},
         {"Base.Graphics.deviceDependentResource(\"img/a.gif\", 1.5)", "img/a@2x.gif"},
@@ -238,15 +244,12 @@ TEST_F(QtBaseQmlModule, GraphicsLibrary)
         {"Base.Graphics.isDarkColor(\"black\")", "true"},
         {"Base.Graphics.isDarkColor(\"white\")", "false"},
         {"Base.Graphics.isDarkColor(\"transparent\")", "false"},
-    };
-    for (const auto& [expression, expected] : cases)
-        EXPECT_EQ(evaluate(*engine, expression), expected) << expression;
+    });
 }
 
 TEST_F(QtBaseQmlModule, StringAndDateLibraries)
 {
-    auto engine = newEngine();
-    const std::pair<const char*, const char*> cases[] = {
+    expectEvaluations({
         {"Base.String.formatString(\"%1 of %2\", [3, 5])", "3 of 5"},
         {"Base.String.formatString(\"cost %1\", [\"$&$1$$\"])", "cost $&$1$$"},
         {"Base.String.formatString(\"%1, %1\", [\"a\"])", "a, %1"},
@@ -277,15 +280,12 @@ TEST_F(QtBaseQmlModule, StringAndDateLibraries)
         {"Base.DateUtils.isValid(new Date(\"garbage\"))", "false"},
         {"Base.DateUtils.isValid(null)", "false"},
         {"Base.DateUtils.isValid(undefined)", "false"},
-    };
-    for (const auto& [expression, expected] : cases)
-        EXPECT_EQ(evaluate(*engine, expression), expected) << expression;
+    });
 }
 
 TEST_F(QtBaseQmlModule, HighlightTextEscapesHostileCaptions)
 {
-    auto engine = newEngine();
-    const std::pair<const char*, const char*> cases[] = {
+    expectEvaluations({
         {"Base.String.highlightText(\"Sunset\", \"#ff8800\")", "<font color=\"#ff8800\">Sunset</font>"},
         {"Base.String.highlightText(\"Sunset\", \"red\")", "<font color=\"red\">Sunset</font>"},
         {"Base.String.highlightText(\"Sunset\", Qt.rgba(1, 0, 0, 1))", "<font color=\"#ff0000\">Sunset</font>"},
@@ -297,7 +297,5 @@ TEST_F(QtBaseQmlModule, HighlightTextEscapesHostileCaptions)
         {"Base.String.highlightText(\"x\", \"#12345\")", "x"},
         {"Base.String.highlightText(\"<a href='evil'>y</a>\", \"javascript:alert(1)\")",
          "&lt;a href=&#39;evil&#39;&gt;y&lt;/a&gt;"},
-    };
-    for (const auto& [expression, expected] : cases)
-        EXPECT_EQ(evaluate(*engine, expression), expected) << expression;
+    });
 }
