@@ -299,3 +299,25 @@ TEST_F(QtBaseQmlModule, HighlightTextEscapesHostileCaptions)
          "&lt;a href=&#39;evil&#39;&gt;y&lt;/a&gt;"},
     });
 }
+
+TEST_F(QtBaseQmlModule, EndOfWrappedText)
+{
+    auto engine = newEngine();
+    const auto probe = create(*engine, QStringLiteral(
+        "import QtQuick 2.15\nimport orvane.base 1.0 as Base\nItem {\n"
+        " property point one; property point many; property string restored\n"
+        " Text { id: single; text: 'short'; width: 200; wrapMode: Text.WordWrap }\n"
+        " Text { id: wrapped; text: 'several words that wrap over lines'; width: 60; wrapMode: Text.WordWrap }\n"
+        " Component.onCompleted: {\n"
+        "  one = Base.Graphics.findEndOfWrappedText(single)\n"
+        "  many = Base.Graphics.findEndOfWrappedText(wrapped)\n"
+        "  restored = wrapped.text\n"
+        " }\n}"));
+    ASSERT_TRUE(probe);
+    const QObject* single = probe->findChildren<QObject*>().value(0);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(probe->property("one").toPointF(), QPointF(single->property("implicitWidth").toReal(), 0));
+    // On the last line, below the first.
+    EXPECT_GT(probe->property("many").toPointF().y(), 0);
+    EXPECT_EQ(probe->property("restored").toString(), "several words that wrap over lines");
+}
