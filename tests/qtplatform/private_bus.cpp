@@ -56,7 +56,8 @@ PrivateBus::PrivateBus()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
     service.setProcessEnvironment(environment);
-    service.setProgram(QStringLiteral("python3"));
+    // Debian's interpreter: python3-dbus and python3-gi are installed for it.
+    service.setProgram(QStringLiteral("/usr/bin/python3"));
     service.setArguments({QStringLiteral(FRAMORY_TEST_SOURCE_DIR "/fake_services.py"), recordFile_});
     service.startDetached(&servicePid_);
     if (!waitUntil([&] { return readFile(recordFile_.toStdString()).find("ready") != std::string::npos; }))
