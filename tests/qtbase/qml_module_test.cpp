@@ -1,10 +1,12 @@
 // The QML module "orvane.base" in an offscreen engine: registered types,
 // singletons per engine, refusal texts, and its JavaScript libraries. Any QML
 // warning fails the test.
+#include "Base/AutoStart.h"
 #include "Base/FileSystem.h"
 #include "Base/NotifySelectionModel.h"
 #include "Base/Platform.h"
 #include "Base/Qml/MetaTypeInit.h"
+#include "Base/SystemSleep.h"
 #include "Base/Transform.h"
 #include "support/qt/qstring_printer.h"
 
@@ -131,7 +133,7 @@ TEST_F(QtBaseQmlModule, RegistrationRunsOnce)
 
 TEST_F(QtBaseQmlModule, TypesOfTheModule)
 {
-    const char* types[] = {"Platform",   "Sandbox",         "Version",           "FileSystem",
+    const char* types[] = {"AutoStart", "SystemSleep", "Platform",   "Sandbox",         "Version",           "FileSystem",
                            "Transform",  "Action",          "NotifyListModel",   "NotifySelectionModel",
                            "Screen",     "SignalReturnValue"};
     for (const char* type : types)
@@ -205,6 +207,41 @@ TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
     again.reset();
     first.reset();
     EXPECT_TRUE(transform.isNull());
+}
+
+TEST_F(QtBaseQmlModule, TemplateSingletonsAreSharedAndOutliveEngines)
+{
+    const char* probe = "import QtQml 2.15\nimport orvane.base 1.0\n"
+                        "QtObject { property QtObject autoStart: AutoStart; property QtObject sleep: SystemSleep }";
+    auto first = newEngine();
+    auto second = newEngine();
+    auto a = create(*first, probe);
+    auto b = create(*second, probe);
+    ASSERT_TRUE(a && b);
+    // Qt 5.15 gives a singleton object a context in the first engine that
+    // asks for it and says so when a second engine asks too; the object stays
+    // usable in both, and loses that context when the first engine goes.
+    for (const QString& message : messages())
+        EXPECT_EQ(message, "QQmlEngine::setContextForObject(): Object already has a QQmlContext");
+    messages().clear();
+    for (const auto& [name, object] : {std::pair<const char*, QObject*>{"autoStart", Base::AutoStart::instance()},
+                                       {"sleep", Base::SystemSleep::instance()}}) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(qvariant_cast<QObject*>(a->property(name)), object) << name;
+        EXPECT_EQ(qvariant_cast<QObject*>(b->property(name)), object) << name;
+        EXPECT_EQ(QQmlEngine::objectOwnership(object), QQmlEngine::CppOwnership) << name;
+    }
+    QPointer<QObject> sleep = Base::SystemSleep::instance();
+    a.reset();
+    b.reset();
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(sleep.isNull());
+    EXPECT_EQ(Base::SystemSleep::instance(), sleep.data());
+    // A later engine still reaches the same, live objects.
+    auto third = newEngine();
+    EXPECT_EQ(evaluate(*third, "Base.SystemSleep.enabled === Base.SystemSleep.enabled && Base.AutoStart.available"),
+              Base::AutoStart::isAvailable() ? "true" : "false");
 }
 
 TEST_F(QtBaseQmlModule, TransformFromQml)
