@@ -3,6 +3,7 @@
 // warning fails the test.
 #include "Base/AutoStart.h"
 #include "Base/FileSystem.h"
+#include "Base/NetworkReachability.h"
 #include "Base/NotifySelectionModel.h"
 #include "Base/Platform.h"
 #include "Base/Qml/MetaTypeInit.h"
@@ -357,4 +358,37 @@ TEST_F(QtBaseQmlModule, EndOfWrappedText)
     // On the last line, below the first.
     EXPECT_GT(probe->property("many").toPointF().y(), 0);
     EXPECT_EQ(probe->property("restored").toString(), "several words that wrap over lines");
+}
+
+TEST_F(QtBaseQmlModule, NetworkReachabilityOnceInitialized)
+{
+    const char* probe = "import QtQml 2.15\nimport orvane.base 1.0\n"
+                        "QtObject { property QtObject reachability: NetworkReachability }";
+    ASSERT_EQ(Base::NetworkReachability::instance(), nullptr) << "runs before anything initializes it";
+    auto early = newEngine();
+    auto before = create(*early, probe);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(qvariant_cast<QObject*>(before->property("reachability")), nullptr);
+    // Qt says why it hands out null: the start-up initializes the object
+    // before any view reads it.
+    ASSERT_FALSE(messages().isEmpty());
+    for (const QString& message : messages())
+        EXPECT_TRUE(message.endsWith("\"NetworkReachability\" is not available because the callback function "
+                                     "returns a null pointer.")) << message.toStdString();
+    messages().clear();
+
+    // The constructor keeps no reference to the context and never reads it.
+    char unusedContext = 0;
+    Base::NetworkReachability::initialize(*reinterpret_cast<orvane::http::HttpApplicationContext*>(&unusedContext),
+                                          QStringList{});
+    Base::NetworkReachability* live = Base::NetworkReachability::instance();
+    ASSERT_NE(live, nullptr);
+    auto engine = newEngine();
+    auto after = create(*engine, probe);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(qvariant_cast<QObject*>(after->property("reachability")), live);
+    EXPECT_EQ(QQmlEngine::objectOwnership(live), QQmlEngine::CppOwnership);
+    after.reset();
+    engine.reset();
+    EXPECT_EQ(Base::NetworkReachability::instance(), live);
 }

@@ -5,6 +5,7 @@
 #include "Base/AutoStart.h"
 #include "Base/FileSystem.h"
 #include "Base/MetaTypeInit.h"
+#include "Base/NetworkReachability.h"
 #include "Base/NotifyListModel.h"
 #include "Base/NotifySelectionModel.h"
 #include "Base/Platform.h"
@@ -63,6 +64,8 @@ void registerModule()
     qmlRegisterSingletonType<Base::Version>(kUri, 1, 0, "Version", newPerEngine<Base::Version>);
     qmlRegisterSingletonType<Base::FileSystem>(kUri, 1, 0, "FileSystem", newPerEngine<Base::FileSystem>);
     qmlRegisterSingletonType<Base::Transform>(kUri, 1, 0, "Transform", newPerEngine<Base::Transform>);
+    qmlRegisterSingletonType<Base::NetworkReachability>(kUri, 1, 0, "NetworkReachability",
+                                                        sharedSingleton<Base::NetworkReachability>);
 
     qmlRegisterUncreatableType<Base::Action>(kUri, 1, 0, "Action", QStringLiteral("Cant'create Base::Action!"));
     qmlRegisterUncreatableType<Base::NotifyListModel>(kUri, 1, 0, "NotifyListModel",
