@@ -79,7 +79,7 @@ void collectTesterFaults(QtMsgType type, const QMessageLogContext&, const QStrin
         testerFaults << message;
 }
 
-struct ModelFixture : testing::Test {
+struct QtBaseListModel : testing::Test {
     void SetUp() override
     {
         testerFaults.clear();
@@ -124,7 +124,7 @@ struct ModelFixture : testing::Test {
 
 } // namespace
 
-TEST_F(ModelFixture, RolesNameTheObjectAndEachProperty)
+TEST_F(QtBaseListModel, RolesNameTheObjectAndEachProperty)
 {
     make(2);
     const auto roles = model->roleNames();
@@ -143,7 +143,7 @@ TEST_F(ModelFixture, RolesNameTheObjectAndEachProperty)
     EXPECT_EQ(model->flags(QModelIndex()), Qt::ItemIsEnabled);
 }
 
-TEST_F(ModelFixture, FollowsEveryListChangeThroughTheModelProtocol)
+TEST_F(QtBaseListModel, FollowsEveryListChangeThroughTheModelProtocol)
 {
     // The tester reports every protocol fault (counts, begin/end pairs).
     make(5);
@@ -172,7 +172,7 @@ TEST_F(ModelFixture, FollowsEveryListChangeThroughTheModelProtocol)
     EXPECT_EQ(model->rowCount(), 0);
 }
 
-TEST_F(ModelFixture, ReplaceRefreshesTheRowAndForgetsTheOldItem)
+TEST_F(QtBaseListModel, ReplaceRefreshesTheRowAndForgetsTheOldItem)
 {
     make(4);
     const QSharedPointer<QObject> old = list.at(2);
@@ -185,7 +185,7 @@ TEST_F(ModelFixture, ReplaceRefreshesTheRowAndForgetsTheOldItem)
     EXPECT_EQ(dataChanges(), QStringList{"2-2:259"});
 }
 
-TEST_F(ModelFixture, SwapRefreshesBothRowsOldIndexFirst)
+TEST_F(QtBaseListModel, SwapRefreshesBothRowsOldIndexFirst)
 {
     make(5);
     list.swap(0, 4);
@@ -193,7 +193,7 @@ TEST_F(ModelFixture, SwapRefreshesBothRowsOldIndexFirst)
     EXPECT_EQ(model->data(model->index(0), 258), QVariant("item4"));
 }
 
-TEST_F(ModelFixture, ClearStopsWatchingTheOldItems)
+TEST_F(QtBaseListModel, ClearStopsWatchingTheOldItems)
 {
     make(3);
     const ObjectList old{list.at(0), list.at(1), list.at(2)};
@@ -204,7 +204,7 @@ TEST_F(ModelFixture, ClearStopsWatchingTheOldItems)
     EXPECT_TRUE(changed->isEmpty());
 }
 
-TEST_F(ModelFixture, NotifyObjectRefreshesOnlyTheAnnouncedRole)
+TEST_F(QtBaseListModel, NotifyObjectRefreshesOnlyTheAnnouncedRole)
 {
     make(3);
     NotifyItem* item = itemAt(list, 1);
@@ -224,7 +224,7 @@ TEST_F(ModelFixture, NotifyObjectRefreshesOnlyTheAnnouncedRole)
     EXPECT_EQ(dataChanges(), QStringList{"3-3:259"});
 }
 
-TEST_F(ModelFixture, PlainItemNotifySignalRefreshesTheWholeRow)
+TEST_F(QtBaseListModel, PlainItemNotifySignalRefreshesTheWholeRow)
 {
     list.append(notifyItems(1));
     auto plain = QSharedPointer<PlainItem>::create();
@@ -238,7 +238,7 @@ TEST_F(ModelFixture, PlainItemNotifySignalRefreshesTheWholeRow)
     EXPECT_EQ(model->data(model->index(1), 258), QVariant("x"));
 }
 
-TEST_F(ModelFixture, ModelWithoutNamesNeverRefreshesForItemNotifications)
+TEST_F(QtBaseListModel, ModelWithoutNamesNeverRefreshesForItemNotifications)
 {
     make(2, {});
     itemAt(list, 0)->setSize(1);

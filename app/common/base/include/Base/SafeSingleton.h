@@ -45,7 +45,8 @@ private:
         return holder;
     }
 
-    static void deleter() { delete instance(); }
+    // Through QObject's virtual destructor: services may keep theirs protected.
+    static void deleter() { delete static_cast<QObject*>(instance()); }
 };
 
 template <typename T>
@@ -75,7 +76,8 @@ private:
         return holder;
     }
 
-    static void deleter() { delete instance(); }
+    // Through QObject's virtual destructor: services may keep theirs protected.
+    static void deleter() { delete static_cast<QObject*>(instance()); }
 };
 
 } // namespace Base
