@@ -2,6 +2,7 @@
 #include "probes.h"
 
 #include "Base/Application.h"
+#include "Base/CrashDump.h"
 #include "Base/NetworkReachability.h"
 
 #include "qt_wait.h"
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +93,20 @@ int reachabilityProbe(int argc, char** argv)
     return 0;
 }
 
+// Crash reporting armed, then a fatal signal ("segv") or a normal end ("exit").
+int crashProbe(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral("2.0.1.1055"));
+    const QStringList arguments = app.arguments();   // program --probe crash database segv|exit
+    Base::CrashDump::init(arguments.value(3), QStringLiteral("https://crash.example/upload"),
+                          {{QStringLiteral("app.log"), QStringLiteral("/logs/app.log")}});
+    say(QStringLiteral("armed"));
+    if (arguments.value(4) == QLatin1String("segv"))
+        ::raise(SIGSEGV);
+    return 0;
+}
+
 } // namespace
 
 QString probeProgram()
@@ -103,6 +119,8 @@ int runProbe(int argc, char** argv)
     const char* name = argv[2];
     if (std::strcmp(name, "instance") == 0)
         return instanceProbe(argc, argv);
+    if (std::strcmp(name, "crash") == 0)
+        return crashProbe(argc, argv);
     if (std::strcmp(name, "reachability") == 0)
         return reachabilityProbe(argc, argv);
     std::fprintf(stderr, "unknown probe %s\n", name);
