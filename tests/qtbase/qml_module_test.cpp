@@ -2,6 +2,7 @@
 // singletons per engine, refusal texts, and its JavaScript libraries. Any QML
 // warning fails the test.
 #include "Base/AutoStart.h"
+#include "Base/CrashDump.h"
 #include "Base/FileSystem.h"
 #include "Base/NetworkReachability.h"
 #include "Base/NotifySelectionModel.h"
@@ -134,9 +135,9 @@ TEST_F(QtBaseQmlModule, RegistrationRunsOnce)
 
 TEST_F(QtBaseQmlModule, TypesOfTheModule)
 {
-    const char* types[] = {"AutoStart", "SystemSleep", "Platform",   "Sandbox",         "Version",           "FileSystem",
-                           "Transform",  "Action",          "NotifyListModel",   "NotifySelectionModel",
-                           "Screen",     "SignalReturnValue"};
+    const char* types[] = {"AutoStart", "Platform", "Sandbox", "SystemSleep", "Version", "FileSystem",
+                           "Transform", "CrashDump", "NetworkReachability", "Action", "NotifyListModel",
+                           "NotifySelectionModel", "Screen", "SignalReturnValue"};
     for (const char* type : types)
         EXPECT_GE(qmlTypeId("orvane.base", 1, 0, type), 0) << type;
 
@@ -213,7 +214,8 @@ TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
 TEST_F(QtBaseQmlModule, TemplateSingletonsAreSharedAndOutliveEngines)
 {
     const char* probe = "import QtQml 2.15\nimport orvane.base 1.0\n"
-                        "QtObject { property QtObject autoStart: AutoStart; property QtObject sleep: SystemSleep }";
+                        "QtObject { property QtObject autoStart: AutoStart; property QtObject sleep: SystemSleep;"
+                        " property QtObject crashDump: CrashDump }";
     auto first = newEngine();
     auto second = newEngine();
     auto a = create(*first, probe);
@@ -226,18 +228,21 @@ TEST_F(QtBaseQmlModule, TemplateSingletonsAreSharedAndOutliveEngines)
         EXPECT_EQ(message, "QQmlEngine::setContextForObject(): Object already has a QQmlContext");
     messages().clear();
     for (const auto& [name, object] : {std::pair<const char*, QObject*>{"autoStart", Base::AutoStart::instance()},
-                                       {"sleep", Base::SystemSleep::instance()}}) {
+                                       {"sleep", Base::SystemSleep::instance()},
+                                       {"crashDump", Base::CrashDump::instance()}}) {
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(qvariant_cast<QObject*>(a->property(name)), object) << name;
         EXPECT_EQ(qvariant_cast<QObject*>(b->property(name)), object) << name;
         EXPECT_EQ(QQmlEngine::objectOwnership(object), QQmlEngine::CppOwnership) << name;
     }
     QPointer<QObject> sleep = Base::SystemSleep::instance();
+    QPointer<QObject> crashDump = Base::CrashDump::instance();
     a.reset();
     b.reset();
     first.reset();
     second.reset();
     EXPECT_FALSE(sleep.isNull());
+    EXPECT_FALSE(crashDump.isNull());
     EXPECT_EQ(Base::SystemSleep::instance(), sleep.data());
     // A later engine still reaches the same, live objects.
     auto third = newEngine();

@@ -3,6 +3,7 @@
 
 #include "Base/Action.h"
 #include "Base/AutoStart.h"
+#include "Base/CrashDump.h"
 #include "Base/FileSystem.h"
 #include "Base/MetaTypeInit.h"
 #include "Base/NetworkReachability.h"
@@ -64,6 +65,7 @@ void registerModule()
     qmlRegisterSingletonType<Base::Version>(kUri, 1, 0, "Version", newPerEngine<Base::Version>);
     qmlRegisterSingletonType<Base::FileSystem>(kUri, 1, 0, "FileSystem", newPerEngine<Base::FileSystem>);
     qmlRegisterSingletonType<Base::Transform>(kUri, 1, 0, "Transform", newPerEngine<Base::Transform>);
+    qmlRegisterSingletonType<Base::CrashDump>(kUri, 1, 0, "CrashDump", sharedSingleton<Base::CrashDump>);
     qmlRegisterSingletonType<Base::NetworkReachability>(kUri, 1, 0, "NetworkReachability",
                                                         sharedSingleton<Base::NetworkReachability>);
 
