@@ -25,3 +25,6 @@ set(QT_DEFAULT_MAJOR_VERSION 5)
 find_package(Qt5 5.15 REQUIRED COMPONENTS
     Core Gui Widgets Qml Quick QuickControls2 QuickTest Test Xml Concurrent
     Multimedia Network DBus LinguistTools)
+
+# TLS of the HTTP client (Boost.Asio's SSL layer over OpenSSL 3).
+find_package(OpenSSL 3 REQUIRED)
