@@ -31,3 +31,6 @@ find_package(OpenSSL 3 REQUIRED)
 
 # URL parsing of the HTTP client.
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS url)
+
+# The public-suffix list that cookie domains are checked against.
+pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)

@@ -8,9 +8,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <string>
 
 namespace orvane::http {
+
+class cookie_store;
 
 class HttpSessionEmulator {
 public:
@@ -33,6 +36,14 @@ public:
 
     // An independent session with a copy of the state.
     virtual boost::shared_ptr<HttpSessionEmulator> clone() const = 0;
+
+    // Cookie-keeping sessions, safe to share between threads: requests
+    // read in parallel, responses and reset take turns. Over a store of
+    // their own, or over the caller's store (which stays shared: cookies the
+    // caller adds are sent, cookies responses set are seen by the caller).
+    // An empty store pointer throws std::runtime_error.
+    static boost::shared_ptr<HttpSessionEmulator> createExt(cookie_store store);
+    static boost::shared_ptr<HttpSessionEmulator> createExt(const std::shared_ptr<cookie_store>& store);
 
 protected:
     virtual void processResponseImpl(const HttpSimpleResponse& response) = 0;
