@@ -1,14 +1,12 @@
 #pragma once
-// MakeSharedHelper: reaches a protected constructor, so that
-// boost::make_shared still makes one allocation (object and count together)
-// for classes that exist only as shared objects:
-//
-//   return boost::make_shared<MakeSharedHelper<Meter>>(io, period);
-
+// orvane::MakeSharedHelper
 #include <utility>
 
 namespace orvane {
 
+// Reaches a protected constructor, so that boost::make_shared still makes one
+// allocation for objects that exist only as shared objects, and so that the
+// Qt-side singletons can keep their constructors protected.
 template <typename T>
 class MakeSharedHelper : public T {
 public:
