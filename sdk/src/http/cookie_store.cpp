@@ -2,8 +2,9 @@
 
 #include "orvane/http/cookie_store.h"
 
+#include "http/cookie_text.h"
+
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/throw_exception.hpp>
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,7 @@ namespace orvane::http {
 
 namespace {
 
-constexpr std::size_t maxLabels = 8;
-constexpr std::size_t maxHostLength = 255;
+using cookie_text::lowerCopy;
 
 // RFC 6265 5.1.4: "/docs" matches "/docs", "/docs/x", not "/docsy" or "/DOCS".
 bool pathMatches(boost::string_view cookiePath, boost::string_view requestPath)
@@ -25,15 +25,6 @@ bool pathMatches(boost::string_view cookiePath, boost::string_view requestPath)
     if (!requestPath.starts_with(cookiePath))
         return false;
     return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
-}
-
-std::string lowerCopy(boost::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 } // namespace
@@ -136,18 +127,8 @@ cookie_store::found_cookies cookie_store::find(boost::string_view hostText, boos
     const std::string host = lowerCopy(hostText);
     const boost::string_view path = pathText.empty() ? boost::string_view("/") : pathText;
 
-    std::array<boost::string_view, maxLabels> labels;
-    std::size_t count = 0;
-    for (std::size_t start = 0; start < host.size();) {
-        if (count == maxLabels)
-            boost::throw_exception(std::range_error("can't split range"));
-        const auto end = host.find('.', start);
-        const auto stop = end == std::string::npos ? host.size() : end;
-        labels[count++] = boost::string_view(host).substr(start, stop - start);
-        start = stop + 1;
-    }
-    if (host.size() > maxHostLength)
-        boost::throw_exception(std::length_error("host name exceeds limit"));
+    std::array<boost::string_view, cookie_text::maxLabels> labels;
+    const std::size_t count = cookie_text::splitHost(host, labels);
 
     // "news.site.tld": "tld.site.news", then "tld.site", then "tld".
     for (std::size_t k = count; k >= 1; --k) {

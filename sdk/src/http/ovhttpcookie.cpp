@@ -3,6 +3,8 @@
 
 #include "orvane/http/cookie.h"
 
+#include "http/cookie_text.h"
+
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -23,10 +24,9 @@ namespace orvane::http {
 
 namespace {
 
+using namespace cookie_text;
+
 constexpr std::size_t maxData = 65535;
-constexpr std::size_t maxParts = 16;
-constexpr std::size_t maxLabels = 8;
-constexpr std::size_t maxHostLength = 255;
 
 boost::posix_time::ptime utcNow()
 {
@@ -45,39 +45,6 @@ boost::string_view trimmed(boost::string_view text)
     while (!text.empty() && isSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCopy(boost::string_view text)
-{
-    std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(), lower);
-    return out;
-}
-
-// Splits at `separator` into at most N pieces; a trailing separator makes no
-// empty last piece. Throws "can't split range" for more.
-template <std::size_t N>
-std::size_t splitInto(boost::string_view text, char separator, std::array<boost::string_view, N>& pieces)
-{
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        if (count == N)
-            boost::throw_exception(std::range_error("can't split range"));
-        const std::size_t end = text.find(separator, start);
-        if (end == boost::string_view::npos) {
-            pieces[count++] = text.substr(start);
-            break;
-        }
-        pieces[count++] = text.substr(start, end - start);
-        start = end + 1;
-    }
-    return count;
 }
 
 // RFC 6265 section 5.1.1. None for a text that is no cookie date.
@@ -219,14 +186,6 @@ bool isPublicSuffix(const std::string& domain)
     return list && psl_is_public_suffix(list, domain.c_str());
 }
 
-void checkHost(boost::string_view host)
-{
-    if (host.size() > maxHostLength)
-        boost::throw_exception(std::length_error("host name exceeds limit"));
-    std::array<boost::string_view, maxLabels> labels;
-    splitInto(host, '.', labels);
-}
-
 } // namespace
 
 std::string default_cookie_path(boost::string_view requestPath)
@@ -364,7 +323,7 @@ void cookie::update_rdomain()
         return;
     }
     std::array<boost::string_view, maxLabels> labels;
-    const std::size_t count = splitInto(boost::string_view(text), '.', labels);
+    const std::size_t count = split(boost::string_view(text), '.', labels);
     std::string reversed;
     reversed.reserve(text.size());
     for (std::size_t i = count; i-- > 0;) {
@@ -378,12 +337,13 @@ void cookie::update_rdomain()
 bool parse(cookie& out, boost::string_view header, boost::string_view host, boost::string_view path, bool secure)
 {
     std::array<boost::string_view, maxParts> parts;
-    const std::size_t count = splitInto(header, ';', parts);
+    const std::size_t count = split(header, ';', parts);
     if (count == 0)
         return false;
 
     const std::string lowHost = lowerCopy(host);
-    checkHost(lowHost);
+    std::array<boost::string_view, maxLabels> hostLabels;
+    splitHost(lowHost, hostLabels);
 
     const boost::string_view pair = parts[0];
     const auto equals = pair.find('=');
