@@ -88,13 +88,19 @@ TEST(HttpContext, LastContextReleasedInsideItsOwnHandler)
     auto token = std::make_shared<int>(1);
     alive = token;
     std::promise<void> released;
+    std::promise<void> bothPosted;
+    auto gate = bothPosted.get_future();
     boost::asio::io_context& io = context->ioContext();
     // A handler that stays queued holds `token`: it goes with the io_context.
+    // The first handler waits until the second is posted: once the context
+    // is gone, `io` must not be touched from here.
     boost::asio::post(io, [&, token] {
+        gate.wait();
         context.reset();
         released.set_value();
     });
     boost::asio::post(io, [token] {});
+    bothPosted.set_value();
     token.reset();
     ASSERT_EQ(released.get_future().wait_for(deadline), std::future_status::ready);
 
