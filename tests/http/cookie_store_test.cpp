@@ -41,6 +41,10 @@ TEST(CookieStore, FindByDomainLabelsInOrder)
     EXPECT_EQ(names(store.find("NEWS.Site.TLD", "/", false)), (Names{"news", "site", "top"}));
     EXPECT_EQ(names(store.find("a.news.site.tld", "/", false)), (Names{"site", "top"}));
     EXPECT_EQ(names(store.find("site.tld.", "/", false)), (Names{"site", "top"}));
+    // Changed: domains are kept in lower case, so "Site.tld" is found.
+    cookie_store mixed;
+    mixed.update(make("upper", "Site.tld", false));
+    EXPECT_EQ(names(mixed.find("news.site.tld", "/", false)), (Names{"upper"}));
     EXPECT_TRUE(store.find("", "/", false).empty());
     EXPECT_THROW(store.find("a.b.c.d.e.f.g.h.i", "/", false), std::range_error);
     EXPECT_THROW(store.find(std::string(256, 'h'), "/", false), std::length_error);
