@@ -6,6 +6,7 @@
 #include "orvane/logger.h"
 #include "orvane/text_utils.h"
 #include "ORVRegexImpl.h"
+#include "text/utf8_append.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/join.hpp>
@@ -32,17 +33,6 @@ bool unreserved(unsigned char c)
     default:
         return false;
     }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The whole text as a 64-bit number of plain decimal digits.
@@ -93,8 +83,8 @@ std::string UrlDecode(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = text::hexDigitValue(text[i + 1]);
+            const int low = text::hexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded += static_cast<char>(high * 16 + low);
                 i += 2;
