@@ -164,6 +164,12 @@ public:
     // `script` prints its port on the first line of its standard output.
     explicit LoopbackServer(const std::string& script, const std::vector<std::string>& args)
     {
+        // Everything the child needs is made before the fork: after it, the
+        // child only calls what is safe in a copy of a threaded process.
+        std::vector<const char*> argv{"python3", "-c", script.c_str()};
+        for (const auto& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         int out[2];
         if (::pipe(out) != 0)
             throw std::runtime_error("pipe");
@@ -172,10 +178,6 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            std::vector<const char*> argv{"python3", "-c", script.c_str()};
-            for (const auto& arg : args)
-                argv.push_back(arg.c_str());
-            argv.push_back(nullptr);
             ::execvp("python3", const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
