@@ -1,0 +1,81 @@
+// Base::Qml::MetaTypeInit: registration of the QML module "orvane.base".
+#include "Base/Qml/MetaTypeInit.h"
+
+#include "Base/Action.h"
+#include "Base/FileSystem.h"
+#include "Base/MetaTypeInit.h"
+#include "Base/NotifyListModel.h"
+#include "Base/NotifySelectionModel.h"
+#include "Base/Platform.h"
+#include "Base/Qml/Screen.h"
+#include "Base/Qml/SignalReturnValue.h"
+#include "Base/Sandbox.h"
+#include "Base/Transform.h"
+#include "Base/Version.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+
+// Outside any namespace: Q_INIT_RESOURCE declares the bundle's function in
+// the namespace it is used in.
+static void initBaseQmlResources()
+{
+    Q_INIT_RESOURCE(baseqml);
+}
+
+namespace Base::Qml {
+namespace {
+
+constexpr char kUri[] = "orvane.base";
+
+// A new object per engine, without parent; the engine deletes it.
+template <class T>
+QObject* newPerEngine(QQmlEngine*, QJSEngine*)
+{
+    return new T;
+}
+
+void registerModule()
+{
+    initBaseQmlResources();
+    // View models hand their image providers to the window host as
+    // properties of this type.
+    qRegisterMetaType<QQuickImageProvider*>("QQuickImageProvider *");
+    qRegisterMetaType<Base::FileSystem::Location>("Base::FileSystem::Location");
+
+    qmlRegisterSingletonType<Base::Platform>(kUri, 1, 0, "Platform", newPerEngine<Base::Platform>);
+    qmlRegisterSingletonType<Base::Sandbox>(kUri, 1, 0, "Sandbox", newPerEngine<Base::Sandbox>);
+    qmlRegisterSingletonType<Base::Version>(kUri, 1, 0, "Version", newPerEngine<Base::Version>);
+    qmlRegisterSingletonType<Base::FileSystem>(kUri, 1, 0, "FileSystem", newPerEngine<Base::FileSystem>);
+    qmlRegisterSingletonType<Base::Transform>(kUri, 1, 0, "Transform", newPerEngine<Base::Transform>);
+
+    qmlRegisterUncreatableType<Base::Action>(kUri, 1, 0, "Action", QStringLiteral("Cant'create Base::Action!"));
+    qmlRegisterUncreatableType<Base::NotifyListModel>(kUri, 1, 0, "NotifyListModel",
+                                                      QStringLiteral("Cant'create Base::NotifyListModel!"));
+    qmlRegisterUncreatableType<Base::NotifySelectionModel>(kUri, 1, 0, "NotifySelectionModel",
+                                                           QStringLiteral("Cant'create Base::NotifySelectionModel!"));
+
+    qmlRegisterType<Base::Qml::Screen>(kUri, 1, 0, "Screen");
+    qmlRegisterType<Base::Qml::SignalReturnValue>(kUri, 1, 0, "SignalReturnValue");
+}
+
+} // namespace
+
+bool MetaTypeInit::initialized = false;
+
+MetaTypeInit::MetaTypeInit()
+{
+    if (initialized)
+        return;
+    initialized = true;
+    qAddPreRoutine(registerModule);
+}
+
+namespace {
+// The base library's own meta-types first: the module's types carry them.
+const Base::MetaTypeInit baseMetaTypes;
+const MetaTypeInit registrar;
+} // namespace
+
+} // namespace Base::Qml
