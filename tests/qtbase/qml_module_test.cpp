@@ -1,10 +1,14 @@
 // The QML module "orvane.base" in an offscreen engine: registered types,
 // singletons per engine, refusal texts, and its JavaScript libraries. Any QML
 // warning fails the test.
+#include "Base/AutoStart.h"
+#include "Base/CrashDump.h"
 #include "Base/FileSystem.h"
+#include "Base/NetworkReachability.h"
 #include "Base/NotifySelectionModel.h"
 #include "Base/Platform.h"
 #include "Base/Qml/MetaTypeInit.h"
+#include "Base/SystemSleep.h"
 #include "Base/Transform.h"
 #include "support/qt/qstring_printer.h"
 
@@ -131,9 +135,9 @@ TEST_F(QtBaseQmlModule, RegistrationRunsOnce)
 
 TEST_F(QtBaseQmlModule, TypesOfTheModule)
 {
-    const char* types[] = {"Platform",   "Sandbox",         "Version",           "FileSystem",
-                           "Transform",  "Action",          "NotifyListModel",   "NotifySelectionModel",
-                           "Screen",     "SignalReturnValue"};
+    const char* types[] = {"AutoStart", "Platform", "Sandbox", "SystemSleep", "Version", "FileSystem",
+                           "Transform", "CrashDump", "NetworkReachability", "Action", "NotifyListModel",
+                           "NotifySelectionModel", "Screen", "SignalReturnValue"};
     for (const char* type : types)
         EXPECT_GE(qmlTypeId("orvane.base", 1, 0, type), 0) << type;
 
@@ -205,6 +209,45 @@ TEST_F(QtBaseQmlModule, NewSingletonsBelongToTheirEngine)
     again.reset();
     first.reset();
     EXPECT_TRUE(transform.isNull());
+}
+
+TEST_F(QtBaseQmlModule, TemplateSingletonsAreSharedAndOutliveEngines)
+{
+    const char* probe = "import QtQml 2.15\nimport orvane.base 1.0\n"
+                        "QtObject { property QtObject autoStart: AutoStart; property QtObject sleep: SystemSleep;"
+                        " property QtObject crashDump: CrashDump }";
+    auto first = newEngine();
+    auto second = newEngine();
+    auto a = create(*first, probe);
+    auto b = create(*second, probe);
+    ASSERT_TRUE(a && b);
+    // Qt 5.15 gives a singleton object a context in the first engine that
+    // asks for it and says so when a second engine asks too; the object stays
+    // usable in both, and loses that context when the first engine goes.
+    for (const QString& message : messages())
+        EXPECT_EQ(message, "QQmlEngine::setContextForObject(): Object already has a QQmlContext");
+    messages().clear();
+    for (const auto& [name, object] : {std::pair<const char*, QObject*>{"autoStart", Base::AutoStart::instance()},
+                                       {"sleep", Base::SystemSleep::instance()},
+                                       {"crashDump", Base::CrashDump::instance()}}) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(qvariant_cast<QObject*>(a->property(name)), object) << name;
+        EXPECT_EQ(qvariant_cast<QObject*>(b->property(name)), object) << name;
+        EXPECT_EQ(QQmlEngine::objectOwnership(object), QQmlEngine::CppOwnership) << name;
+    }
+    QPointer<QObject> sleep = Base::SystemSleep::instance();
+    QPointer<QObject> crashDump = Base::CrashDump::instance();
+    a.reset();
+    b.reset();
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(sleep.isNull());
+    EXPECT_FALSE(crashDump.isNull());
+    EXPECT_EQ(Base::SystemSleep::instance(), sleep.data());
+    // A later engine still reaches the same, live objects.
+    auto third = newEngine();
+    EXPECT_EQ(evaluate(*third, "Base.SystemSleep.enabled === Base.SystemSleep.enabled && Base.AutoStart.available"),
+              Base::AutoStart::isAvailable() ? "true" : "false");
 }
 
 TEST_F(QtBaseQmlModule, TransformFromQml)
@@ -320,4 +363,37 @@ TEST_F(QtBaseQmlModule, EndOfWrappedText)
     // On the last line, below the first.
     EXPECT_GT(probe->property("many").toPointF().y(), 0);
     EXPECT_EQ(probe->property("restored").toString(), "several words that wrap over lines");
+}
+
+TEST_F(QtBaseQmlModule, NetworkReachabilityOnceInitialized)
+{
+    const char* probe = "import QtQml 2.15\nimport orvane.base 1.0\n"
+                        "QtObject { property QtObject reachability: NetworkReachability }";
+    ASSERT_EQ(Base::NetworkReachability::instance(), nullptr) << "runs before anything initializes it";
+    auto early = newEngine();
+    auto before = create(*early, probe);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(qvariant_cast<QObject*>(before->property("reachability")), nullptr);
+    // Qt says why it hands out null: the start-up initializes the object
+    // before any view reads it.
+    ASSERT_FALSE(messages().isEmpty());
+    for (const QString& message : messages())
+        EXPECT_TRUE(message.endsWith("\"NetworkReachability\" is not available because the callback function "
+                                     "returns a null pointer.")) << message.toStdString();
+    messages().clear();
+
+    // The constructor keeps no reference to the context and never reads it.
+    char unusedContext = 0;
+    Base::NetworkReachability::initialize(*reinterpret_cast<orvane::http::HttpApplicationContext*>(&unusedContext),
+                                          QStringList{});
+    Base::NetworkReachability* live = Base::NetworkReachability::instance();
+    ASSERT_NE(live, nullptr);
+    auto engine = newEngine();
+    auto after = create(*engine, probe);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(qvariant_cast<QObject*>(after->property("reachability")), live);
+    EXPECT_EQ(QQmlEngine::objectOwnership(live), QQmlEngine::CppOwnership);
+    after.reset();
+    engine.reset();
+    EXPECT_EQ(Base::NetworkReachability::instance(), live);
 }

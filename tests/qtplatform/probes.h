@@ -4,7 +4,8 @@
 //   instance <key> [words…]  single-instance launch: prints "owner" and then
 //                             "message:<text>" per message, or sends the
 //                             words joined by spaces and prints "sent"
-//   crash <database>          starts crash reporting, then dies of SIGSEGV
+//   crash <database> segv|exit  starts crash reporting, then dies of
+//                             SIGSEGV or ends normally
 //   reachability              network notices inside a fresh network namespace
 #include <QString>
 #include <QStringList>

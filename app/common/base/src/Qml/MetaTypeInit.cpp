@@ -2,14 +2,18 @@
 #include "Base/Qml/MetaTypeInit.h"
 
 #include "Base/Action.h"
+#include "Base/AutoStart.h"
+#include "Base/CrashDump.h"
 #include "Base/FileSystem.h"
 #include "Base/MetaTypeInit.h"
+#include "Base/NetworkReachability.h"
 #include "Base/NotifyListModel.h"
 #include "Base/NotifySelectionModel.h"
 #include "Base/Platform.h"
 #include "Base/Qml/Screen.h"
 #include "Base/Qml/SignalReturnValue.h"
 #include "Base/Sandbox.h"
+#include "Base/SystemSleep.h"
 #include "Base/Transform.h"
 #include "Base/Version.h"
 
@@ -36,6 +40,16 @@ QObject* newPerEngine(QQmlEngine*, QJSEngine*)
     return new T;
 }
 
+// The process-wide object of a template singleton, shared by all engines;
+// none of them may delete it (null before it exists is handed out as is).
+template <class T>
+QObject* sharedSingleton(QQmlEngine*, QJSEngine*)
+{
+    QObject* object = T::instance();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
 void registerModule()
 {
     initBaseQmlResources();
@@ -44,11 +58,16 @@ void registerModule()
     qRegisterMetaType<QQuickImageProvider*>("QQuickImageProvider *");
     qRegisterMetaType<Base::FileSystem::Location>("Base::FileSystem::Location");
 
+    qmlRegisterSingletonType<Base::AutoStart>(kUri, 1, 0, "AutoStart", sharedSingleton<Base::AutoStart>);
     qmlRegisterSingletonType<Base::Platform>(kUri, 1, 0, "Platform", newPerEngine<Base::Platform>);
     qmlRegisterSingletonType<Base::Sandbox>(kUri, 1, 0, "Sandbox", newPerEngine<Base::Sandbox>);
+    qmlRegisterSingletonType<Base::SystemSleep>(kUri, 1, 0, "SystemSleep", sharedSingleton<Base::SystemSleep>);
     qmlRegisterSingletonType<Base::Version>(kUri, 1, 0, "Version", newPerEngine<Base::Version>);
     qmlRegisterSingletonType<Base::FileSystem>(kUri, 1, 0, "FileSystem", newPerEngine<Base::FileSystem>);
     qmlRegisterSingletonType<Base::Transform>(kUri, 1, 0, "Transform", newPerEngine<Base::Transform>);
+    qmlRegisterSingletonType<Base::CrashDump>(kUri, 1, 0, "CrashDump", sharedSingleton<Base::CrashDump>);
+    qmlRegisterSingletonType<Base::NetworkReachability>(kUri, 1, 0, "NetworkReachability",
+                                                        sharedSingleton<Base::NetworkReachability>);
 
     qmlRegisterUncreatableType<Base::Action>(kUri, 1, 0, "Action", QStringLiteral("Cant'create Base::Action!"));
     qmlRegisterUncreatableType<Base::NotifyListModel>(kUri, 1, 0, "NotifyListModel",
