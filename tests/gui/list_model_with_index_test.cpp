@@ -84,8 +84,9 @@ TEST(GuiListModelWithIndex, SetListAnnouncesOnlyRealChanges)
         list.model.setList(c.newValues);
         EXPECT_EQ(list.log.take(), c.signalsExpected) << c.name;
         EXPECT_EQ(list.model.index(), c.indexAfter) << c.name;
-        if (c.signalsExpected.contains("index"))
+        if (c.signalsExpected.contains("index")) {
             EXPECT_EQ(list.previousIndexes, QList<int>{c.indexBefore}) << c.name;
+        }
     }
 }
 
