@@ -5,9 +5,9 @@
 // ratio is the cross-fade time over its 16 ms target.
 #include "support/bench_support.h"
 
-#include "slideshow2/band_workers.h"
 #include "slideshow2/gil_compose_frame.h"
 
+#include "orvane/cpu_count.h"
 #include "orvane/orv_log.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         return 1;
     const double two_cores = cross_fade_on_two_cores(self);
     std::printf("processors: %u; targets: 1 layer 8 ms, cross-fade 16 ms, 2 cores 40 ms\n",
-                band_workers::available_processors());
+                orvane::available_cpu_count());
     std::printf("compose: ratio %.3f (1 layer %.2f ms, cross-fade %.2f ms, 2 cores %.2f ms)\n", cross / 16, one, cross,
                 two_cores);
     return 0;

@@ -3,8 +3,6 @@
 // out through one atomic counter.
 #include "slideshow2/band_workers.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -61,16 +59,6 @@ struct band_workers::team {
         }
     }
 };
-
-unsigned band_workers::available_processors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    const unsigned all = std::thread::hardware_concurrency();
-    return all ? all : 1;
-}
 
 band_workers::band_workers(unsigned threads) : team_(std::make_unique<team>())
 {

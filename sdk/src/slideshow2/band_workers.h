@@ -11,10 +11,6 @@ namespace orvane::media::slideshow2 {
 
 class band_workers {
 public:
-    // Processors this process may run on (its affinity mask, so a process
-    // started under `taskset -c 0,1` counts 2); at least 1.
-    static unsigned available_processors();
-
     // `threads` counts the caller; 0 or 1 starts no helper.
     explicit band_workers(unsigned threads);
     // Joins the helpers. Must not run while run() does.

@@ -9,6 +9,7 @@
 // formula in the header does.
 #include "slideshow2/gil_compose_frame.h"
 
+#include "orvane/cpu_count.h"
 #include "orvane/orv_log.h"
 #include "slideshow2/band_workers.h"
 
@@ -266,7 +267,7 @@ void gil_compose_frame::draw(const gil_photo_position* layers, std::size_t count
     }
     if (width > 0 && height > 0 && (clear_first || !plans.empty())) {
         if (!workers_ && width * height >= threaded_pixels)
-            workers_ = std::make_unique<band_workers>(std::min(band_workers::available_processors(), max_threads));
+            workers_ = std::make_unique<band_workers>(std::min(available_cpu_count(), max_threads));
         const std::size_t bands = static_cast<std::size_t>((height + band_rows - 1) / band_rows);
         const std::function<void(std::size_t)> work = [&](std::size_t band) {
             const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(band) * band_rows;
