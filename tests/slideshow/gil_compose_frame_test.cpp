@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -101,6 +102,7 @@ const placement_case placements[] = {
     {"saturating", {1.7, 0, 0, 1.7, 0, 0}, 3.5},
     {"negativeWeight", {1.1, 0, 0, 1.1, -1, -1}, -0.6},
     {"singular", {1, 2, 1, 2, 0, 0}, 1},
+    {"weightNotANumber", {1, 0, 0, 1, 0, 0}, std::numeric_limits<double>::quiet_NaN()},
 };
 
 class ComposeMatchesReference : public testing::TestWithParam<placement_case> {};
