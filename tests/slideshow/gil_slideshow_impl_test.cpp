@@ -1,6 +1,7 @@
 // The assembled slideshow: creation settings, the slide limit, and edits on
 // one thread while the read-ahead renders on another.
 #include "render_fixtures.h"
+#include "slideshow_fixtures.h"
 
 #include "orvane/media/media_source.h"
 #include "orvane/media/video_format.h"
@@ -53,6 +54,26 @@ TEST(SlideshowCreate, SlideLimit)
     }
     show->apply_settings(settings_of({{"limit-slides", "2"}}));
     EXPECT_NO_THROW(show->get_slide(4));
+}
+
+// With face detection on, the first frame of a slide waits (holding the
+// frame lock) for the face; the detection ends without that lock, so the
+// frame comes, zoomed at the face.
+TEST(SlideshowCreate, FirstFrameWaitsForTheFace)
+{
+    auto show = show2::slideshow_create::create(
+        settings_of({{"hardware-concurrency", "2"}, {"facedetect-xml", slideshow::cascadeXml().c_str()}}));
+    ASSERT_EQ(open_and_wait(*show->add_slide(), slideshow::messiJpeg()), show2::slide::open_ok);
+    apply_timing(*show, "4", "1");
+    show->apply_settings(settings_of({{"ken-burns", "1"}, {"face-detect", "1"}}));
+    auto source = show->get_slideshow_source();
+    source->seek(0);
+    auto frame = source->video()->read_video();
+    ASSERT_TRUE(frame);
+    const auto* slide = dynamic_cast<show2::common_slide_impl*>(show->get_slide(0)->get_impl());
+    ASSERT_TRUE(slide);
+    EXPECT_TRUE(slide->is_face_deteced());
+    EXPECT_TRUE(slide->get_face_description().found);
 }
 
 // The GUI thread edits the slideshow while the read-ahead renders it and a
