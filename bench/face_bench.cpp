@@ -14,6 +14,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -91,7 +92,23 @@ int main()
         const unsigned char* rgb = reinterpret_cast<const unsigned char*>(&view(0, 0));
         const int w = static_cast<int>(p.rgb.width()), h = static_cast<int>(p.rgb.height());
         double x = -1, y = -1;
-        found += ours.detect_rgb(rgb, w, h, x, y) ? 1 : 0;   // warm-up, also parses the cascade
+        const bool oursFound = ours.detect_rgb(rgb, w, h, x, y);   // warm-up, also parses the cascade
+        found += oursFound ? 1 : 0;
+        // Same results: ours is one of OpenCV's faces (their order may vary
+        // between runs, as OpenCV collects candidates on several threads).
+        cv::Mat gray = p.gray.clone();
+        cv::equalizeHist(gray, gray);
+        std::vector<cv::Rect> faces;
+        peer.detectMultiScale(gray, faces, 1.1, 2, 0, cv::Size(10, 10), cv::Size());
+        const bool same = oursFound == !faces.empty() &&
+                          (!oursFound || std::any_of(faces.begin(), faces.end(), [&](const cv::Rect& r) {
+                              return std::abs((r.x + r.width * 0.5) / w - x) < 1e-9 &&
+                                     std::abs((r.y + r.height * 0.5) / h - y) < 1e-9;
+                          }));
+        if (!same) {
+            std::fprintf(stderr, "face: results differ from OpenCV's on a %dx%d photo\n", w, h);
+            return 1;
+        }
         double bestOurs = 1e9, bestPeer = 1e9;
         for (int r = 0; r < runs; ++r) {
             bestOurs = std::min(bestOurs, timeSeconds([&] { ours.detect_rgb(rgb, w, h, x, y); }));
