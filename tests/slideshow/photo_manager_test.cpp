@@ -130,9 +130,9 @@ TEST_F(PhotoManager, FailuresCallBackWithoutAPhoto)
 TEST_F(PhotoManager, QueueSizeCancelAndAThrowingCallback)
 {
     const std::string path = plainJpeg(dir, 40, 30);
-    photo_manager manager(settings({{"hardware-concurrency", "1"}}));
     Gate gate;
     Latch first;
+    photo_manager manager(settings({{"hardware-concurrency", "1"}}));
     // The only worker waits inside the first callback, after its request left the count.
     manager.open_photo(path, [&](photo_manager::OpenResult, ss::photo_ptr) {
         first.arrive();

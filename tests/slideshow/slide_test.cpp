@@ -262,6 +262,8 @@ TEST_F(Slide, WithoutADetectorTheRendererDoesNotWait)
 
 TEST_F(Slide, CancelledOrFailedOpenLeavesNoPhoto)
 {
+    Gate gate;
+    Latch busy, left;
     Context c(false);
     auto s = makeSlide(c);
     EXPECT_EQ(open(s, dir.file("missing.jpg")), ss::slide::open_failed);
@@ -269,12 +271,11 @@ TEST_F(Slide, CancelledOrFailedOpenLeavesNoPhoto)
     EXPECT_EQ(s->get_impl()->get_ken_burns(), nullptr);
 
     // Hold both loading threads, queue the open, cancel it.
-    Gate gate;
-    Latch busy;
     for (int i = 0; i < 2; ++i)
         c.shared->photos->open_photo(messiJpeg(), [&](ss::photo_manager::OpenResult, ss::photo_ptr) {
             busy.arrive();
             gate.pass();
+            left.arrive();
         });
     ASSERT_TRUE(busy.waitFor(2));
     auto done = std::make_shared<std::promise<ss::slide::OpenResult>>();
@@ -286,6 +287,9 @@ TEST_F(Slide, CancelledOrFailedOpenLeavesNoPhoto)
     ASSERT_EQ(result.wait_for(deadline), std::future_status::ready);
     EXPECT_EQ(result.get(), ss::slide::open_failed);
     EXPECT_FALSE(s->get_impl()->get_photo());
+    // The pool may be torn down on one of its own workers (the cancelled
+    // completion can hold the slide last), so nothing joins them for us.
+    ASSERT_TRUE(left.waitFor(2));
 }
 
 // Slides removed, and the whole slideshow released, while their photos load
