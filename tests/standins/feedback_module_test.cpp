@@ -8,9 +8,9 @@
 #include "Feedback/Message.h"
 
 #include "service_fixture.h"
+#include "support/qt/qml_probe.h"
 
 #include <QMetaType>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
@@ -21,55 +21,31 @@ using Feedback::Analytics;
 
 namespace {
 
-QStringList& messages()
-{
-    static QStringList list;
-    return list;
-}
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        messages() << text;
-}
-
 class StandinsFeedbackModule : public framory::test::ServiceTest {
 protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        messages().clear();
-        previous_ = qInstallMessageHandler(recordMessage);
-    }
     void TearDown() override
     {
-        qInstallMessageHandler(previous_);
         engines_.clear();
         destroy<Analytics>();
         EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     }
 
+    static QStringList& messages() { return framory::test::QmlWarnings::list(); }
+
     QQmlEngine& newEngine()
     {
         engines_.push_back(std::make_unique<QQmlEngine>());
-        QObject::connect(engines_.back().get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& w : warnings)
-                messages() << w.toString();
-        });
+        warnings_.watch(*engines_.back());
         return *engines_.back();
     }
 
-    // An object made from QML text; null (and the errors in *errors) when it
-    // does not compile or create. The engine owns it.
+    // An object made from QML text, owned by the engine; null (and the
+    // errors in *errors) when it does not compile or create.
     static QObject* create(QQmlEngine& engine, const QString& qml, QString* errors = nullptr)
     {
-        QQmlComponent component(&engine);
-        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/Probe.qml")));
-        QObject* object = component.isReady() ? component.create() : nullptr;
+        QObject* object = framory::test::createFromQml(engine, qml, errors).release();
         if (object)
             object->setParent(&engine);
-        if (errors)
-            *errors = component.errorString();
         return object;
     }
 
@@ -81,7 +57,7 @@ protected:
     }
 
 private:
-    QtMessageHandler previous_ = nullptr;
+    framory::test::QmlWarnings warnings_;
     std::vector<std::unique_ptr<QQmlEngine>> engines_;
 };
 

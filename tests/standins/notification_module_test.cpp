@@ -4,8 +4,8 @@
 #include "Notification/Notification.h"
 
 #include "service_fixture.h"
+#include "support/qt/qml_probe.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 
@@ -15,15 +15,7 @@ using Notification::Center;
 
 namespace {
 
-std::unique_ptr<QObject> create(QQmlEngine& engine, const QString& qml, QString* errors = nullptr)
-{
-    QQmlComponent component(&engine);
-    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/Probe.qml")));
-    std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
-    if (errors)
-        *errors = component.errorString();
-    return object;
-}
+using framory::test::createFromQml;
 
 QSharedPointer<Notification::Notification> notification(const QString& title, qint64 timestamp)
 {
@@ -37,9 +29,11 @@ QSharedPointer<Notification::Notification> notification(const QString& title, qi
 
 TEST(StandinsNotificationModule, CenterOffersEmptyListsToQml)
 {
+    framory::test::QmlWarnings warnings;
     QQmlEngine engine;
+    warnings.watch(engine);
     QString errors;
-    const auto probe = create(engine, QStringLiteral(
+    const auto probe = createFromQml(engine, QStringLiteral(
         "import QtQml 2.15\nimport orvane.notification 1.0\n"
         "QtObject { property QtObject center: Center;"
         " property int newCount: Center.newNotifications.rowCount();"
@@ -55,6 +49,7 @@ TEST(StandinsNotificationModule, CenterOffersEmptyListsToQml)
     EXPECT_EQ(probe->property("error").toInt(), 3);
     EXPECT_EQ(QQmlEngine::objectOwnership(Center::instance()), QQmlEngine::CppOwnership);
     EXPECT_EQ(Center::instance()->userNotificationList()->roleNames().value(Qt::UserRole + 1), QByteArray("object"));
+    EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
 }
 
 TEST(StandinsNotificationModule, TypesQmlMayNotCreateSayWhy)
@@ -64,7 +59,7 @@ TEST(StandinsNotificationModule, TypesQmlMayNotCreateSayWhy)
                                        std::pair{"NewNotificationsFilter", "Cant'create Filter!"},
                                        std::pair{"NotificationType", "Cant'create NotificationType enum!"}}) {
         QString errors;
-        EXPECT_EQ(create(engine, QStringLiteral("import QtQml 2.15\nimport orvane.notification 1.0\n%1 {}")
+        EXPECT_EQ(createFromQml(engine, QStringLiteral("import QtQml 2.15\nimport orvane.notification 1.0\n%1 {}")
                                      .arg(QLatin1String(type)),
                          &errors),
                   nullptr);
