@@ -2,6 +2,7 @@
 // On Linux and Windows the Controls 1 menu bar is drawn inside the window;
 // on macOS (enablePlatformMenuBar) it becomes the native menu bar.
 import QtQuick 2.15
+import QtQml 2.15
 import QtQuick.Window 2.15 as QW
 import QtQuick.Controls 1.4 as QQC1
 import orvane.base 1.0 as Base

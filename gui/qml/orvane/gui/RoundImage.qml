@@ -1,5 +1,6 @@
 // An image masked to a circle; a round placeholder covers it until it is ready.
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import orvane.gui 1.0
 

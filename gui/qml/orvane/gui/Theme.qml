@@ -2,10 +2,12 @@
 // context carries "themeContext" (the product theme) takes its roles.
 pragma Singleton
 import QtQuick 2.15
+// Qualified: QtQuick has a TextMetrics type of its own.
+import orvane.gui 1.0 as Gui
 
 QtObject {
-    property Palette palette: Palette {}
-    property TextMetrics textMetrics: TextMetrics {}
+    property Gui.Palette palette: Gui.Palette {}
+    property Gui.TextMetrics textMetrics: Gui.TextMetrics {}
 
     Component.onCompleted: {
         if (typeof themeContext !== "undefined" && themeContext) {

@@ -1,6 +1,7 @@
 // Product-specific parts of the family main view: its title and the items it
 // adds to the help menu, after the first help item.
 import QtQuick 2.15
+import QtQml 2.15
 import QtQuick.Controls 1.4 as QQC1
 
 Item {
