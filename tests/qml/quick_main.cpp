@@ -15,7 +15,8 @@
 
 // Qt 5.15's offscreen platform never deletes the screen it creates; the leak
 // checker would fail every run on it at exit. Nor does Qt Quick's global
-// pixmap cache free the pictures it holds when the program ends.
+// pixmap cache free the pictures it holds when the program ends, nor do
+// the Controls 2 popups free their transition state.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:QScreen::QScreen\n"
@@ -23,7 +24,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libqoffscreen.so\n"
            "leak:QImageData::create\n"
            "leak:QPlatformIntegration::createPlatformPixmap\n"
-           "leak:libQt5Quick.so\n";
+           "leak:libQt5Quick.so\n"
+           "leak:libQt5QuickTemplates2.so\n";
 }
 
 namespace {

@@ -12,6 +12,7 @@ import orvane.test 1.0
 TestCase {
     id: testCase
     name: "Modules"
+    visible: true
     width: 400
     height: 300
     when: windowShown

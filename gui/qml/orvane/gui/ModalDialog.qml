@@ -51,10 +51,10 @@ Item {
     QQC2.Popup {
         id: popup
 
-        // Size animations run only while one dialog replaces another; the
-        // animation objects stay, their duration is what switches.
-        Behavior on width { NumberAnimation { duration: root.__animateSize ? 150 : 0 } }
-        Behavior on height { NumberAnimation { duration: root.__animateSize ? 150 : 0 } }
+        // Size animations run only while one dialog replaces another (a
+        // started animation runs on after they are disabled again).
+        Behavior on width { enabled: root.__animateSize; NumberAnimation { duration: 150 } }
+        Behavior on height { enabled: root.__animateSize; NumberAnimation { duration: 150 } }
 
         parent: root
         anchors.centerIn: parent
@@ -63,9 +63,6 @@ Item {
         padding: 0
         background: null
         closePolicy: QQC2.Popup.CloseOnEscape
-        width: loader.item ? loader.item.implicitWidth : 0
-        height: loader.item ? (loader.item.maxHeight !== undefined ? loader.item.maxHeight
-                                                                    : loader.item.implicitHeight) : 0
 
         enter: Transition {
             ParallelAnimation {
@@ -92,13 +89,29 @@ Item {
         contentItem: Loader {
             id: loader
             focus: true
-            onLoaded: item.forceActiveFocus()
+            // The size follows the loaded dialog and stays while none is
+            // loaded, so the next one animates from it.
+            onLoaded: {
+                popup.__fitToItem()
+                item.forceActiveFocus()
+            }
+        }
+
+        function __fitToItem() {
+            var item = loader.item
+            if (!item)
+                return
+            width = item.implicitWidth
+            height = item.maxHeight !== undefined ? item.maxHeight : item.implicitHeight
         }
 
         Connections {
             target: loader.item
             ignoreUnknownSignals: true
             function onCloseRequested() { popup.close() }
+            function onImplicitWidthChanged() { popup.__fitToItem() }
+            function onImplicitHeightChanged() { popup.__fitToItem() }
+            function onMaxHeightChanged() { popup.__fitToItem() }
         }
     }
 }

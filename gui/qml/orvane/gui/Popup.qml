@@ -20,10 +20,9 @@ FocusScope {
     signal updatePositionRequested()
 
     function openWithoutAnimation() {
+        visible = true
         if (closePolicy === Popup.ClosePolicies.CloseOnFocusLoose)
             forceActiveFocus()
-        else
-            visible = true
     }
 
     function open() {
@@ -35,13 +34,15 @@ FocusScope {
     function close() {
         if (openAnimation)
             openAnimation.stop()
-        if (closePolicy === Popup.ClosePolicies.CloseOnFocusLoose)
-            focus = false
-        else
-            visible = false
+        focus = false
+        visible = false
     }
 
-    visible: closePolicy === Popup.ClosePolicies.CloseOnFocusLoose ? activeFocus : false
+    visible: false
+    onActiveFocusChanged: {
+        if (!activeFocus && closePolicy === Popup.ClosePolicies.CloseOnFocusLoose)
+            visible = false
+    }
 
     Connections {
         target: root.__alignItem
