@@ -17,6 +17,19 @@ QtObject {
     property Component __separatorComponent: Component { Platform.MenuSeparator {} }
     property Component __menuBarComponent: Component { Platform.MenuBar {} }
 
+    // Source menu -> platform menu, for insertItemPlatform.
+    property var __converted: []
+
+    function insertItemPlatform(sourceMenu, index, item) {
+        for (var i = 0; i < __converted.length; ++i) {
+            if (__converted[i].source === sourceMenu) {
+                sourceMenu.insertItem(index, item)
+                __convertEntry(item, __converted[i].menu, index)
+                return
+            }
+        }
+    }
+
     function __isKind(probe, value) {
         try {
             root[probe] = value
@@ -52,10 +65,7 @@ QtObject {
         menu.visible = Qt.binding(function() { return source.visible })
         menu.aboutToShow.connect(source.aboutToShow)
         menu.aboutToHide.connect(source.aboutToHide)
-        Object.defineProperty(source, "insertItemPlatform", {
-            value: function(index, item) { root.__convertEntry(item, menu, index) },
-            enumerable: false, writable: true, configurable: true
-        })
+        __converted.push({ source: source, menu: menu })
         for (var i = 0; i < source.items.length; ++i)
             __convertEntry(source.items[i], menu)
         return menu

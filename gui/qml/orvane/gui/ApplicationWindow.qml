@@ -79,18 +79,13 @@ Window {
         }
     }
 
-    // Gives a menu the insertion that later items (help-menu entries of the
-    // product) use; the platform variant redefines it for its native menu.
-    function __addInsertItemPlatform(menu) {
-        Object.defineProperty(menu, "insertItemPlatform", {
-            value: function(index, item) { menu.insertItem(index, item) },
-            enumerable: false, writable: true, configurable: true
-        })
-        for (var i = 0; i < menu.items.length; ++i) {
-            var item = menu.items[i]
-            if (item.type === QQC1.MenuItemType.Menu)
-                __addInsertItemPlatform(item)
-        }
+    // Inserts an item into a menu of the menu bar, in the platform menu bar
+    // too once there is one (the product's help-menu items come this way).
+    function insertItemPlatform(menu, index, item) {
+        if (__platformMenuBar)
+            platformMenuBarLoader.item.insertItemPlatform(menu, index, item)
+        else
+            menu.insertItem(index, item)
     }
 
     function __bindNativeShortcuts(items) {
@@ -109,8 +104,6 @@ Window {
         // A frame without a menu bar has nothing to walk.
         if (!menuBar)
             return
-        for (var i = 0; i < menuBar.menus.length; ++i)
-            __addInsertItemPlatform(menuBar.menus[i])
         if (platformMenuBarLoader.item) {
             menuBar.__isNative = false
             menuBar.__parentWindow = null

@@ -49,9 +49,9 @@ Item {
                 width: parent.width
                 sourceComponent: root.delegate
                 onLoaded: {
-                    if (item.allNotificationsMode !== undefined)
+                    if ("allNotificationsMode" in item)
                         item.allNotificationsMode = true
-                    if (item.viewModel !== undefined)
+                    if ("viewModel" in item)
                         item.viewModel = Qt.binding(function() { return wrapper.notification })
                 }
             }

@@ -40,7 +40,7 @@ Item {
                 width: parent.width
                 sourceComponent: root.delegate
                 onLoaded: {
-                    if (item.viewModel !== undefined)
+                    if ("viewModel" in item)
                         item.viewModel = Qt.binding(function() { return wrapper.notification })
                 }
             }

@@ -51,8 +51,13 @@ Gui.ApplicationWindow {
     width: dialogMinWidth
     height: dialogMinHeight
     enablePlatformMenuBar: true
+    // The non-null menus of menusList, in order, before the frame walks them.
     menuBar: QQC1.MenuBar {
-        menus: mainView.menusList.filter(function(menu) { return menu !== null && menu !== undefined })
+        Component.onCompleted: {
+            for (var i = 0; i < mainView.menusList.length; ++i)
+                if (mainView.menusList[i])
+                    menus.push(mainView.menusList[i])
+        }
     }
 
     Connections {
@@ -72,7 +77,7 @@ Gui.ApplicationWindow {
     Loader {
         source: mainView.extrasUrl
         onLoaded: {
-            if (item.viewModel !== undefined)
+            if ("viewModel" in item)
                 item.viewModel = Qt.binding(function() { return mainView.viewModel })
         }
     }

@@ -25,7 +25,7 @@ Item {
         for (var i = 0; i < menuItems.items.length; ++i)
             items.push(menuItems.items[i])
         for (var j = 0; j < items.length; ++j)
-            main.helpMenu.insertItemPlatform(j + 1, items[j])
+            main.insertItemPlatform(main.helpMenu, j + 1, items[j])
     }
 
     Binding {

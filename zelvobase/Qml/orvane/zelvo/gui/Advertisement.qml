@@ -56,6 +56,7 @@ Rectangle {
         }
 
         SystemButton {
+            objectName: "closeButton"
             anchors { top: parent.top; right: parent.right }
             width: 20
             height: 20
@@ -72,6 +73,7 @@ Rectangle {
 
     Row {
         id: textPart
+        objectName: "textPart"
         anchors { top: header.bottom; horizontalCenter: parent.horizontalCenter }
         visible: !root.pictureShown
         spacing: 6
@@ -94,6 +96,7 @@ Rectangle {
 
     Image {
         id: picture
+        objectName: "picture"
         anchors { top: header.bottom; horizontalCenter: parent.horizontalCenter }
         visible: root.pictureShown
         fillMode: Image.PreserveAspectFit
