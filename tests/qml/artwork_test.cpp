@@ -36,7 +36,7 @@ std::map<QString, Picture> readManifest()
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
-        EXPECT_EQ(fields.size(), 4) << line;
+        EXPECT_EQ(fields.size(), 4) << line.toStdString();
         if (fields.size() != 4)
             continue;
         const QStringList size = fields.at(2).split(QLatin1Char('x'));
@@ -85,8 +85,8 @@ QSize readPicture(const QString& path, int* frames = nullptr)
     if (frames)
         *frames = reader.imageCount();
     qInstallMessageHandler(previous);
-    EXPECT_FALSE(image.isNull()) << path << ": " << reader.errorString();
-    EXPECT_TRUE(warningsSeen.isEmpty()) << path << ": " << warningsSeen.join(QLatin1Char('\n'));
+    EXPECT_FALSE(image.isNull()) << path.toStdString() << ": " << reader.errorString().toStdString();
+    EXPECT_TRUE(warningsSeen.isEmpty()) << path.toStdString() << ": " << warningsSeen.join(QLatin1Char('\n')).toStdString();
     return image.size();
 }
 
@@ -135,7 +135,7 @@ TEST(Artwork, PicturesOfDifferentBundlesShareTheImageFolder)
     for (const auto& [name, picture] : manifest)
         if (!bundles.contains(picture.bundle) && QFile::exists(QStringLiteral(":/image/") + name + QLatin1Char('.') + picture.kind))
             bundles.append(picture.bundle);
-    EXPECT_GE(bundles.size(), 3) << bundles.join(QLatin1Char(' '));
+    EXPECT_GE(bundles.size(), 3) << bundles.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
