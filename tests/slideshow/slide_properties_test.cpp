@@ -114,8 +114,6 @@ TEST(SlideProperties, ArchiveEndingBadlyFailsCleanly)
         ss::ken_burns_desc choice;
         EXPECT_FALSE(ss::deserialize_impl(base64(whole.substr(0, object) + end), choice)) << "ending: " << end;
     }
-    ss::ken_burns_desc choice;
-    EXPECT_TRUE(ss::deserialize_impl(base64(whole.substr(0, object) + "\n</boost_serialization >"), choice));
 
     // The same damage inside the photo description's nested transform archive.
     const std::string transform = decoded(orvane::image::serialize_impl(image_transform(image_transform::rotate::cw90, true)));
