@@ -13,14 +13,6 @@
 
 #include <cstring>
 
-// Qt 5.15's offscreen platform never deletes the screen it creates.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:QScreen::QScreen\n"
-           "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:libqoffscreen.so\n";
-}
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
