@@ -113,14 +113,11 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     }
     owner->killHard();   // the block stays behind, nobody polls it
 
-    auto* app = Base::Application::instance();
-    app->initialize(key, false);
-    EXPECT_FALSE(app->isRunning());
-    QSignalSpy received(app, &Base::Application::messageAvailable);
+    Launch next(key);
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
     Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
     ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-    ASSERT_TRUE(waitFor([&] { return received.count() == 1; }));
-    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("after crash"));
+    EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
 }
 
 TEST(SingleInstance, BlockIsReadableOnlyByTheUser)

@@ -7,11 +7,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+namespace {
+
+// Every case starts with empty settings. Other process-wide state (the
+// single-instance key, the application log, the crash database, loaded
+// bookmarks) is claimed once per process, as in the application: ctest runs
+// each case in a process of its own.
+class FreshSettings : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { QSettings().clear(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,5 +47,6 @@ int main(int argc, char** argv)
     Base::Application app(argc, argv);
     app.setOrganizationName(QStringLiteral("FramoryTests"));
     app.setApplicationName(QStringLiteral("qtplatform"));
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

@@ -101,7 +101,7 @@ int crashProbe(int argc, char** argv)
     const QStringList arguments = app.arguments();   // program --probe crash database segv|exit
     Base::CrashDump::init(arguments.value(3), QStringLiteral("https://crash.example/upload"),
                           {{QStringLiteral("app.log"), QStringLiteral("/logs/app.log")}});
-    say(QStringLiteral("armed"));
+    say(QStringLiteral("reports=%1").arg(Base::CrashDump::numberOfCrashes()));
     if (arguments.value(4) == QLatin1String("segv"))
         ::raise(SIGSEGV);
     return 0;
