@@ -20,6 +20,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/shm.h>
 
 namespace {
@@ -32,6 +33,19 @@ QString uniqueKey()
     return QStringLiteral("framory-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// Qt removes the block's semaphore only in the process that made it; the
+// killed owner made it.
+void removeLockOfKilledOwner(const QString& key)
+{
+    QString path = QSharedMemory(key).nativeKey();
+    path.replace(QStringLiteral("qipc_sharedmemory_"), QStringLiteral("qipc_systemsem_"));
+    const key_t ipcKey = ::ftok(QFile::encodeName(path).constData(), 'Q');
+    const int id = ipcKey == -1 ? -1 : ::semget(ipcKey, 1, 0);
+    if (id >= 0)
+        ::semctl(id, 0, IPC_RMID);
+    QFile::remove(path);
+}
+
 // A launch of the probe; its output lines are collected as they come.
 class Launch {
 public:
@@ -42,9 +56,13 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
     }
+    // An owner ends when its input closes, detaching (and so removing) the block.
     ~Launch()
     {
-        if (process_.state() != QProcess::NotRunning) {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(20000)) {
             process_.kill();
             process_.waitForFinished(20000);
         }
@@ -113,11 +131,14 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     }
     owner->killHard();   // the block stays behind, nobody polls it
 
-    Launch next(key);
-    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
-    Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
-    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-    EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
+    {
+        Launch next(key);
+        ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
+        Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
+        ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
+    }
+    removeLockOfKilledOwner(key);
 }
 
 TEST(SingleInstance, BlockIsReadableOnlyByTheUser)

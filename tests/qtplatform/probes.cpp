@@ -10,10 +10,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace framory::test {
 namespace {
@@ -36,6 +39,14 @@ int instanceProbe(int argc, char** argv)
     }
     QObject::connect(&app, &Base::Application::messageAvailable,
                      [](const QString& message) { say(QStringLiteral("message:") + message); });
+    // The test closes our input to end us the normal way: the last process
+    // to detach removes the block.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
     say(QStringLiteral("owner"));
     return app.exec();
 }
