@@ -4,6 +4,7 @@
 #include "Base/Application.h"
 #include "Base/CrashDump.h"
 #include "Base/NetworkReachability.h"
+#include "orvane/http/http_context.h"
 
 #include "qt_wait.h"
 
@@ -62,10 +63,8 @@ bool ip(const QString& arguments)
 int reachabilityProbe(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The HTTP context is neither read nor kept by the reachability object.
-    alignas(std::max_align_t) static char unusedContext[64];
-    Base::NetworkReachability::initialize(*reinterpret_cast<orvane::http::HttpApplicationContext*>(unusedContext),
-                                          QStringList{});
+    orvane::http::HttpApplicationContext context;
+    Base::NetworkReachability::initialize(context, QStringList{});
     Base::NetworkReachability* reachability = Base::NetworkReachability::instance();
     QStringList order;
     QObject::connect(reachability, &Base::NetworkReachability::reachableChanged,
