@@ -20,7 +20,6 @@
 #include <csignal>
 #include <memory>
 #include <sys/ipc.h>
-#include <sys/sem.h>
 #include <sys/shm.h>
 
 namespace {
@@ -31,19 +30,6 @@ using framory::test::waitFor;
 QString uniqueKey()
 {
     return QStringLiteral("framory-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// Qt removes the block's semaphore only in the process that made it; the
-// killed owner made it.
-void removeLockOfKilledOwner(const QString& key)
-{
-    QString path = QSharedMemory(key).nativeKey();
-    path.replace(QStringLiteral("qipc_sharedmemory_"), QStringLiteral("qipc_systemsem_"));
-    const key_t ipcKey = ::ftok(QFile::encodeName(path).constData(), 'Q');
-    const int id = ipcKey == -1 ? -1 : ::semget(ipcKey, 1, 0);
-    if (id >= 0)
-        ::semctl(id, 0, IPC_RMID);
-    QFile::remove(path);
 }
 
 // A launch of the probe; its output lines are collected as they come.
@@ -62,7 +48,7 @@ public:
         if (process_.state() == QProcess::NotRunning)
             return;
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(20000)) {
+        if (!process_.waitForFinished(60000)) {
             process_.kill();
             process_.waitForFinished(20000);
         }
@@ -138,7 +124,6 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
         ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
         EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
     }
-    removeLockOfKilledOwner(key);
 }
 
 TEST(SingleInstance, BlockIsReadableOnlyByTheUser)

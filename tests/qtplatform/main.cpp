@@ -1,6 +1,7 @@
 // main() of the platform-service tests: GoogleTest under a Base::Application
 // in a private home (data, config and runtime folders of its own), or one of
 // the child processes the tests start ("--probe <name> ...").
+#include "ipc_leftovers.h"
 #include "probes.h"
 
 #include "Base/Application.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
         return framory::test::runProbe(argc, argv);
 
     QTemporaryDir home;
-    for (const char* folder : {"data", "config", "runtime", "cache"})
+    for (const char* folder : {"data", "config", "runtime", "cache", "tmp"})
         QDir(home.path()).mkpath(QLatin1String(folder));
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -42,11 +43,18 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path() + "/runtime"));
+    // Key files of the single-instance blocks (Qt keeps them in the temp folder).
+    qputenv("TMPDIR", QFile::encodeName(home.path() + "/tmp"));
 
     testing::InitGoogleTest(&argc, argv);
-    Base::Application app(argc, argv);
-    app.setOrganizationName(QStringLiteral("FramoryTests"));
-    app.setApplicationName(QStringLiteral("qtplatform"));
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
-    return RUN_ALL_TESTS();
+    int result;
+    {
+        Base::Application app(argc, argv);
+        app.setOrganizationName(QStringLiteral("FramoryTests"));
+        app.setApplicationName(QStringLiteral("qtplatform"));
+        testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+        result = RUN_ALL_TESTS();
+    }
+    framory::test::removeIpcLeftovers(home.path() + "/tmp");
+    return result;
 }
