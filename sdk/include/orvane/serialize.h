@@ -13,7 +13,9 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include <cctype>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace orvane {
@@ -21,6 +23,28 @@ namespace orvane {
 namespace detail {
 inline const char* archive_name(const char* name) { return name; }
 inline const char* archive_name(const std::string& name) { return name.c_str(); }
+
+// Boost's XML input archive reads the closing root tag in its destructor and
+// throws from there (std::terminate) when the text ends in any other way, as
+// a damaged stored text may. Checked while the archive is still open: an
+// exception thrown now makes its destructor skip that read.
+inline void expect_archive_end(std::istringstream& stream)
+{
+    const auto at = stream.tellg();
+    const std::string text = stream.str();
+    const auto space = [&](std::size_t i) { return i < text.size() && std::isspace(static_cast<unsigned char>(text[i])); };
+    static const std::string closing = "</boost_serialization";
+    std::size_t i = at < 0 ? text.size() : static_cast<std::size_t>(at);
+    while (space(i))
+        ++i;
+    bool whole = text.compare(i, closing.size(), closing) == 0;
+    i += closing.size();
+    while (space(i))
+        ++i;
+    whole = whole && i < text.size() && text[i] == '>';
+    if (!whole)
+        throw std::runtime_error("archive: no closing root tag");
+}
 } // namespace detail
 
 // Writes a copy of the value as the element `rootName`, closes the archive
@@ -50,6 +74,7 @@ void deserialize(const Text& text, T& value, const Name& rootName)
     boost::archive::xml_iarchive archive(stream);
     Wrapper<T> wrapper(&value);
     archive >> boost::serialization::make_nvp(detail::archive_name(rootName), wrapper);
+    detail::expect_archive_end(stream);
 }
 
 } // namespace orvane
