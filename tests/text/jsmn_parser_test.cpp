@@ -82,8 +82,6 @@ const std::vector<std::string> corpus = {
 
 TEST(JsmnParser, EventsMatchPythonJson)
 {
-    if (!framory::test::haveProgram("python3"))
-        GTEST_SKIP() << "python3 is not installed";
     std::string input, ours;
     for (const auto& document : corpus) {
         input += hex(document) + "\n";
