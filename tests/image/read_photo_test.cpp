@@ -270,34 +270,6 @@ TEST_F(ReadPhoto, ScaleImageFailureKeepsTheDestination)
     EXPECT_EQ(destination.getBuffer(), old);
 }
 
-// A 4-component (CMYK) JPEG made by libjpeg itself; cjpeg cannot write one.
-std::vector<unsigned char> cmykJpeg(int width, int height)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4, 90);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<unsigned char> bytes(out, out + size);
-    std::free(out);
-    return bytes;
-}
-
 // The frame header (SOF0 or SOF2) patched to declare another size.
 std::vector<unsigned char> declaring(std::vector<unsigned char> jpeg, unsigned width, unsigned height)
 {
@@ -335,7 +307,7 @@ TEST_F(ReadPhoto, PhotosDeclaringMoreThanTheyHoldFail)
         std::vector<unsigned char> bytes;
     } bombs[] = {
         {"60000 x 60000", declaring(small, 60000, 60000)},
-        {"64016 x 64247 CMYK", declaring(cmykJpeg(16, 16), 64016, 64247)},
+        {"64016 x 64247 CMYK", declaring(fx::fourChannelJpeg(JCS_CMYK), 64016, 64247)},
         {"14000 x 14000 in a few hundred bytes", declaring(small, 14000, 14000)},
         {"14000 x 14000 with an early end of image", padded(small)},
         {"14000 x 14000 progressive, coefficients above the memory limit", padded(fx::readBytes(progressive))},
