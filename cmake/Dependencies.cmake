@@ -25,3 +25,12 @@ set(QT_DEFAULT_MAJOR_VERSION 5)
 find_package(Qt5 5.15 REQUIRED COMPONENTS
     Core Gui Widgets Qml Quick QuickControls2 QuickTest Test Xml Concurrent
     Multimedia Network DBus LinguistTools)
+
+# TLS of the HTTP client (Boost.Asio's SSL layer over OpenSSL 3).
+find_package(OpenSSL 3 REQUIRED)
+
+# URL parsing of the HTTP client.
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS url)
+
+# The public-suffix list that cookie domains are checked against.
+pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)

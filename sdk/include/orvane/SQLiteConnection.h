@@ -18,6 +18,7 @@
 // the thread already holds the lock.
 
 #include "orvane/SQLiteOpenFlags.h"
+#include "orvane/make_shared_helper.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
@@ -47,17 +48,6 @@ using StatementPtr = boost::shared_ptr<Statement>;
 using DataReaderPtr = boost::shared_ptr<DataReader>;
 using TransactionPtr = boost::shared_ptr<Transaction>;
 using MetadataPtr = boost::shared_ptr<Metadata>;
-
-// Reaches a protected constructor, so that boost::make_shared still makes one
-// allocation for objects that exist only as shared objects.
-template <typename T>
-class MakeSharedHelper : public T {
-public:
-    template <typename... Args>
-    explicit MakeSharedHelper(Args&&... args) : T(std::forward<Args>(args)...)
-    {
-    }
-};
 
 class Connection : public boost::enable_shared_from_this<Connection>,
                    private boost::lockable_adapter<boost::recursive_mutex> {

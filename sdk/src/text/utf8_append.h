@@ -1,6 +1,7 @@
 #pragma once
-// Writing one code point as UTF-8 and reading the four hex digits of a \u
-// escape; shared by the JSON string decoder and the \u replacement.
+// Writing one code point as UTF-8 and reading hex digits (the four of a \u
+// escape, or one); shared by the JSON string decoder, the \u replacement and
+// URL decoding.
 
 #include <string>
 
@@ -39,6 +40,19 @@ inline void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+// The value of one hex digit of either case, or -1.
+template <typename Char>
+int hexDigitValue(Char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
 // The value of four hex digits of either case at `digits`, or -1 when one of
 // them is not a hex digit. Works for char and wchar_t text.
 template <typename Char>
@@ -46,15 +60,8 @@ long hexValue4(const Char* digits)
 {
     long value = 0;
     for (int i = 0; i < 4; ++i) {
-        const Char c = digits[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = hexDigitValue(digits[i]);
+        if (digit < 0)
             return -1;
         value = value * 16 + digit;
     }

@@ -1,0 +1,61 @@
+#pragma once
+// Base::Application: the process's application object. Adds the
+// single-instance channel (a 1024-byte shared-memory block that the first
+// instance polls every second and a later launch writes one message into),
+// dockIconClicked on every re-activation after the first, and the Qt message
+// handler that sends Qt's output into the application log.
+#include <QApplication>
+#include <QSharedMemory>
+#include <QStringList>
+
+#include <memory>
+
+namespace Base {
+
+namespace Linux {
+class InstanceLock;
+}
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    // Claims the single-instance key: the first instance of the user creates
+    // (or takes over the block of a crashed owner) and polls it; a later
+    // launch finds a live owner and reports isRunning().
+    void initialize(const QString& key, bool installMessageHandler);
+    bool isRunning() const { return running_; }
+    // Writes "1" + UTF-8 message + NUL (cut at 1024 bytes) for the owner; false
+    // in the owner itself or without a channel.
+    bool sendMessage(const QString& message);
+
+    static QStringList argumentList(int& argc, char** argv);
+    // A received message as the argument list the sender joined with single
+    // spaces. Whoever sent it is not trusted: parse the list as data (no
+    // option of it runs anything) and drop what does not parse.
+    static QStringList messageArguments(const QString& message);
+    static Application* instance();
+
+public slots:
+    void checkForMessage();
+
+signals:
+    void messageAvailable(QString message);
+    void dockIconClicked();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool attachToLiveOwner();
+    void becomeOwner();
+
+    bool initialized_ = false;
+    bool running_ = false;
+    QSharedMemory sharedMemory_;
+    std::unique_ptr<Linux::InstanceLock> ownerLock_;
+};
+
+} // namespace Base

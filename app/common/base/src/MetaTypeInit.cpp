@@ -1,0 +1,47 @@
+// Base::MetaTypeInit
+#include "Base/MetaTypeInit.h"
+
+#include "Base/ListChangedSignalArgs.h"
+#include "Base/NotifyListModel.h"
+#include "Base/NotifySelectionModel.h"
+#include "Base/PropertyBinding.h"
+#include "Base/SignalArgs.h"
+
+#include <QCoreApplication>
+
+namespace Base {
+
+namespace {
+
+bool queued = false;
+
+void registerMetaTypes()
+{
+    // qRegisterMetaType shares its cached identifier with the registration
+    // that moc's code does on demand, so the order of the two never matters.
+    qRegisterMetaType<PropertyBinding::Mode>();
+    qRegisterMetaType<ListChangedSignalArgs>();
+    qRegisterMetaType<ListChangedSignalArgs::Action>();
+    qRegisterMetaType<PropertyChangedSignalArgs>();
+    qRegisterMetaType<SignalArgs>();
+    qRegisterMetaType<NotifyListModel::Role>();
+    qRegisterMetaType<NotifySelectionModel::NotifySelectionFlags>();
+}
+
+} // namespace
+
+MetaTypeInit::MetaTypeInit()
+{
+    if (queued)
+        return;
+    queued = true;
+    qAddPreRoutine(registerMetaTypes);
+}
+
+const MetaTypeInit metaTypeInit;
+
+} // namespace Base
+
+// The library is static: every program that links it is told to keep this
+// unit (see its CMakeLists.txt), or the registration above would be dropped.
+extern "C" void orvane_qtbase_keep_meta_types() {}

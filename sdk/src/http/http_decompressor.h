@@ -1,0 +1,28 @@
+#pragma once
+// HttpDecompressor: the decoding pipeline for a response's Content-Encoding.
+// The transfer writes the body as received into the pipeline; the decoded
+// body goes on into the caller's stream, decoded as it arrives through 4 KiB
+// buffers. "gzip" (also "x-gzip"), "deflate" (zlib format) and "identity"
+// are known; the coding listed last is undone first.
+//
+//   auto sink = HttpDecompressor::create("gzip", file);   // empty for "br"
+//   sink->write(n, bytes);   // corrupt data throws gzip_error / zlib_error
+//   sink->close();           // a cut stream or bad CRC throws here
+
+#include "orvane/output_stream.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/utility/string_view.hpp>
+
+namespace orvane::http {
+
+class HttpDecompressor {
+public:
+    // Empty when the header names a coding other than the four known ones.
+    // No coding at all (empty, or only commas and spaces) passes the body
+    // through unchanged.
+    static boost::shared_ptr<OutputStream> create(boost::string_view contentEncoding,
+                                                  const boost::shared_ptr<OutputStream>& output);
+};
+
+} // namespace orvane::http
