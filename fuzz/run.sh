@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each on its seeds:
 #   fuzz/run.sh [seconds per target] [target…]   (default 20 s, every target)
 # New inputs go to a scratch corpus, not into fuzz/seeds; findings (crash-*,
-# leak-*, timeout-*, oom-*) land in build/fuzz/findings.
+# leak-*, timeout-*, oom-*) land in build/fuzz/findings; each target's output goes
+# to build/fuzz/fuzz_<name>.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
@@ -10,7 +11,7 @@ shift || true
 build="$root/build/fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMORY_FUZZ=ON -DFRAMORY_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target framory_fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -29,7 +30,7 @@ for name in "${targets[@]}"; do
     echo "== fuzz_$name: ${seconds} s"
     if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
         -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
-        "$corpus" "$root/fuzz/seeds/$name" 2>"$build/fuzz_$name.log"; then
+        "$corpus" "$root/fuzz/seeds/$name" >"$build/fuzz_$name.log" 2>&1; then
         failed+=("$name")
         tail -n 60 "$build/fuzz_$name.log"
     fi
