@@ -155,12 +155,7 @@ std::string ParserSax::key() const
 
 const std::string& ParserSax::currentPath() const
 {
-    path_.clear();
-    for (size_t i = 0; i < stack_.size(); ++i) {
-        if (i > 0)
-            path_ += '.';
-        appendEntry(path_, stack_[i]);
-    }
+    path_.assign(prefix_);
     path_ += '.';
     appendEntry(path_, current_);
     return path_;
@@ -215,6 +210,10 @@ void ParserSax::onString(const std::string& text)
 // parent's key and every later path would lose its prefix.
 void ParserSax::onStartObject(int, int)
 {
+    prefixLengths_.push_back(prefix_.size());
+    if (!stack_.empty())
+        prefix_ += '.';
+    appendEntry(prefix_, current_);
     stack_.push_back(current_);
 }
 
@@ -231,6 +230,8 @@ void ParserSax::onEndObject()
         return;
     current_ = std::move(stack_.back());
     stack_.pop_back();
+    prefix_.resize(prefixLengths_.back());
+    prefixLengths_.pop_back();
 }
 
 void ParserSax::onStartKey()

@@ -124,6 +124,10 @@ private:
     std::pair<std::string, int> current_{"root", -1};
     bool inKey_ = false;
     std::vector<std::pair<std::string, int>> stack_;
+    // The path of the stack's entries, kept as they come and go, and its
+    // length before each entry: a value's path is this plus its own part.
+    std::string prefix_;
+    std::vector<size_t> prefixLengths_;
     mutable std::string path_;
     JsonValue value_;
 };
