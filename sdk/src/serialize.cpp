@@ -92,8 +92,14 @@ void check_archive_rest(const std::string& xml, std::istream& stream)
     size_t pos = static_cast<size_t>(at);
     while (pos < xml.size() && is_space(xml[pos]))
         ++pos;
-    const std::string trailer = std::string("</") + archive_element + ">";
-    if (xml.compare(pos, trailer.size(), trailer) != 0 || !only_spaces(xml, pos + trailer.size(), xml.size()))
+    // "</boost_serialization", white space, ">" and nothing but white space.
+    const std::string trailer = std::string("</") + archive_element;
+    if (xml.compare(pos, trailer.size(), trailer) != 0)
+        fail();
+    pos += trailer.size();
+    while (pos < xml.size() && is_space(xml[pos]))
+        ++pos;
+    if (pos >= xml.size() || xml[pos] != '>' || !only_spaces(xml, pos + 1, xml.size()))
         fail();
 }
 
