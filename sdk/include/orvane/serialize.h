@@ -9,13 +9,12 @@
 
 #include "orvane/base64.h"
 
+#include <boost/archive/xml_archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
-#include <cctype>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 namespace orvane {
@@ -23,28 +22,6 @@ namespace orvane {
 namespace detail {
 inline const char* archive_name(const char* name) { return name; }
 inline const char* archive_name(const std::string& name) { return name.c_str(); }
-
-// Boost's XML input archive reads the closing root tag in its destructor and
-// throws from there (std::terminate) when the text ends in any other way, as
-// a damaged stored text may. Checked while the archive is still open: an
-// exception thrown now makes its destructor skip that read.
-inline void expect_archive_end(std::istringstream& stream)
-{
-    const auto at = stream.tellg();
-    const std::string text = stream.str();
-    const auto space = [&](std::size_t i) { return i < text.size() && std::isspace(static_cast<unsigned char>(text[i])); };
-    static const std::string closing = "</boost_serialization";
-    std::size_t i = at < 0 ? text.size() : static_cast<std::size_t>(at);
-    while (space(i))
-        ++i;
-    bool whole = text.compare(i, closing.size(), closing) == 0;
-    i += closing.size();
-    while (space(i))
-        ++i;
-    whole = whole && i < text.size() && text[i] == '>';
-    if (!whole)
-        throw std::runtime_error("archive: no closing root tag");
-}
 } // namespace detail
 
 // Writes a copy of the value as the element `rootName`, closes the archive
@@ -64,17 +41,33 @@ std::string serialize(const T& value, const Name& rootName)
                                 static_cast<unsigned int>(xml.size()));
 }
 
+namespace detail {
+// Checks the shape of an archive's XML before Boost reads it: every end tag
+// matches its start tag, names are short, the one element inside the archive
+// is `root` and the archive's own closing tag ends the text. Boost aborts the
+// process on a missing trailer (it reads it in a destructor) and reads past
+// the expected name on a longer end tag, so neither may reach it. Throws
+// boost::archive::xml_archive_exception.
+void check_archive_xml(const std::string& xml, const char* root);
+// Checks, while the archive is still open, that Boost's reading stopped right
+// before the archive's closing tag.
+void check_archive_rest(const std::string& xml, std::istream& stream);
+} // namespace detail
+
 // Loads the element `rootName` into the value in place. Throws Boost's archive
 // or stream exceptions (bad XML, another root, a missing element); fields read
 // before the failure keep their new values.
 template <template <class> class Wrapper, class T, class Text, class Name>
 void deserialize(const Text& text, T& value, const Name& rootName)
 {
-    std::istringstream stream(utils::base64_decode(text));
-    boost::archive::xml_iarchive archive(stream);
+    const std::string xml = utils::base64_decode(text);
+    detail::check_archive_xml(xml, detail::archive_name(rootName));
+    std::istringstream stream(xml);
+    // Tags were matched above, without Boost's check that overreads.
+    boost::archive::xml_iarchive archive(stream, boost::archive::no_xml_tag_checking);
     Wrapper<T> wrapper(&value);
     archive >> boost::serialization::make_nvp(detail::archive_name(rootName), wrapper);
-    detail::expect_archive_end(stream);
+    detail::check_archive_rest(xml, stream);
 }
 
 } // namespace orvane
