@@ -1,0 +1,38 @@
+// Mvvm::Qml::MetaTypeInit: registration of the QML module "orvane.mvvm" (kept
+// in every program by the linker option in the library's CMakeLists.txt).
+#include "Mvvm/Qml/MetaTypeInit.h"
+
+#include "Mvvm/Qml/Dialog.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+namespace Mvvm::Qml {
+namespace {
+
+void registerModule()
+{
+    qRegisterMetaType<Dialog::IconType>();
+    qRegisterMetaType<Dialog::DialogType>();
+    qmlRegisterType<Dialog>("orvane.mvvm", 1, 0, "Dialog");
+}
+
+} // namespace
+
+bool MetaTypeInit::initialized = false;
+
+MetaTypeInit::MetaTypeInit()
+{
+    if (initialized)
+        return;
+    initialized = true;
+    qAddPreRoutine(registerModule);
+}
+
+namespace {
+const MetaTypeInit registrar;
+} // namespace
+
+} // namespace Mvvm::Qml
+
+extern "C" void orvane_mvvm_keep_registration() {}
