@@ -1,0 +1,21 @@
+#pragma once
+// AppUtils::Qml::MetaTypeInit: registers the QML module "orvane.feedback"
+// 1.0: the singletons Communication (a new object per engine) and Analytics
+// (the process-wide service, null before it exists) and the uncreatable
+// NewsContentAbstractItem. A static instance in this library's registration
+// unit queues the routine, after those of the base library's meta-types,
+// the module "orvane.base" and the feedback value types; it runs once, when
+// the application object is made.
+
+namespace AppUtils::Qml {
+
+class MetaTypeInit {
+public:
+    // The first construction in the process queues the registration; later
+    // ones do nothing.
+    MetaTypeInit();
+
+    static bool initialized;
+};
+
+} // namespace AppUtils::Qml

@@ -1,0 +1,2 @@
+// Feedback::NewsContentAbstractItem: the meta-object lives in this unit.
+#include "Feedback/NewsContentAbstractItem.h"

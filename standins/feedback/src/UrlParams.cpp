@@ -1,0 +1,45 @@
+// Feedback::UrlParams: query parameters of the maker's web addresses.
+#include "Feedback/UrlParams.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace Feedback {
+
+UrlParams::UrlParams(const QString& source, const QString& locale, const QString& affiliate)
+    : source_(source), locale_(normalizedLocale(locale)), affiliate_(affiliate)
+{
+}
+
+QString UrlParams::normalizedLocale(const QString& locale)
+{
+    static const QStringList sentWhole = {QStringLiteral("pt-br"), QStringLiteral("zh-cn"), QStringLiteral("zh-tw")};
+    const QString name = locale.isEmpty() ? QLocale::system().name() : locale;
+    if (sentWhole.contains(name, Qt::CaseInsensitive))
+        return name;
+    return name.left(2);
+}
+
+QString UrlParams::addParams(const QString& url, Options options)
+{
+    const UrlParams* params = instance();
+    // No address is no link: a bare "?source=..." would open the wrong page.
+    if (!params || url.isEmpty())
+        return url;
+
+    QStringList added;
+    if (!url.contains(QLatin1String("source=")))
+        added << QStringLiteral("source=") + params->source_;
+    if (!params->affiliate_.isEmpty() && !url.contains(QLatin1String("affiliate=")))
+        added << QStringLiteral("affiliate=") + params->affiliate_;
+    if (options.testFlag(LocaleOption) && !params->locale_.isEmpty() && params->locale_ != QLatin1String("en"))
+        added << QStringLiteral("redirect-locale=") + params->locale_;
+    if (options.testFlag(DownloadOption))
+        added << QStringLiteral("download=true");
+    if (added.isEmpty())
+        return url;
+    const QChar first = url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return url + first + added.join(QLatin1Char('&'));
+}
+
+} // namespace Feedback

@@ -1,0 +1,170 @@
+// The idle services: they keep their arguments and stay silent; the updater
+// stays without update, keeps its switches and its installer only asks the
+// process to quit.
+#include "Feedback/Advertisement.h"
+#include "Feedback/MessageCenter.h"
+#include "Feedback/NewsCenter.h"
+#include "Recommendation/RecommendationService.h"
+#include "SoftwareUpdate/Installer.h"
+#include "SoftwareUpdate/InstallerController.h"
+#include "SoftwareUpdate/Manager.h"
+#include "SoftwareUpdate/ManagerController.h"
+#include "SoftwareUpdate/Parameters.h"
+
+#include "orvane/http/http_context.h"
+#include "service_fixture.h"
+
+#include <QSignalSpy>
+
+#include <stdexcept>
+
+namespace {
+
+using Pool = QSharedPointer<orvane::http::HttpRequestsPool>;
+
+class StandinsIdleServices : public framory::test::ServiceTest {
+protected:
+    void TearDown() override { destroy<Feedback::Advertisement>(); }
+
+    // Lets every queued call and zero timer run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StandinsIdleServices, FeedsKeepTheirArgumentsAndDeliverNothing)
+{
+    Feedback::MessageCenter messages(Pool(), {QStringLiteral("https://d.test/m.xml"), QStringLiteral("slideshow"),
+                                              QStringLiteral("2.0.1.1055"), QStringLiteral("linux-64"), 3});
+    QSignalSpy received(&messages, &Feedback::MessageCenter::messageReceived);
+    messages.start();
+    EXPECT_EQ(messages.launchParams().runCount, 3);
+    EXPECT_EQ(messages.launchParams().address, QStringLiteral("https://d.test/m.xml"));
+
+    Feedback::NewsCenter news(Pool(), QStringLiteral("https://d.test/news.json"));
+    news.update();
+    ASSERT_NE(news.news(), nullptr);
+
+    orvane::http::HttpApplicationContext context;
+    Base::SafeSingletonWithArgs<Feedback::Advertisement>::initialize(context, QStringLiteral("slideshow"),
+                                                                     QStringLiteral("2.0.1.1055"), QString());
+    Feedback::Advertisement& ads = *Feedback::Advertisement::instance();
+    QSignalSpy retreived(&ads, &Feedback::Advertisement::retreived);
+    QSignalSpy initialized(&ads, &Feedback::Advertisement::initialized);
+    ads.retreive();
+    ads.retreiveIgnoringRestrictions(QStringLiteral("main"));
+
+    settle();
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(news.news()->rowCount(), 0);
+    EXPECT_EQ(retreived.count(), 0);
+    EXPECT_EQ(initialized.count(), 0);
+}
+
+TEST_F(StandinsIdleServices, AdvertisementSwitchesNotifyOnChangeOnly)
+{
+    orvane::http::HttpApplicationContext context;
+    Base::SafeSingletonWithArgs<Feedback::Advertisement>::initialize(context, QString(), QString(), QString());
+    Feedback::Advertisement& ads = *Feedback::Advertisement::instance();
+    QSignalSpy visible(&ads, &Feedback::Advertisement::visibleChanged);
+    QSignalSpy enabled(&ads, &Feedback::Advertisement::adEnabledChanged);
+    ads.setVisible(true);
+    ads.setVisible(false);
+    ads.setVisible(false);
+    ads.setEnabled(false);
+    EXPECT_FALSE(ads.isVisible());
+    EXPECT_FALSE(ads.isEnabled());
+    EXPECT_EQ(visible.count(), 1);
+    EXPECT_EQ(enabled.count(), 1);
+}
+
+TEST_F(StandinsIdleServices, RecommendationServiceIsMadeOnce)
+{
+    EXPECT_THROW(Recommendation::RecommendationService::instance(), std::runtime_error);
+    auto& first = Recommendation::RecommendationService::initialize(Pool(), QStringLiteral("client"),
+                                                                     QStringLiteral("Framory"), QStringLiteral("2"));
+    auto& second = Recommendation::RecommendationService::initialize(Pool(), QStringLiteral("other"), {}, {});
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(&Recommendation::RecommendationService::instance(), &first);
+    EXPECT_EQ(first.clientId(), QStringLiteral("client"));
+}
+
+TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
+{
+    orvane::http::HttpApplicationContext context;
+    auto manager = QSharedPointer<SoftwareUpdate::Manager>::create(
+        QStringLiteral("framory"), QStringLiteral("Framory"), QStringLiteral("2.0.1.1055"), QString(), context, Pool());
+    SoftwareUpdate::ManagerController controller(manager, QString(), QString());
+    QSignalSpy state(manager.data(), &SoftwareUpdate::Manager::stateChanged);
+    QSignalSpy quit(manager.data(), &SoftwareUpdate::Manager::quitRequested);
+    QSignalSpy beta(manager.data(), &SoftwareUpdate::Manager::betaAccessEnabledChanged);
+
+    manager->setAutoUpdateAvailable(false);
+    EXPECT_FALSE(manager->isAutoUpdateAvailable());
+    manager->setBetaAccessEnabled(true);
+    manager->setBetaAccessEnabled(true);
+    manager->check(false);
+    manager->check(true);
+    settle();
+
+    EXPECT_EQ(manager->state(), SoftwareUpdate::Manager::NoUpdateState);
+    EXPECT_TRUE(manager->isBetaAccessEnabled());
+    EXPECT_EQ(beta.count(), 1);
+    EXPECT_EQ(state.count(), 0);
+    EXPECT_EQ(quit.count(), 0);
+}
+
+TEST_F(StandinsIdleServices, InstallerInstallsNothingAndAsksToQuit)
+{
+    const auto parameters = QSharedPointer<SoftwareUpdate::Parameters>::create(
+        QStringList{QStringLiteral("framory"), QStringLiteral("--suinstall=/opt/Framory")});
+    const auto installer = QSharedPointer<SoftwareUpdate::Installer>::create(parameters, QStringLiteral("guid"));
+    SoftwareUpdate::InstallerController controller(installer, QString(), QString());
+    QSignalSpy quit(installer.data(), &SoftwareUpdate::Installer::quitRequested);
+    QSignalSpy started(installer.data(), &SoftwareUpdate::Installer::started);
+    installer->install();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(started.count(), 0);
+}
+
+struct OptionsCase {
+    std::vector<const char*> arguments;
+    bool install, noLaunch, updated;
+    const char* installPath;   // null: a null string
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out)
+{
+    for (const char* a : c.arguments)
+        *out << a << ' ';
+}
+
+class StandinsUpdaterOptions : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(StandinsUpdaterOptions, AreReadAmongTheApplicationsOwn)
+{
+    QStringList arguments{QStringLiteral("framory")};
+    for (const char* a : GetParam().arguments)
+        arguments << QString::fromUtf8(a);
+    const SoftwareUpdate::Parameters parameters(arguments);
+    EXPECT_EQ(parameters.isInstall(), GetParam().install);
+    EXPECT_EQ(parameters.isNoLaunch(), GetParam().noLaunch);
+    EXPECT_EQ(parameters.isUpdated(), GetParam().updated);
+    if (GetParam().installPath)
+        EXPECT_EQ(parameters.installPath(), QString::fromUtf8(GetParam().installPath));
+    else
+        EXPECT_TRUE(parameters.installPath().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standins, StandinsUpdaterOptions,
+    testing::Values(OptionsCase{{}, false, false, false, nullptr},
+                    OptionsCase{{"--suinstall=/opt/My Framory", "--sunolaunch=true"}, true, true, false,
+                                "/opt/My Framory"},
+                    OptionsCase{{"--suinstall", "/opt/Framory"}, true, false, false, "/opt/Framory"},
+                    OptionsCase{{"-l", "de", "--suupdated=true", "--log=net"}, false, false, true, nullptr},
+                    OptionsCase{{"--unknown", "x", "--suupdated=true"}, false, false, true, nullptr}));
+
+} // namespace
