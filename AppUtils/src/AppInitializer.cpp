@@ -147,8 +147,7 @@ void AppInitializer::setApplicationParams()
 
 void AppInitializer::initLogging()
 {
-    // No value gives one empty item, as a present but empty one does.
-    Base::Log::initialize(parser.value(logOption).split(QLatin1Char(';'), Qt::KeepEmptyParts));
+    Base::Log::initialize(logSources());
     addCrashAttachment(QStringLiteral("app.log"), Base::Log::logFile());
     initSpecificLogging();
 }
@@ -222,6 +221,11 @@ int AppInitializer::runNormal()
     const int result = runApp(manager, std::move(messageCenter), std::move(newsCenter));
     controller.reset();
     return result;
+}
+
+QStringList AppInitializer::logSources() const
+{
+    return parser.value(logOption).split(QLatin1Char(';'), Qt::KeepEmptyParts);
 }
 
 void AppInitializer::checkAgreement()

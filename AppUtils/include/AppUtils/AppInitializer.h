@@ -83,6 +83,9 @@ protected:
     QString reportedVersion() const;
     // Writable application data folder, created when missing.
     static QString dataFolder();
+    // The "log" value split at ";", empty parts kept: without the option, one
+    // empty item.
+    QStringList logSources() const;
     // The layer's options followed by the five of the base.
     QList<QCommandLineOption> cmdOptions() const;
 
