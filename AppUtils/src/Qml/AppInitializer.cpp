@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 
 namespace AppUtils::Qml {
 
@@ -64,6 +65,12 @@ int AppInitializer::runApp(const QSharedPointer<SoftwareUpdate::Manager>& update
                      &MainViewModel::receiveAlert);
     checkAgreement();
     const int result = QApplication::exec();
+    // The loop may end with windows still open (a declined agreement, the
+    // updater's quit): their bindings must not outlive the view model.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows)
+        if (qobject_cast<QQuickWindow*>(window))
+            delete window;
     // Nothing of the view-model tree outlives the event loop.
     viewModel.reset();
     return result;
