@@ -38,11 +38,12 @@ std::optional<QRect> targetFrame()
 bool centerInActiveWindow(QWidget* widget, bool useSizeHint)
 {
     const QSize size = useSizeHint ? widget->sizeHint() : widget->frameSize();
-    const QPoint reference = widget->frameGeometry().topLeft() + QPoint(size.width() / 2, size.height() / 2);
     const std::optional<QRect> target = targetFrame();
     if (!target)
         return false;
-    widget->move(target->center() - reference);
+    // The frame's top-left goes half the size up and left of the target's
+    // centre, wherever the widget stood before.
+    widget->move(target->center() - QPoint(size.width() / 2, size.height() / 2));
     return true;
 }
 

@@ -44,6 +44,12 @@ QString captionOr(const QString& caption)
     return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
 }
 
+// The real path of the folder holding `file` ("" when there is none).
+QString canonicalFolderOf(const QString& file)
+{
+    return file.isEmpty() ? QString() : QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+}
+
 // A macOS-style picture for boxes with an icon, when the product ships one.
 constexpr char kMessageBoxIcon[] = ":/image/osx-messagebox-icon.png";
 
@@ -64,7 +70,7 @@ QStringList Dialog::showOpenDialog(bool singleSelect, const QString& filters, co
     } else {
         files = dialogs.openFileNames(captionOr(caption), startPath, filters);
     }
-    const QString folder = files.isEmpty() ? QString() : QFileInfo(files.first()).canonicalPath();
+    const QString folder = canonicalFolderOf(files.value(0));
     if (!folder.isEmpty())
         openDialogDirectory_ = folder;
     return files;
@@ -78,7 +84,7 @@ QString Dialog::showSaveDialog(const QString& filters, const QString& directory,
     const QString startPath = (directory.isEmpty() ? saveDialogDirectory_ : directory) + QDir::separator() + fileName;
     const QString file = DialogBackend::current().saveFileName(captionOr(caption), startPath, filters);
     // The chosen file need not exist yet; its folder does.
-    const QString folder = file.isEmpty() ? QString() : QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    const QString folder = canonicalFolderOf(file);
     if (!folder.isEmpty())
         saveDialogDirectory_ = folder;
     return file;

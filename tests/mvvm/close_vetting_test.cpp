@@ -5,6 +5,9 @@
 
 #include "Mvvm/Qml/Dialog.h"
 
+#include "Gui/OSX/MacDock.h"
+
+#include <QGuiApplication>
 #include <QPointer>
 #include <QtTest/QTest>
 
@@ -182,6 +185,40 @@ Item { width: 100; height: 80; property bool dialogFullScreen: false })"));
     EXPECT_TRUE(waitUntil([&] { return window->windowState() == Qt::WindowFullScreen; }));
     window->rootObject()->setProperty("dialogFullScreen", false);
     EXPECT_TRUE(waitUntil([&] { return window->windowState() == Qt::WindowNoState; }));
+}
+
+} // namespace
+} // namespace framory::test
+
+namespace framory::test {
+namespace {
+
+TEST_F(MvvmClosing, MainWindowStaysWhenTheApplicationOutlivesItsWindows)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    Mvvm::Qml::Dialog::setHideDockIcon(true);
+    expectWarning(QStringLiteral("does not support raise()"));
+    const QString view = writeView(QStringLiteral("Main"), QStringLiteral(R"(
+import QtQuick 2.15
+Item { width: 100; height: 80; function dialogCanClose() { return false } })"));
+    Mvvm::Qml::Dialog host;
+    host.showDialog(view, Mvvm::Qml::Dialog::MainWindow);
+    QPointer<QQuickView> window = onlyView();
+    ASSERT_TRUE(window);
+    // Not quitting on the last window: a focused application closes without
+    // asking; offscreen nothing has the focus, so the view is asked.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+
+    window->hide();
+    flushDeletions();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->property("isDockHidden").toBool());
+    EXPECT_FALSE(Gui::OSX::MacDock::isIconVisible());
+    Mvvm::Qml::Dialog::showMainWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->property("isDockHidden").toBool());
+    EXPECT_TRUE(Gui::OSX::MacDock::isIconVisible());
 }
 
 } // namespace
