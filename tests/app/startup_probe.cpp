@@ -198,7 +198,8 @@ private:
 int main(int argc, char* argv[])
 {
     sinceStart.start();
-    for (const char* path : {":/audio/alert.wav", ":/profile/facedetect", ":/Qml/Main.qml", ":/Gui/Theme.qml"}) {
+    for (const char* path : {":/audio/alert.wav", ":/profile/facedetect", ":/Qml/Main.qml", ":/Gui/Theme.qml",
+                             ":/image/add-photo-placeholder-dark.png", ":/image/cross.png"}) {
         QFile file(QString::fromLatin1(path));
         say(QStringLiteral("state resource %1 %2 %3")
                 .arg(QString::fromLatin1(path))

@@ -68,6 +68,9 @@ TEST(Startup, ProductBundlesResolveBeforeTheApplicationObject)
     EXPECT_TRUE(lines.contains(QStringLiteral("state resource :/audio/alert.wav 52494646 0")));
     EXPECT_TRUE(lines.contains(QStringLiteral("state resource :/profile/facedetect 3c3f786d 0")));
     EXPECT_TRUE(lines.contains(QStringLiteral("state resource :/Qml/Main.qml 696d706f 0")));
+    // "image/" is filled by the product's bundle and the design kit's.
+    EXPECT_TRUE(lines.contains(QStringLiteral("state resource :/image/add-photo-placeholder-dark.png 89504e47 0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("state resource :/image/cross.png 89504e47 0")));
 }
 
 struct OptionsCase {
