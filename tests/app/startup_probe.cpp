@@ -5,6 +5,7 @@
 //
 // PROBE_QUIT=ready    quit once the main view is loaded and inspected
 // PROBE_QUIT=alert    quit after the first alert from a second launch
+// PROBE_VERSION_SUFFIX the description's version suffix
 #include "AppUtils/Qml/MainViewModel.h"
 #include "Base/Application.h"
 #include "Feedback/Analytics.h"
@@ -208,7 +209,8 @@ int main(int argc, char* argv[])
     }
     int result = 0;
     {
-        const AppUtils::ApplicationDesc desc = Framory::Product::description();
+        AppUtils::ApplicationDesc desc = Framory::Product::description();
+        desc.versionSuffix = qEnvironmentVariable("PROBE_VERSION_SUFFIX");
         orvane::orvane_initialize();
         orvane::http::HttpApplicationContext httpContext{boost::function<void(boost::exception_ptr)>()};
         {

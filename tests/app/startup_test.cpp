@@ -58,6 +58,14 @@ TEST(Startup, HooksRunInLayerOrderAndTheMainViewSeesPathsAndTheme)
     EXPECT_TRUE(lines.contains(QStringLiteral("state singletonsGone=1")));
 }
 
+TEST(Startup, VersionSuffixIsAppendedToTheReportedVersion)
+{
+    UserHome home;
+    AppProcess run(home, probe, {}, {QStringLiteral("PROBE_QUIT=ready"), QStringLiteral("PROBE_VERSION_SUFFIX=mas")});
+    ASSERT_EQ(run.waitForExit(), 0);
+    EXPECT_TRUE(run.lines().contains(QStringLiteral("hook initSpecificSingletons analytics=1 version=2.0.1.1055/mas")));
+}
+
 TEST(Startup, ProductBundlesResolveBeforeTheApplicationObject)
 {
     UserHome home;
