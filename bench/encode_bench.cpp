@@ -185,6 +185,17 @@ void encodeOurs(const std::string& path)
     muxer->close();
 }
 
+// What the two files must share: the codecs, the picture size and the
+// number of pictures.
+std::string streamsOf(const std::string& path)
+{
+    return framory::bench::peerOutput("ffprobe -v error -count_frames -show_entries "
+                                      "stream=codec_name,width,height,nb_read_frames:stream_tags= "
+                                      "-select_streams v -of compact " + path +
+                                      " && ffprobe -v error -show_entries stream=codec_name -select_streams a "
+                                      "-of compact " + path);
+}
+
 } // namespace
 
 int main()
@@ -194,13 +205,17 @@ int main()
     const std::string ours = (dir / "ours.mp4").string();
     const std::string peer = (dir / "peer.mp4").string();
 
-    const double oursSeconds = framory::bench::timeSeconds([&] { encodeOurs(ours); });
-    const double peerSeconds = framory::bench::timePeer(
-        generator + " | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 25 -i - " +
-        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=12 -ac 2 " +
-        "-sws_flags bilinear -pix_fmt yuv420p -c:v libx264 -preset " + x264Preset + " -crf " + x264Crf +
-        " -c:a aac -shortest " + peer);
+    const auto timings = framory::bench::bestOfAlternating(
+        [&] { encodeOurs(ours); },
+        [&] {
+            framory::bench::timePeer(
+                generator + " | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s 1920x1080 -r 25 -i - " +
+                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=12 -ac 2 " +
+                "-sws_flags bilinear -pix_fmt yuv420p -c:v libx264 -preset " + x264Preset + " -crf " + x264Crf +
+                " -c:a aac -shortest " + peer);
+        });
+    framory::bench::requireSame("streams", streamsOf(ours), streamsOf(peer));
     boost::filesystem::remove_all(dir);
-    framory::bench::report("encode", oursSeconds, peerSeconds);
+    framory::bench::report("encode", timings.ours, timings.peer);
     return 0;
 }

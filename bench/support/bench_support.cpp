@@ -1,5 +1,6 @@
 #include "support/bench_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,48 @@ double timePeer(const std::string& commandLine)
         std::exit(1);
     }
     return seconds;
+}
+
+Timings bestOfAlternating(const std::function<void()>& ours, const std::function<void()>& peer, int rounds)
+{
+    Timings best{1e300, 1e300};
+    for (int round = 0; round < rounds; ++round) {
+        // Each side goes first in every other round.
+        if (round % 2 == 0) {
+            best.ours = std::min(best.ours, timeSeconds(ours));
+            best.peer = std::min(best.peer, timeSeconds(peer));
+        } else {
+            best.peer = std::min(best.peer, timeSeconds(peer));
+            best.ours = std::min(best.ours, timeSeconds(ours));
+        }
+    }
+    return best;
+}
+
+void requireSame(const std::string& what, const std::string& ours, const std::string& peer)
+{
+    if (ours == peer)
+        return;
+    std::fprintf(stderr, "%s differs: ours %s, peer %s\n", what.c_str(), ours.c_str(), peer.c_str());
+    std::exit(1);
+}
+
+std::string peerOutput(const std::string& commandLine)
+{
+    std::FILE* pipe = popen(commandLine.c_str(), "r");
+    if (!pipe) {
+        std::fprintf(stderr, "peer failed to start: %s\n", commandLine.c_str());
+        std::exit(1);
+    }
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
+    if (pclose(pipe) != 0) {
+        std::fprintf(stderr, "peer failed: %s\n", commandLine.c_str());
+        std::exit(1);
+    }
+    return output;
 }
 
 void report(const std::string& name, double ours, double peer)

@@ -11,6 +11,24 @@ double timeSeconds(const std::function<void()>& work);
 // returns its wall-clock seconds; aborts the benchmark when it fails.
 double timePeer(const std::string& commandLine);
 
+struct Timings {
+    double ours = 0;
+    double peer = 0;
+};
+
+// Runs the two sides alternately, `rounds` times each, and keeps each side's
+// fastest run: a busy machine then slows both alike, and one slow run counts
+// for neither.
+Timings bestOfAlternating(const std::function<void()>& ours, const std::function<void()>& peer, int rounds = 3);
+
+// Aborts the benchmark when the two sides did not produce the same result:
+// a faster side that did less proves nothing.
+void requireSame(const std::string& what, const std::string& ours, const std::string& peer);
+
+// What a peer command line prints on its standard output; aborts the
+// benchmark when it fails.
+std::string peerOutput(const std::string& commandLine);
+
 // Prints the closing line "<name>: ratio <ours/peer> (ours <s> s, peer <s> s)".
 void report(const std::string& name, double ours, double peer);
 

@@ -40,6 +40,11 @@ struct ZoneCase {
     const char* offset;   // in December
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* os)
+{
+    *os << c.zone;
+}
+
 class AppLogZones : public AppLog, public testing::WithParamInterface<ZoneCase> {};
 
 } // namespace

@@ -22,6 +22,11 @@ struct PostTexts {
     std::string hashtags;
 };
 
+void PrintTo(const PostTexts& texts, std::ostream* os)
+{
+    *os << '"' << texts.caption << "\" by \"" << texts.author << '"';
+}
+
 void tag(ExifEdit& edit, const PostTexts& texts)
 {
     edit.setArtist(texts.author);
@@ -103,6 +108,12 @@ struct EntryCase {
     ExifFormat format;
     std::string data;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << exif_tag_get_name_in_ifd(c.tag, c.ifd) << " = ";
+    testing::internal::UniversalPrint(c.text, os);
+}
 
 class EntryFields : public testing::TestWithParam<EntryCase> {};
 

@@ -84,6 +84,35 @@ TEST(JpegRewrite, FailsWithoutTouchingTheDestination)
         << "a temporary file was left behind";
 }
 
+// The frame header patched to declare width x height.
+std::string declaring(std::string jpeg, unsigned width, unsigned height)
+{
+    const std::size_t frame = jpeg.find_first_of(std::string("\xC0\xC2", 2), jpeg.find("\xFF\xC")) - 1;
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width);
+    return jpeg;
+}
+
+// Decompression bombs fail at once: a size above any camera, data that ends
+// long before the declared rows, coefficient arrays above libjpeg's limit.
+TEST(JpegRewrite, RefusesPhotosDeclaringMoreThanTheyHold)
+{
+    TempDir dir;
+    const std::string baseline = readFile(makeJpeg(dir, "baseline.jpg"));
+    const std::string progressive = readFile(makeJpeg(dir, "progressive.jpg", {"-progressive", "-sample", "1x1"}));
+    const std::string padding(500'000, '\0');   // enough bytes for 14000 x 14000 at a bit a block
+    for (const std::string& bomb : {declaring(baseline, 60000, 60000), declaring(baseline, 14000, 14000),
+                                    declaring(baseline, 14000, 14000) + padding,
+                                    declaring(progressive, 14000, 14000) + padding}) {
+        const std::string path = dir.file("bomb.jpg");
+        writeFile(path, bomb);
+        EXPECT_FALSE(JpegRewrite().jpegRewrite(path, dir.file("out.jpg")));
+        EXPECT_FALSE(boost::filesystem::exists(dir.file("out.jpg")));
+    }
+}
+
 TEST(JpegRewrite, MissingSourceCreatesNothing)
 {
     TempDir dir;

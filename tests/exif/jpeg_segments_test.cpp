@@ -57,6 +57,31 @@ TEST(JpegSegments, NewExifGoesAfterSoiAndXmpStays)
     EXPECT_EQ(after, before);
 }
 
+// libexif's allocator that fails once told to.
+struct FailingMemory {
+    static bool failing;
+    static void* alloc(ExifLong size) { return failing ? nullptr : std::calloc(size, 1); }
+    static void* realloc(void* p, ExifLong size) { return failing ? nullptr : std::realloc(p, size); }
+};
+bool FailingMemory::failing = false;
+
+TEST(JpegSegments, ExifThatCannotBeSerialisedFailsTheSave)
+{
+    TempDir dir;
+    JpegDataPtr jpeg(jpeg_data_new_from_file(makeXmpJpeg(dir).c_str()), &jpeg_data_unref);
+    ExifMem* mem = exif_mem_new(&FailingMemory::alloc, &FailingMemory::realloc, &std::free);
+    const std::unique_ptr<ExifData, decltype(&exif_data_unref)> exif(exif_data_new_mem(mem), &exif_data_unref);
+    exif_mem_unref(mem);
+    jpeg_data_set_exif_data(jpeg.get(), exif.get());
+    FailingMemory::failing = true;
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    jpeg_data_save_data(jpeg.get(), &bytes, &size);
+    FailingMemory::failing = false;
+    std::free(bytes);
+    EXPECT_EQ(bytes, nullptr) << "the tags were dropped and the save reported success";
+}
+
 TEST(JpegSegments, DumpNamesEverySegment)
 {
     TempDir dir;

@@ -254,8 +254,6 @@ std::set<std::string> cookieSet(const std::string& header)
 
 TEST(CookieSession, AgreesWithCurl)
 {
-    if (!framory::test::haveProgram("curl"))
-        GTEST_SKIP() << "curl is not installed";
     const std::vector<Step> steps = {
         {"news.site.tld", "/a/b?set=0",
          {"sid=1; Domain=site.tld; Path=/", "host=h1", "doc=d; Path=/docs", "tldc=x; Domain=tld",

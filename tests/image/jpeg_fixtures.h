@@ -9,11 +9,14 @@
 #include <boost/gil/typedefs.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace framory::test::image {
 
@@ -159,6 +162,35 @@ inline gil::rgb8_image_t displayed(const gil::rgb8c_view_t& stored, int orientat
             v(col, row) = stored(x, y);
         }
     return out;
+}
+
+// cjpeg cannot write four-channel files; libjpeg can.
+inline std::vector<unsigned char> fourChannelJpeg(J_COLOR_SPACE stored)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(8 * 4, 100);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
 }
 
 } // namespace framory::test::image

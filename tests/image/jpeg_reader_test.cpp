@@ -133,39 +133,10 @@ TEST(JpegReader, GrayscaleReadsAsRgb)
     EXPECT_TRUE(fx::samePixels(gil::const_view(decode(reader)), gil::const_view(fx::djpeg(path))));
 }
 
-// cjpeg cannot write four-channel files; libjpeg can.
-std::vector<unsigned char> fourChannelJpeg(J_COLOR_SPACE stored)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(8 * 4, 100);
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<unsigned char> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
 TEST(JpegReader, CmykAndYcckFailWithAClearMessage)
 {
     for (J_COLOR_SPACE space : {JCS_CMYK, JCS_YCCK}) {
-        const auto bytes = fourChannelJpeg(space);
+        const auto bytes = fx::fourChannelJpeg(space);
         jpeg_reader reader(bytes.data(), bytes.size());
         try {
             decode(reader);

@@ -129,3 +129,38 @@ TEST(PhotoDescArchive, LoadsArchivesOfBoostLibraryVersion18)
 }
 
 } // namespace
+
+// Texts from outside: a cut anywhere, and end tags that do not match the
+// element or are far longer than any name, fail cleanly instead of aborting
+// or reading out of bounds.
+TEST(PhotoDescArchive, HostileTextsFailCleanly)
+{
+    const std::string xml = xmlOf(serialize_impl(photo_desc("a.jpg", image_transform(rotate::cw90, true))));
+    const size_t trailer = xml.rfind("</boost_serialization>");
+    ASSERT_NE(trailer, std::string::npos);
+    for (size_t length = 0; length < xml.size(); ++length) {
+        photo_desc loaded;
+        EXPECT_EQ(deserialize_impl(base64(xml.substr(0, length)), loaded), length > trailer + 21) << length;
+    }
+    const std::string encoded = serialize_impl(photo_desc("a.jpg"));
+    for (size_t length = 0; length + 4 < encoded.size(); length += 3) {
+        photo_desc loaded;
+        EXPECT_FALSE(deserialize_impl(encoded.substr(0, length), loaded)) << length;
+    }
+
+    const auto replaced = [&xml](const std::string& from, const std::string& to) {
+        std::string text = xml;
+        text.replace(text.find(from), from.size(), to);
+        return base64(text);
+    };
+    const std::string longName(1 << 20, 'u');
+    for (const std::string& text :
+         {replaced("</url>", "</uri>"), replaced("</url>", "</urlx>"), replaced("</url>", "</" + longName + ">"),
+          replaced("<url>", "<" + longName + ">"), replaced("</PhotoDesc>", "</PhotoDescription>"),
+          replaced("</PhotoDesc>", "</" + longName + ">"), replaced("</boost_serialization>", "</boost>"),
+          replaced("</boost_serialization>", "</boost_serialization></boost_serialization>"),
+          replaced("</PhotoDesc>", "</PhotoDesc><PhotoDesc></PhotoDesc>"), replaced("</url>", "</url></url>")}) {
+        photo_desc loaded;
+        EXPECT_FALSE(deserialize_impl(text, loaded));
+    }
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -269,4 +270,69 @@ TEST_F(ReadPhoto, ScaleImageFailureKeepsTheDestination)
     EXPECT_EQ(destination.getBuffer(), old);
 }
 
+// The frame header (SOF0 or SOF2) patched to declare another size.
+std::vector<unsigned char> declaring(std::vector<unsigned char> jpeg, unsigned width, unsigned height)
+{
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+            jpeg[i + 6] = static_cast<unsigned char>(height);
+            jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+            jpeg[i + 8] = static_cast<unsigned char>(width);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// Decompression bombs: a few hundred bytes that declare a huge picture, or
+// data that ends long before the rows, fail at once instead of allocating
+// for the declared size and decoding padding.
+TEST_F(ReadPhoto, PhotosDeclaringMoreThanTheyHoldFail)
+{
+    const auto small = fx::readBytes(jpeg(64, 48));
+    // Large enough for 14000 x 14000 at a bit a block, the data ending early.
+    const auto padded = [](std::vector<unsigned char> bytes) {
+        bytes = declaring(bytes, 14000, 14000);
+        bytes.resize(bytes.size() + 500'000);
+        return bytes;
+    };
+    const std::string progressive = dir.file("progressive.jpg");
+    fx::makeJpeg(gil::const_view(fx::pattern(64, 48)), progressive, {"-progressive", "-sample", "1x1"});
+    const auto large = fx::readBytes(jpeg(512, 512, "large.jpg"));
+    const unsigned char startOfScan[] = {0xFF, 0xDA};
+    const auto scan = std::search(large.begin(), large.end(), std::begin(startOfScan), std::end(startOfScan));
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } bombs[] = {
+        {"60000 x 60000", declaring(small, 60000, 60000)},
+        {"64016 x 64247 CMYK", declaring(fx::fourChannelJpeg(JCS_CMYK), 64016, 64247)},
+        {"14000 x 14000 in a few hundred bytes", declaring(small, 14000, 14000)},
+        {"14000 x 14000 with an early end of image", padded(small)},
+        {"14000 x 14000 progressive, coefficients above the memory limit", padded(fx::readBytes(progressive))},
+        {"data ending in the first rows", {large.begin(), scan + 300}},
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        const std::string path = dir.file("bomb.jpg");
+        fx::writeBytes(bomb.bytes, path);
+        photo_desc inMemory;
+        inMemory.setBuffer(boost::make_shared<std::vector<unsigned char>>(bomb.bytes));
+        for (const photo_desc& desc : {photo_desc(path), inMemory}) {
+            gil::rgb8_image_t img;
+            EXPECT_THROW(
+                {
+                    read_photo reader;
+                    reader.open(desc);
+                    reader.read_image(img, 0, 1.0, 0);
+                },
+                orvane::errors::orv_error);
+            photo_desc destination;
+            EXPECT_THROW(read_photo::scale_image(desc, destination, 300, 1.0, 85, 0, {}), orvane::errors::orv_error);
+        }
+    }
+}
+
 } // namespace
+

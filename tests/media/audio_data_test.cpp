@@ -23,6 +23,11 @@ struct silence_case {
     uint8_t value;
 };
 
+void PrintTo(const silence_case& c, std::ostream* os)
+{
+    *os << media::audio_sample_format(c.format) << " x" << c.channels << " at " << c.rate << " Hz, " << c.milliseconds << " ms";
+}
+
 class Silence : public testing::TestWithParam<silence_case> {};
 
 TEST_P(Silence, HasTheFormatsZero)

@@ -26,6 +26,11 @@ struct format_case {
     int align;
 };
 
+void PrintTo(const format_case& c, std::ostream* os)
+{
+    *os << media::audio_sample_format(c.format) << " x" << c.channels;
+}
+
 class AudioFormatSizes : public testing::TestWithParam<format_case> {};
 
 TEST_P(AudioFormatSizes, FollowTheSampleFormatTable)

@@ -77,8 +77,6 @@ TEST(Resample, LayoutThatNamesAnotherChannelCountIsRefused)
 
 TEST(Resample, InterleavedTo48kMatchesTheCli)
 {
-    if (!framory::test::haveProgram("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg missing";
     const std::string input = sineS16();
     auto in = audio_format::create(44100, media::orv_sample_fmt_s16, 2, 3);
     auto out = audio_format::create(48000, media::orv_sample_fmt_s16, 2, 3);

@@ -20,6 +20,11 @@ struct key_case {
     const char* type;
 };
 
+void PrintTo(const key_case& c, std::ostream* os)
+{
+    *os << c.key;
+}
+
 class OptionKey : public testing::TestWithParam<key_case> {};
 
 // An x264 context: its private options ("crf", "preset") sit behind the context.

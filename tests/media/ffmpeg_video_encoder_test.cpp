@@ -130,6 +130,9 @@ TEST(FFmpegVideoEncoder, DrainYieldsEveryHeldPacketOnce)
     EXPECT_EQ(before + drained.size(), 12u);
     for (size_t i = 1; i < drained.size(); ++i)
         EXPECT_LT(drained[i - 1]->get_dts(), drained[i]->get_dts());
+    // Each lasts one frame, the last one too: without it mp4 cuts the last picture.
+    for (const auto& packet : drained)
+        EXPECT_EQ(packet->get_duration(), 1);
     ASSERT_FALSE(drained.empty());
     EXPECT_EQ(drained.back()->get_media_type(), media::orv_media_type_video);
     EXPECT_EQ(drained.back()->get_time_base(), (orvane::orv_rational_t{1, 25}));

@@ -38,6 +38,11 @@ struct container_case {
     bool closeExplicitly;
 };
 
+void PrintTo(const container_case& c, std::ostream* os)
+{
+    *os << c.container << " (" << c.video << ", " << c.audio << ")";
+}
+
 media_settings::ptr metadata()
 {
     auto tags = media_settings::create("metadata:title", "Trip");
@@ -106,8 +111,6 @@ class Container : public testing::TestWithParam<container_case> {};
 
 TEST_P(Container, PeersReadWhatTheRoadWrote)
 {
-    if (!framory::test::haveProgram("ffprobe") || !framory::test::haveProgram("ffmpeg"))
-        GTEST_SKIP() << "ffprobe or ffmpeg missing";
     const auto c = GetParam();
     framory::test::TempDir dir;
     const std::string path = dir.file(std::string("out.") + c.container);

@@ -36,8 +36,6 @@ std::string testPattern()
 
 TEST(PictureConvert, RgbToYuv420MatchesTheScalerOfTheCli)
 {
-    if (!framory::test::haveProgram("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg missing";
     const std::string rgb = testPattern();
     ASSERT_EQ(rgb.size(), size_t(width * height * 3));
     auto peer = runProcess({"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "1280x720",

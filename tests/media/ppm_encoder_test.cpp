@@ -105,8 +105,6 @@ TEST(PpmEncoder, NeverReadsPastTheFrame)
 
 TEST(PpmEncoder, RawFileOfImagesReadsBackThroughFFmpeg)
 {
-    if (!framory::test::haveProgram("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg missing";
     framory::test::TempDir dir;
     const std::string path = dir.file("frames.ppm");
     auto encoder = media::video_encoder_creator::create("orvane/ppm");

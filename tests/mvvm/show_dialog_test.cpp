@@ -199,6 +199,24 @@ Item {
     EXPECT_EQ(window->width(), 320);
 }
 
+TEST_F(MvvmShowDialog, FixedSizeWindowFollowsTheRootItemsSize)
+{
+    const QString view = writeView(QStringLiteral("Fixed"), QStringLiteral(R"(
+import QtQuick 2.15
+Item { width: 300; height: 200; property bool dialogResizable: false })"));
+    // Offscreen windows take no size hints once shown.
+    expectWarning(QStringLiteral("does not support propagateSizeHints()"));
+    Dialog host;
+    host.showDialog(view, Dialog::FloatingDialog);
+    QQuickView* window = onlyView();
+    ASSERT_TRUE(window);
+    window->rootObject()->setProperty("width", 340);
+    window->rootObject()->setProperty("height", 230);
+    EXPECT_EQ(window->size(), QSize(340, 230));
+    EXPECT_EQ(window->minimumSize(), QSize(340, 230));
+    EXPECT_EQ(window->maximumSize(), QSize(340, 230));
+}
+
 TEST_F(MvvmShowDialog, ModalReturnsTheResultAfterTheViewHidItself)
 {
     const QString view = writeView(QStringLiteral("Modal"), QStringLiteral(R"(

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -230,6 +232,35 @@ TEST_F(MvvmSystemDialogs, CenterInActiveWindowNeedsAWindow)
     EXPECT_TRUE(Gui::Window::centerInActiveWindow(&box, false));
     // Integer halves: within a pixel each way.
     EXPECT_LE((box.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+}
+
+} // namespace
+} // namespace framory::test
+
+namespace framory::test {
+namespace {
+
+TEST(MvvmWindowPlacement, CenterInDesktopOnlyMovesWhatIsOffScreenUnlessForced)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QPoint centred((screen.width() - 200) / 2, (screen.height() - 100) / 2);
+    const struct {
+        const char* name;
+        QPoint start;
+        bool force;
+        QPoint expected;
+    } cases[] = {
+        {"on screen stays", QPoint(10, 10), false, QPoint(10, 10)},
+        {"on screen forced", QPoint(10, 10), true, centred},
+        {"partly off screen", QPoint(screen.width() - 50, 10), false, centred},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget widget;
+        widget.setGeometry(QRect(c.start, QSize(200, 100)));
+        Gui::Window::centerInDesktop(&widget, c.force);
+        EXPECT_EQ(widget.pos(), c.expected);
+    }
 }
 
 } // namespace

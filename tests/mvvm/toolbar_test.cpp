@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 
 namespace framory::test {
 namespace {
@@ -84,6 +85,26 @@ TEST_F(MvvmToolBar, ItemsBecomeSpacesAndActions)
     items[2].action->setEnabled(true);
     items[2].action->trigger();
     EXPECT_EQ(window->rootObject()->property("opened").toInt(), 1);
+}
+
+TEST_F(MvvmToolBar, ScreenGeometryChangeRebuildsIt)
+{
+    Dialog host;
+    host.showDialog(toolBarView(), Dialog::MainWindow);
+    QQuickView* window = onlyView();
+    ASSERT_TRUE(window);
+    QPointer<RecordingToolBar> before = toolBarOf(window);
+    ASSERT_TRUE(before);
+    emit window->screen()->geometryChanged(window->screen()->geometry());
+    RecordingToolBar* after = toolBarOf(window);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before.data());
+    EXPECT_EQ(after->items().size(), 4);
+    EXPECT_EQ(after->window(), window);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->window(), nullptr);
+    flushDeletions();
+    EXPECT_TRUE(before.isNull());
 }
 
 TEST_F(MvvmToolBar, FloatingWindowsGetNone)

@@ -4,7 +4,6 @@
 // shortcut with its vetting, the size hints X11 sees and the exit code.
 #include "support/qt/qstring_printer.h"
 #include "support/qt/xvfb.h"
-#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>
@@ -108,12 +107,9 @@ void pressCloseShortcut(const QString& display, const QString& window)
 
 TEST(MvvmXvfb, CloseShortcutVettingSizeHintsAndExit)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xprop", "xwininfo"}) {
-        if (!haveProgram(tool))
-            GTEST_SKIP() << tool << " is not installed";
-    }
+    // Xvfb, xdotool, xprop and xwininfo come with scripts/debian-packages.txt.
     Xvfb server;
-    ASSERT_FALSE(server.display().isEmpty());
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     ProbeHome home;
     const QProcessEnvironment env = home.environment(QStringLiteral("xcb"), server.display());
 
@@ -131,7 +127,7 @@ Item {
         QProcess probe;
         startProbe(probe, env, refusing);
         const QString window = windowNamed(server.display(), QStringLiteral("Refusing 0"));
-        ASSERT_FALSE(window.isEmpty());
+        ASSERT_FALSE(window.isEmpty()) << "no window found (is xdotool installed?)";
         const QString hints = x11(server.display(), QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")});
         EXPECT_TRUE(hints.contains(QStringLiteral("program specified minimum size: 300 by 200"))) << hints.toStdString();
         EXPECT_TRUE(hints.contains(QStringLiteral("program specified maximum size: 300 by 200"))) << hints.toStdString();

@@ -65,20 +65,22 @@ TEST(QtBaseGraphics, DeviceDependentPixmapHasTheFileSize)
     EXPECT_TRUE(Graphics::deviceDependentPixmap("/nonexistent/picture.png").isNull());
 }
 
-TEST(QtBaseGraphics, SignaturesNeedTheirBytesAndOneMore)
+TEST(QtBaseGraphics, SignaturesAreRecognisedFromTheirOwnBytes)
 {
     using Bytes = std::vector<unsigned char>;
-    EXPECT_FALSE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xE0}));
-    EXPECT_TRUE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xE0, 0x00}));
+    EXPECT_TRUE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xE0}));
     EXPECT_TRUE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xE1, 0x00})) << "EXIF, as cameras write";
+    EXPECT_TRUE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xDB})) << "a quantisation table first";
+    EXPECT_FALSE(Graphics::isJpeg({0xFF, 0xD8, 0xFF}));
+    EXPECT_FALSE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0x00}));
+    EXPECT_FALSE(Graphics::isJpeg({0xFF, 0xD8, 0xFF, 0xFF}));
     EXPECT_FALSE(Graphics::isJpeg({0xFF, 0xD8, 0xFE, 0xE0, 0x00}));
     EXPECT_FALSE(Graphics::isJpeg(Bytes{}));
 
     const Bytes png{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    EXPECT_FALSE(Graphics::isPng(png));
-    Bytes longer = png;
-    longer.push_back(0);
-    EXPECT_TRUE(Graphics::isPng(longer));
-    longer[1] = 0x51;
-    EXPECT_FALSE(Graphics::isPng(longer));
+    EXPECT_TRUE(Graphics::isPng(png));
+    EXPECT_FALSE(Graphics::isPng(Bytes(png.begin(), png.end() - 1)));
+    Bytes other = png;
+    other[1] = 0x51;
+    EXPECT_FALSE(Graphics::isPng(other));
 }

@@ -42,9 +42,13 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
     }
+    // An owner ends when its input closes, detaching (and so removing) the block.
     ~Launch()
     {
-        if (process_.state() != QProcess::NotRunning) {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000)) {
             process_.kill();
             process_.waitForFinished(20000);
         }
@@ -113,14 +117,13 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     }
     owner->killHard();   // the block stays behind, nobody polls it
 
-    auto* app = Base::Application::instance();
-    app->initialize(key, false);
-    EXPECT_FALSE(app->isRunning());
-    QSignalSpy received(app, &Base::Application::messageAvailable);
-    Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
-    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-    ASSERT_TRUE(waitFor([&] { return received.count() == 1; }));
-    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("after crash"));
+    {
+        Launch next(key);
+        ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
+        Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
+        ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
+    }
 }
 
 TEST(SingleInstance, BlockIsReadableOnlyByTheUser)

@@ -5,10 +5,10 @@
 #include "installed_backend.h"
 #include "qt_print.h"
 #include "support/file_contents.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -41,9 +41,9 @@ TEST(AutoStart, WritesAndRemovesTheDesktopEntry)
     EXPECT_EQ(entry.text(), "[Desktop Entry]\nType=Application\nName=Framory\n"
                             "Exec=\"/opt/My \\\\\"Apps\\\\\"/Framory 100%%/bin/framory\"\nTerminal=false\n"
                             "X-GNOME-Autostart-enabled=true\n");
-    // The desktop's own reading of the file, as far as QSettings goes: one group, the keys.
-    QSettings ini(entry.folder + "/framory.desktop", QSettings::IniFormat);
-    EXPECT_EQ(ini.childGroups(), QStringList{QStringLiteral("Desktop Entry")});
+    const framory::test::ProcessResult check =
+        framory::test::runProcess({"desktop-file-validate", (entry.folder + "/framory.desktop").toStdString()});
+    EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
 
     AutoStart::setEnabled(true);                  // asked again: no change to announce
     EXPECT_EQ(changed.count(), 1);

@@ -120,7 +120,8 @@ TEST(CrashDump, AFatalSignalLeavesAReportInTheDatabase)
 {
     TempDir dir;
     const QString database = inTemp(dir, "crashdb");
-    const auto runProbe = [&](const char* end) {
+    // Runs the probe; its line "reports=N" tells the reports it found.
+    const auto runProbe = [&](const char* end, QString* found = nullptr) {
         QProcess probe;
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -131,10 +132,16 @@ TEST(CrashDump, AFatalSignalLeavesAReportInTheDatabase)
         probe.start(framory::test::probeProgram(),
                     {QStringLiteral("--probe"), QStringLiteral("crash"), database, QLatin1String(end)});
         EXPECT_TRUE(probe.waitForFinished(60000));
+        for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n')) {
+            if (found && line.startsWith(QLatin1String("reports=")))
+                *found = line;
+        }
         return probe.exitStatus();
     };
 
-    EXPECT_EQ(runProbe("exit"), QProcess::NormalExit);
+    QString found;
+    EXPECT_EQ(runProbe("exit", &found), QProcess::NormalExit);
+    EXPECT_EQ(found, QStringLiteral("reports=0"));
     EXPECT_TRUE(QDir(database + "/pending").isEmpty());
     EXPECT_TRUE(QDir(database + "/new").isEmpty());     // the unused file went with the process
 
@@ -150,8 +157,8 @@ TEST(CrashDump, AFatalSignalLeavesAReportInTheDatabase)
     EXPECT_EQ(QFile::permissions(database + "/pending") & 0x0777, QFileDevice::Permissions(0x0700));
 
     // The next start counts it.
-    CrashDump::init(database, QString(), {});
-    EXPECT_EQ(CrashDump::numberOfCrashes(), 1);
+    EXPECT_EQ(runProbe("exit", &found), QProcess::NormalExit);
+    EXPECT_EQ(found, QStringLiteral("reports=1"));
 }
 
 TEST(CrashDump, TheUsersChoiceIsStoredAndAnnounced)

@@ -1,25 +1,31 @@
 // main() of the platform-service tests: GoogleTest under a Base::Application
 // in a private home (data, config and runtime folders of its own), or one of
 // the child processes the tests start ("--probe <name> ...").
+#include "ipc_leftovers.h"
 #include "probes.h"
 
 #include "Base/Application.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-// Qt 5.15's offscreen platform never deletes the screen it creates.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:QScreen::QScreen\n"
-           "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:libqoffscreen.so\n";
-}
+namespace {
+
+// Every case starts with empty settings. Other process-wide state (the
+// single-instance key, the application log, the crash database, loaded
+// bookmarks) is claimed once per process, as in the application: ctest runs
+// each case in a process of its own.
+class FreshSettings : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { QSettings().clear(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,7 +35,7 @@ int main(int argc, char** argv)
         return framory::test::runProbe(argc, argv);
 
     QTemporaryDir home;
-    for (const char* folder : {"data", "config", "runtime", "cache"})
+    for (const char* folder : {"data", "config", "runtime", "cache", "tmp"})
         QDir(home.path()).mkpath(QLatin1String(folder));
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -37,10 +43,18 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path() + "/runtime"));
+    // Key files of the single-instance blocks (Qt keeps them in the temp folder).
+    qputenv("TMPDIR", QFile::encodeName(home.path() + "/tmp"));
 
     testing::InitGoogleTest(&argc, argv);
-    Base::Application app(argc, argv);
-    app.setOrganizationName(QStringLiteral("FramoryTests"));
-    app.setApplicationName(QStringLiteral("qtplatform"));
-    return RUN_ALL_TESTS();
+    int result;
+    {
+        Base::Application app(argc, argv);
+        app.setOrganizationName(QStringLiteral("FramoryTests"));
+        app.setApplicationName(QStringLiteral("qtplatform"));
+        testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+        result = RUN_ALL_TESTS();
+    }
+    framory::test::removeIpcLeftovers(home.path() + "/tmp");
+    return result;
 }

@@ -42,7 +42,11 @@ TEST(NetworkReachability, FollowsTheRoutesOfANetworkNamespace)
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("--"), framory::test::probeProgram(),
                                             QStringLiteral("--probe"), QStringLiteral("reachability")});
     ASSERT_TRUE(probe.waitForFinished(120000));
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('[')))   // not a log record
+            lines << line;
+    }
     EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("start reachable=0"), QStringLiteral("link-up reachable=0"),
                                   QStringLiteral("default-route reachable=1"), QStringLiteral("order changed updated"),

@@ -29,6 +29,13 @@ TEST(Platform, AnswersForLinux)
     EXPECT_FALSE(Platform::version().isEmpty());
 }
 
+TEST(Platform, EnumerationsAreKnownToTheMetaTypeSystem)
+{
+    for (const char* name : {"Base::Platform::Architecture", "Base::Platform::WindowsVersion",
+                             "Base::Platform::MacVersion"})
+        EXPECT_NE(QMetaType::type(name), 0) << name;
+}
+
 TEST(Platform, ReadsVersionAndDistributionFromOsRelease)
 {
     const QByteArray debian = "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"

@@ -4,16 +4,20 @@
 #include "Base/Application.h"
 #include "Base/CrashDump.h"
 #include "Base/NetworkReachability.h"
+#include "orvane/http/http_context.h"
 
 #include "qt_wait.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace framory::test {
 namespace {
@@ -36,6 +40,14 @@ int instanceProbe(int argc, char** argv)
     }
     QObject::connect(&app, &Base::Application::messageAvailable,
                      [](const QString& message) { say(QStringLiteral("message:") + message); });
+    // The test closes our input to end us the normal way: the last process
+    // to detach removes the block.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
     say(QStringLiteral("owner"));
     return app.exec();
 }
@@ -51,10 +63,8 @@ bool ip(const QString& arguments)
 int reachabilityProbe(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The HTTP context is neither read nor kept by the reachability object.
-    alignas(std::max_align_t) static char unusedContext[64];
-    Base::NetworkReachability::initialize(*reinterpret_cast<orvane::http::HttpApplicationContext*>(unusedContext),
-                                          QStringList{});
+    orvane::http::HttpApplicationContext context;
+    Base::NetworkReachability::initialize(context, QStringList{});
     Base::NetworkReachability* reachability = Base::NetworkReachability::instance();
     QStringList order;
     QObject::connect(reachability, &Base::NetworkReachability::reachableChanged,
@@ -101,7 +111,7 @@ int crashProbe(int argc, char** argv)
     const QStringList arguments = app.arguments();   // program --probe crash database segv|exit
     Base::CrashDump::init(arguments.value(3), QStringLiteral("https://crash.example/upload"),
                           {{QStringLiteral("app.log"), QStringLiteral("/logs/app.log")}});
-    say(QStringLiteral("armed"));
+    say(QStringLiteral("reports=%1").arg(Base::CrashDump::numberOfCrashes()));
     if (arguments.value(4) == QLatin1String("segv"))
         ::raise(SIGSEGV);
     return 0;

@@ -102,6 +102,28 @@ TEST(SlideProperties, DamagedTextsFailWithoutThrowing)
     }
 }
 
+// Boost's reader checks the closing root tag in its destructor, where a
+// failure used to terminate the process: a storyboard cut or damaged after
+// an object element must just fail to read, in every nested layer.
+TEST(SlideProperties, ArchiveEndingBadlyFailsCleanly)
+{
+    const std::string whole = decoded(ss::serialize_impl(ss::ken_burns_desc{"ls_lr_out", "pt_tb_out_1", "0;0"}));
+    const std::size_t object = whole.find("</ken-burns>") + std::string("</ken-burns>").size();
+    for (const std::string& end : {std::string(), std::string("\n"), std::string("\n</boost_serialization"),
+                                   std::string("\n<other/>\n"), std::string("\n</boost_serializatio>\n")}) {
+        ss::ken_burns_desc choice;
+        EXPECT_FALSE(ss::deserialize_impl(base64(whole.substr(0, object) + end), choice)) << "ending: " << end;
+    }
+
+    // The same damage inside the photo description's nested transform archive.
+    const std::string transform = decoded(orvane::image::serialize_impl(image_transform(image_transform::rotate::cw90, true)));
+    const std::string cut = transform.substr(0, transform.find("</ImageTransform>") + std::string("</ImageTransform>").size());
+    const std::string photoXml = archive("PhotoDesc", "\t<url>a.jpg</url>\n\t<transform>" + base64(cut) + "</transform>\n");
+    photo_desc photo;
+    EXPECT_TRUE(orvane::image::deserialize_impl(base64(photoXml), photo));   // a damaged transform layer is skipped
+    EXPECT_EQ(photo.get_url(), "a.jpg");
+}
+
 TEST(SlideProperties, TrailingCharactersAfterPaddingAreIgnored)
 {
     const std::string good = ss::serialize_impl(ss::ken_burns_desc{"ls_bt_out", "pt_bt_out_1", "0;0"});

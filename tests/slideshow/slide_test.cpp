@@ -203,20 +203,21 @@ TEST_F(Slide, DamagedLayersAreLoggedAndSkipped)
     EXPECT_EQ(s->get_impl()->get_ken_burns()->get_id(), "ken_burns_landscape_tb_zoom_out");
 }
 
-TEST_F(Slide, UnknownEffectIdThrowsAndQueuesNothing)
+// A storyboard naming an effect this version lacks still opens: the slide
+// logs it and keeps a random effect of that type.
+TEST_F(Slide, UnknownEffectIdFallsBackToARandomOne)
 {
     Context c(false);
+    c.record->face_detect = false;
     auto s = makeSlide(c);
-    const std::string bad = properties({"ls_nowhere", "pt_tb_out_1", ""}, orvane::image::photo_desc(messiJpeg()));
-    bool called = false;
-    try {
-        s->open_photo(messiJpeg(), {}, [&](ss::slide::OpenResult) { called = true; }, bad);
-        ADD_FAILURE() << "an unknown effect was accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "effect not found");
-    }
-    EXPECT_EQ(c.shared->photos->queue_size(), 0u);
-    EXPECT_FALSE(called);
+    const std::string foreign = properties({"ls_nowhere", "pt_bt_out_2", ""}, orvane::image::photo_desc(messiJpeg()));
+    LogCapture warnings(orvane::orv_log_warning);
+    ASSERT_EQ(open(s, messiJpeg(), foreign), ss::slide::open_ok);
+    EXPECT_NE(warnings.text().find("[open_photo] unknown effect id ls_nowhere"), std::string::npos) << warnings.text();
+    const ss::ken_burns_desc choice = choiceOf(s->get_properties());
+    EXPECT_EQ(choice.landscape.rfind("ls_", 0), 0u) << choice.landscape;
+    EXPECT_EQ(choice.portrait, "pt_bt_out_2");
+    EXPECT_NE(s->get_impl()->get_ken_burns(), nullptr);
 }
 
 TEST_F(Slide, EffectFollowsThePhotoShape)

@@ -33,8 +33,6 @@ class StandinsServiceSet : public testing::TestWithParam<std::vector<std::string
 
 TEST_P(StandinsServiceSet, ContactsNothingWithTheShippedConfiguration)
 {
-    if (!framory::test::haveProgram("strace"))
-        GTEST_SKIP() << "strace is not installed";
     const framory::test::TempDir dir;
     const std::string trace = traceOf(dir, GetParam());
     // strace followed the program to its end.

@@ -1,6 +1,7 @@
 #include "support/run_process.h"
 
 #include <boost/process.hpp>
+#include <gtest/gtest.h>
 
 #include <future>
 
@@ -14,8 +15,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     if (argv.empty())
         return result;
     const auto exe = bp::search_path(argv.front());
-    if (exe.empty())
+    if (exe.empty()) {
+        // The package list installs every peer: a missing one is an install
+        // fault, never a reason to pass quietly.
+        ADD_FAILURE() << "peer tool '" << argv.front() << "' is not installed (see scripts/debian-packages.txt)";
+        result.errors = argv.front() + ": not found";
         return result;
+    }
     try {
         boost::asio::io_context io;
         std::future<std::string> out, err;
@@ -31,11 +37,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         result.errors = e.what();
     }
     return result;
-}
-
-bool haveProgram(const std::string& program)
-{
-    return !bp::search_path(program).empty();
 }
 
 } // namespace framory::test

@@ -11,10 +11,9 @@ struct ProcessResult {
 };
 
 // Runs a peer tool (ffprobe, sqlite3, exiftool, …) from argv, no shell, and
-// collects what it prints. `input` is written to its standard input.
+// collects what it prints. `input` is written to its standard input. A
+// program that is not installed fails the calling test: the package list
+// installs every peer, so a missing one is an install fault.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {});
-
-// True when `program` is found on PATH.
-bool haveProgram(const std::string& program);
 
 } // namespace framory::test

@@ -82,8 +82,6 @@ const std::vector<std::string> corpus = {
 
 TEST(JsmnParser, EventsMatchPythonJson)
 {
-    if (!framory::test::haveProgram("python3"))
-        GTEST_SKIP() << "python3 is not installed";
     std::string input, ours;
     for (const auto& document : corpus) {
         input += hex(document) + "\n";
@@ -167,11 +165,11 @@ TEST(JsmnParser, WalksTokensInDocumentOrder)
               (std::vector<std::string>{"{ 0 13", "[key", "str a", "key]", "[value", "[", "[elem", "prim 1", "elem]",
                                         "[elem", "str x", "elem]", "]", "value]", "}"}));
 
-    // A document nested far deeper than any stack allows recursion for.
-    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    // A document as deep as the nesting limit allows.
+    const std::string deep = std::string(512, '[') + std::string(512, ']');
     EventRecorder deepRecorder;
     EXPECT_TRUE(deepRecorder.parse(deep));
-    EXPECT_EQ(deepRecorder.events.size(), 4u * 30000 - 2);
+    EXPECT_EQ(deepRecorder.events.size(), 4u * 512 - 2);
 }
 
 TEST(JsmnParser, ReportsObjectRangesAndPaths)
@@ -247,4 +245,31 @@ TEST(JsmnValues, ReadsBooleanAndNullTexts)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(jsmn::boolValue(text), expected) << text;
     EXPECT_EQ(jsmn::boolValue(boost::optional<std::string>()), boost::none);
+}
+
+// Hostile depth: a nesting limit checked before tokenizing, so a deep
+// document fails in linear time. Brackets inside strings do not count.
+TEST(JsmnParser, NestingLimit)
+{
+    const auto nested = [](size_t depth, const std::string& inner = "1") {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {nested(512), true},
+        {"{\"a\":" + nested(511) + "}", true},
+        {nested(500, "\"" + std::string(1000, '[') + "\\\"\""), true},
+        {nested(513), false},
+        {nested(100'000), false},
+        {nested(1'000'000), false},
+        {std::string(1'000'000, '{'), false},
+    };
+    for (const auto& c : cases) {
+        int values = 0;
+        jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue&) { ++values; }, {});
+        EXPECT_EQ(reader.parse(c.text), c.parses) << c.text.size();
+        EXPECT_EQ(values, c.parses ? 1 : 0);
+    }
 }

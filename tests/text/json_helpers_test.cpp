@@ -61,3 +61,24 @@ TEST(JsonHelpers, TryParseLogsAndGivesNull)
     ASSERT_FALSE(records.empty());
     EXPECT_NE(records[0].find("[warning] Cannot parse json. Error : "), std::string::npos) << records[0];
 }
+
+TEST(JsonHelpers, DeepDocumentsAreDamagedOnes)
+{
+    framory::test::AppLogCapture log;
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(json::tryParse(nested(512)).size(), 1u);
+    for (size_t depth : {513u, 100'000u, 1'000'000u})
+        EXPECT_TRUE(json::tryParse(nested(depth)).is_null()) << depth;
+
+    // A tree built in code may be deeper than any parsed one: the walk stops
+    // at the limit instead of exhausting the stack.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 100'000; ++i)
+        deep = nlohmann::json::array({std::move(deep)});
+    int deepest = 0;
+    json::iterate_recursive(deep, 0, [&](const std::string&, int depth, const nlohmann::json&) {
+        deepest = std::max(deepest, depth);
+        return true;
+    });
+    EXPECT_EQ(deepest, 511);
+}

@@ -95,8 +95,6 @@ TEST(KeyValueJson, ReadsValuesUnderTheirPaths)
 
 TEST(KeyValueJson, PythonLoadsWhatWeWrite)
 {
-    if (!framory::test::haveProgram("python3"))
-        GTEST_SKIP() << "python3 is not installed";
     KeyValueMap map;
     map.set("quote\"key", "back\\slash\"quote")
         .set("ctl" + allControlBytes(), "v" + allControlBytes())

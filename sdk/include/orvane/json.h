@@ -36,7 +36,8 @@ std::string tryGet(const nlohmann::json& value, const std::string& key, const ch
 
 // Visits the elements of an array or object in order (object members by
 // ascending key, array elements with the key ""); when `visit` returns true
-// the element is walked the same way before the next one.
+// the element is walked the same way before the next one, down to 512
+// levels.
 void iterate_recursive(const nlohmann::json& value,
                        const boost::function<bool(const std::string&, const nlohmann::json&)>& visit);
 // The same with the depth: `depth` for the elements of `value`, one more for
@@ -45,7 +46,7 @@ void iterate_recursive(const nlohmann::json& value, int depth,
                        const boost::function<bool(const std::string&, int, const nlohmann::json&)>& visit);
 
 // The parsed text, or null (and a warning in the application log) when it
-// does not parse.
+// does not parse or nests deeper than 512 levels.
 nlohmann::json tryParse(const std::string& text);
 
 } // namespace orvane::json

@@ -9,6 +9,7 @@
 
 #include "orvane/base64.h"
 
+#include <boost/archive/xml_archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -40,39 +41,33 @@ std::string serialize(const T& value, const Name& rootName)
                                 static_cast<unsigned int>(xml.size()));
 }
 
+namespace detail {
+// Checks the shape of an archive's XML before Boost reads it: every end tag
+// matches its start tag, names are short, the one element inside the archive
+// is `root` and the archive's own closing tag ends the text. Boost aborts the
+// process on a missing trailer (it reads it in a destructor) and reads past
+// the expected name on a longer end tag, so neither may reach it. Throws
+// boost::archive::xml_archive_exception.
+void check_archive_xml(const std::string& xml, const char* root);
+// Checks, while the archive is still open, that Boost's reading stopped right
+// before the archive's closing tag.
+void check_archive_rest(const std::string& xml, std::istream& stream);
+} // namespace detail
+
 // Loads the element `rootName` into the value in place. Throws Boost's archive
 // or stream exceptions (bad XML, another root, a missing element); fields read
 // before the failure keep their new values.
 template <template <class> class Wrapper, class T, class Text, class Name>
 void deserialize(const Text& text, T& value, const Name& rootName)
 {
-    std::istringstream stream(utils::base64_decode(text));
-    boost::archive::xml_iarchive archive(stream);
+    const std::string xml = utils::base64_decode(text);
+    detail::check_archive_xml(xml, detail::archive_name(rootName));
+    std::istringstream stream(xml);
+    // Tags were matched above, without Boost's check that overreads.
+    boost::archive::xml_iarchive archive(stream, boost::archive::no_xml_tag_checking);
     Wrapper<T> wrapper(&value);
     archive >> boost::serialization::make_nvp(detail::archive_name(rootName), wrapper);
-}
-
-// The text forms absorb every failure: "" on save, false on load (fields read
-// before the failure keep their new values).
-template <template <class> class Wrapper, class T, class Name>
-std::string serialize_or_empty(const T& value, const Name& rootName)
-{
-    try {
-        return serialize<Wrapper>(value, rootName);
-    } catch (...) {
-        return {};
-    }
-}
-
-template <template <class> class Wrapper, class T, class Text, class Name>
-bool try_deserialize(const Text& text, T& value, const Name& rootName)
-{
-    try {
-        deserialize<Wrapper>(text, value, rootName);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    detail::check_archive_rest(xml, stream);
 }
 
 } // namespace orvane

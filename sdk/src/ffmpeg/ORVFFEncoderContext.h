@@ -52,6 +52,11 @@ bool receive_encoded_packets(AVCodecContext* context, orv_media_type_t type, con
         if (rc < 0)
             BOOST_THROW_EXCEPTION(Error(failure) << boost::errinfo_errno(-rc)
                                                  << boost::errinfo_api_function("avcodec_receive_packet"));
+        // FFmpeg 5.1's video encoders leave packets without a duration; the
+        // muxers then give the last picture none (mp4 cuts it from the edit
+        // list). A video time base is one frame.
+        if (type == orv_media_type_video && packet->duration == 0)
+            packet->duration = 1;
         packets.push(boost::make_shared<ff_media_packet>(packet, type, timeBase));
         received = true;
     }

@@ -2,6 +2,7 @@
 
 #include "ORVRegexImpl.h"
 #include "ffmpeg/ORVFFUtils.h"
+#include "orvane/errors.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
 
@@ -106,8 +107,11 @@ void create_ffmpeg_dict(AVDictionary** dict, const std::string& category,
     for (const auto& [key, value] : *settings) {
         std::string name;
         std::string type;
-        if (parse_ffmpeg_video_category_opt(key, category, name, type))
-            av_dict_set(dict, name.c_str(), value.c_str(), 0);
+        if (!parse_ffmpeg_video_category_opt(key, category, name, type))
+            continue;
+        if (const int rc = av_dict_set(dict, name.c_str(), value.c_str(), 0); rc < 0)
+            BOOST_THROW_EXCEPTION(errors::bad_alloc() << boost::errinfo_errno(-rc)
+                                                      << boost::errinfo_api_function("av_dict_set"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ffmpeg/ORVFFMediaMuxer.h"
 
 #include "ffmpeg/ORVFFMPEGOptions.h"
+#include "ffmpeg/ORVFFMediaPacket.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
@@ -89,7 +90,9 @@ void ff_simple_media_muxer_impl::set_metadata(const media_muxer::settings_ptr& s
         // "metadata:title:anything" sets the tag "title".
         std::vector<std::string> pieces;
         boost::split(pieces, key, boost::is_any_of(":"));
-        av_dict_set(&context_->metadata, pieces[1].c_str(), value.c_str(), 0);
+        if (const int rc = av_dict_set(&context_->metadata, pieces[1].c_str(), value.c_str(), 0); rc < 0)
+            BOOST_THROW_EXCEPTION(media_muxer::error("failed to set a tag")
+                                  << boost::errinfo_errno(-rc) << boost::errinfo_api_function("av_dict_set"));
     }
 }
 
@@ -126,8 +129,9 @@ void ff_simple_media_muxer_impl::open()
     }
     if (owns_file(context_.get()) && !context_->pb) {
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", fileProtocol, 0);
-        const int rc = avio_open2(&context_->pb, file_url(path_).c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+        int rc = av_dict_set(&options, "protocol_whitelist", fileProtocol, 0);
+        if (rc >= 0)
+            rc = avio_open2(&context_->pb, file_url(path_).c_str(), AVIO_FLAG_WRITE, nullptr, &options);
         av_dict_free(&options);
         if (rc < 0) {
             orv_log_record(orv_log_error, "[ff_simple_media_muxer_impl::open] avio_open failed (", rc, ")");
@@ -155,11 +159,20 @@ void ff_simple_media_muxer_impl::write_packet(const media_packet_ptr& packet, in
     ffmpeg::packet_ptr out(av_packet_alloc());
     if (!out)
         BOOST_THROW_EXCEPTION(errors::bad_alloc());
-    if (const int rc = av_new_packet(out.get(), packet->get_size()); rc < 0)
-        BOOST_THROW_EXCEPTION(media_muxer::error("failed")
-                              << boost::errinfo_errno(-rc) << boost::errinfo_api_function("av_new_packet"));
-    if (packet->get_size() > 0)
-        std::memcpy(out->data, packet->get_data(), static_cast<size_t>(packet->get_size()));
+    // An FFmpeg packet (from an encoder or the demultiplexer) lends its
+    // reference-counted payload; any other packet's bytes are copied.
+    const auto* ffPacket = dynamic_cast<const ff_media_packet*>(packet.get());
+    if (ffPacket && ffPacket->av_packet()) {
+        if (const int rc = av_packet_ref(out.get(), ffPacket->av_packet()); rc < 0)
+            BOOST_THROW_EXCEPTION(media_muxer::error("failed")
+                                  << boost::errinfo_errno(-rc) << boost::errinfo_api_function("av_packet_ref"));
+    } else {
+        if (const int rc = av_new_packet(out.get(), packet->get_size()); rc < 0)
+            BOOST_THROW_EXCEPTION(media_muxer::error("failed")
+                                  << boost::errinfo_errno(-rc) << boost::errinfo_api_function("av_new_packet"));
+        if (packet->get_size() > 0)
+            std::memcpy(out->data, packet->get_data(), static_cast<size_t>(packet->get_size()));
+    }
     out->pts = packet->get_pts();
     out->dts = packet->get_dts();
     out->duration = packet->get_duration();

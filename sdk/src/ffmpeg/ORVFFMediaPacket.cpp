@@ -60,7 +60,7 @@ ff_media_packet::ff_media_packet(boost::shared_ptr<AVPacket> packet, orv_media_t
 
 ff_media_packet::ff_media_packet(boost::shared_ptr<AVPacket> packet, orv_media_type_t type,
                                  orv_rational_t time_base, orv_rational_t frame_rate)
-    : media_packet(new ff_media_packet_impl(std::move(packet), type, time_base, frame_rate))
+    : media_packet(new ff_media_packet_impl(packet, type, time_base, frame_rate)), packet_(std::move(packet))
 {
 }
 

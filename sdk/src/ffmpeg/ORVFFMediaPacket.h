@@ -15,6 +15,12 @@ public:
     ff_media_packet(boost::shared_ptr<AVPacket> packet, orv_media_type_t type, orv_rational_t time_base);
     ff_media_packet(boost::shared_ptr<AVPacket> packet, orv_media_type_t type, orv_rational_t time_base,
                     orv_rational_t frame_rate);
+
+    // The packet itself, for FFmpeg calls that take a reference to its data.
+    const AVPacket* av_packet() const { return packet_.get(); }
+
+private:
+    boost::shared_ptr<AVPacket> packet_;
 };
 
 } // namespace orvane::media

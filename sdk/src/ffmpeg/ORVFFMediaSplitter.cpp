@@ -31,7 +31,8 @@ int openGatedInput(AVFormatContext* context, AVIOContext** pb, const char* url, 
     if (!gate || gate->opened || !url || gate->url != url || (flags & AVIO_FLAG_WRITE))
         return AVERROR(EPERM);
     gate->opened = true;
-    av_dict_set(options, "protocol_whitelist", "file", 0);
+    if (const int rc = av_dict_set(options, "protocol_whitelist", "file", 0); rc < 0)
+        return rc;
     // "file:" keeps a name with a colon ("a:b.mp3", "http:x") a local path.
     const std::string fileUrl = "file:" + gate->url;
     return avio_open2(pb, fileUrl.c_str(), flags, &context->interrupt_callback, options);

@@ -47,7 +47,10 @@ boost::shared_ptr<video_data> swscale_picture_convert_impl::convert(const boost:
                                       frame->get_plane(3)};
     const int strides[4] = {frame->get_line_size(0), frame->get_line_size(1), frame->get_line_size(2),
                             frame->get_line_size(3)};
-    sws_scale(context_.get(), planes, strides, 0, src_height_, picture_->data, picture_->linesize);
+    if (const int rows = sws_scale(context_.get(), planes, strides, 0, src_height_, picture_->data, picture_->linesize);
+        rows <= 0)
+        BOOST_THROW_EXCEPTION(picture_convert::error() << boost::errinfo_errno(rows < 0 ? -rows : 0)
+                                                       << boost::errinfo_api_function("sws_scale"));
     return boost::make_shared<ff_video_data>(picture_, dst_width_, dst_height_, dst_pix_fmt_);
 }
 

@@ -1,5 +1,7 @@
 #include "image/jpeg_reader.h"
 
+#include "image/jpeg_limits.h"
+
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
 
@@ -27,6 +29,21 @@ struct DecompressDestroy {
 constexpr int hookedMarkers[] = {0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8,
                                  0xE9, 0xEA, 0xEB, 0xEC, 0xEF};
 
+// libjpeg steps over data that ends early with a warning and decodes grey
+// padding for the missing rows. A photo cut near its end still shows; one
+// whose data ends before half of its first scan fails, so a few bytes that
+// declare a large frame cannot buy a long decode of padding.
+void stopAtEarlyEnd(j_common_ptr common, int level)
+{
+    if (level < 0 && common->is_decompressor && jpeg_data_ended(common)) {
+        const auto info = reinterpret_cast<j_decompress_ptr>(common);
+        if (info->input_scan_number <= 1 && info->input_iMCU_row < info->total_iMCU_rows / 2)
+            (*common->err->error_exit)(common);
+    }
+    jpeg_error_mgr standard;
+    (*jpeg_std_error(&standard)->emit_message)(common, level);
+}
+
 bool swapsSides(image_properties::orientation::type orientation)
 {
     return orientation >= 5 && orientation <= 8;
@@ -34,7 +51,7 @@ bool swapsSides(image_properties::orientation::type orientation)
 
 } // namespace
 
-jpeg_reader::jpeg_reader(const unsigned char* data, std::size_t size)
+jpeg_reader::jpeg_reader(const unsigned char* data, std::size_t size) : available_(size)
 {
     create_decompressor();
     if (!trap_.run([&] { jpeg_mem_src(decompressor_.get(), data, static_cast<unsigned long>(size)); }))
@@ -42,7 +59,7 @@ jpeg_reader::jpeg_reader(const unsigned char* data, std::size_t size)
     postConstruct();
 }
 
-jpeg_reader::jpeg_reader(boost::shared_ptr<FILE> file) : file_(std::move(file))
+jpeg_reader::jpeg_reader(boost::shared_ptr<FILE> file) : file_(std::move(file)), available_(bytes_left(file_.get()))
 {
     create_decompressor();
     if (!trap_.run([&] { jpeg_stdio_src(decompressor_.get(), file_.get()); }))
@@ -54,6 +71,7 @@ void jpeg_reader::create_decompressor()
 {
     orv_log_record(orv_log_trace, "[jpeg_reader::jpeg_reader]");
     log_libjpeg_messages(trap_);
+    trap_.manager()->emit_message = &stopAtEarlyEnd;
     app_payload_.reserve(0xFFFF);   // the hook then never allocates inside libjpeg
     decompressor_.reset(new jpeg_decompress_struct(), DecompressDestroy());
     jpeg_decompress_struct* info = decompressor_.get();
@@ -61,6 +79,7 @@ void jpeg_reader::create_decompressor()
     info->client_data = this;
     if (!trap_.run([&] { jpeg_create_decompress(info); }))
         raise_libjpeg_fatal(trap_, "jpeg_create_decompress");
+    limit_jpeg_memory(info);
 }
 
 void jpeg_reader::postConstruct()
@@ -79,6 +98,11 @@ void jpeg_reader::postConstruct()
     if (header != JPEG_HEADER_OK) {
         orv_log_record(orv_log_warning, "[jpeg_reader] : invalid jpeg image (header not found)");
         BOOST_THROW_EXCEPTION(errors::error() << boost::errinfo_api_function("jpeg_read_header"));
+    }
+    if (!jpeg_frame_plausible(info, available_)) {
+        orv_log_record(orv_log_warning, "[jpeg_reader] : the frame declares a size above the limit or beyond the file");
+        BOOST_THROW_EXCEPTION(errors::failure("[jpeg_reader] : the picture is too large or its data is missing")
+                              << boost::errinfo_api_function("jpeg_read_header"));
     }
     orv_log_record(orv_log_trace, "[jpeg_reader] : jpeg header found");
     if (!trap_.run([&] { jpeg_calc_output_dimensions(info); }))

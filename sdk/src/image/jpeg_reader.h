@@ -85,6 +85,7 @@ private:
     void finish_decompress(std::chrono::steady_clock::duration wall, std::clock_t cpu);
 
     boost::shared_ptr<FILE> file_;
+    std::uint64_t available_;   // bytes of the stream, 0 when not known
     JpegErrorTrap trap_;
     boost::shared_ptr<jpeg_decompress_struct> decompressor_;
     image_properties properties_;

@@ -2,6 +2,7 @@
 
 #include "orvane/atomic_file.h"
 #include "image/jpeg_error_trap.h"
+#include "image/jpeg_limits.h"
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
 
@@ -93,7 +94,7 @@ struct FileClose {
 // decompressor's client_data points at the flag this sets.
 void noteTruncation(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && info->client_data)
+    if (level < 0 && jpeg_data_ended(info) && info->client_data)
         *static_cast<bool*>(info->client_data) = true;
 }
 
@@ -136,6 +137,8 @@ void encodeRewritten(const std::string& source, std::vector<unsigned char>& out)
     Decompressor decompressor;
     Compressor compressor;
     bool truncated = false;
+    bool implausible = false;
+    const std::uint64_t available = bytes_left(file.get());
     const char* volatile call = "jpeg_create_decompress";
     j_decompress_ptr src = &decompressor.info;
     j_compress_ptr dst = &compressor.info;
@@ -145,12 +148,17 @@ void encodeRewritten(const std::string& source, std::vector<unsigned char>& out)
 
     const bool done = trap.run([&] {
         jpeg_create_decompress(src);
+        limit_jpeg_memory(src);
         call = "jpeg_create_compress";
         jpeg_create_compress(dst);
         jpeg_stdio_src(src, file.get());
         saveMarkers(src);
         call = "jpeg_read_header";
         jpeg_read_header(src, TRUE);
+        if (!jpeg_frame_plausible(src, available)) {
+            implausible = true;
+            return;
+        }
         call = "jpeg_read_coefficients";
         jvirt_barray_ptr* coefficients = jpeg_read_coefficients(src);
         jpeg_copy_critical_parameters(src, dst);
@@ -164,6 +172,9 @@ void encodeRewritten(const std::string& source, std::vector<unsigned char>& out)
     });
     if (!done)
         trap.raise(call);
+    if (implausible)
+        BOOST_THROW_EXCEPTION(errors::failure("The picture is too large or its data is missing")
+                              << boost::errinfo_api_function("jpeg_read_header"));
     if (truncated)
         BOOST_THROW_EXCEPTION(errors::failure("Premature end of JPEG file")
                               << boost::errinfo_api_function("jpeg_read_coefficients"));

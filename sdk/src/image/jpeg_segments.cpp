@@ -104,12 +104,11 @@ bool measureSegments(const JPEGData* data, SerializedExif* exif, unsigned long l
         const JPEGDataSegment& segment = data->segments[i];
         if (segment.exif_block) {
             exif_data_save_data(segment.exif_block, &exif[i].bytes, &exif[i].size);
-            if (exif[i].size + 2ull > 0xFFFF)
+            // libexif gives nothing when it cannot serialise the block: the
+            // tags must not silently go missing from the file.
+            if (!exif[i].bytes || !exif[i].size || exif[i].size + 2ull > 0xFFFF)
                 return false;
-            // An empty block leaves the segment out: a lone APP1 marker
-            // without a length would break the file.
-            if (exif[i].size)
-                total += 4ull + exif[i].size;
+            total += 4ull + exif[i].size;
             continue;
         }
         total += 2;
@@ -126,8 +125,6 @@ void writeSegments(const JPEGData* data, const SerializedExif* exif, unsigned ch
 {
     for (unsigned int i = 0; i < data->segment_count; ++i) {
         const JPEGDataSegment& segment = data->segments[i];
-        if (segment.exif_block && !exif[i].size)
-            continue;
         *out++ = 0xFF;
         *out++ = static_cast<unsigned char>(segment.marker);
         if (segment.marker == JPEG_SEGMENT_SOI || segment.marker == JPEG_SEGMENT_EOI)

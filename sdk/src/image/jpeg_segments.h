@@ -54,8 +54,10 @@ int jpeg_data_load_data(JPEGData* data, const unsigned char* bytes, unsigned int
 // The same for the whole file at `path`; 0 also when it cannot be read.
 int jpeg_data_load_file(JPEGData* data, const char* path);
 
+
 // All segments as one malloc'ed buffer (the caller frees it); *buffer is null
-// when memory runs out or an EXIF block does not fit into one segment.
+// when memory runs out or an EXIF block cannot be serialised or does not fit
+// into one segment.
 void jpeg_data_save_data(JPEGData* data, unsigned char** buffer, unsigned int* size);
 // Replaces the file at `path` atomically with the segments; 1 on success, 0
 // otherwise (the file is then left as it was).

@@ -1,6 +1,6 @@
 #include "image/photo_archive.h"
 
-#include "orvane/serialize.h"
+#include "orvane/serialize_or_empty.h"
 
 namespace orvane::image {
 

@@ -1,10 +1,21 @@
 #include "orvane/jsmn/parser.h"
 
+#include "jsmn/jsmn_config.h"
 #include "jsmn/string_decoder.h"
+#include "json/nesting.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 
 namespace orvane::jsmn {
+
+struct ParserBase::Tokens {
+    jsmn_parser state{};
+    std::vector<jsmntok_t> list;
+};
+
+ParserBase::ParserBase() : tokens_(std::make_unique<Tokens>()) {}
+
+ParserBase::~ParserBase() = default;
 
 bool ParserBase::parse(const std::string& text)
 {
@@ -15,34 +26,37 @@ bool ParserBase::parse(const char* text, int length)
 {
     if (text == nullptr || length <= 0)
         return false;
+    // jsmn closes a bracket by climbing its parents: quadratic in the depth.
+    if (!json::nesting_within_limit(text, static_cast<size_t>(length)))
+        return false;
     // Count first so the token buffer is allocated once, at its exact size.
-    jsmn_init(&state_);
-    const int count = jsmn_parse(&state_, text, static_cast<size_t>(length), nullptr, 0);
+    jsmn_parser& state = tokens_->state;
+    jsmn_init(&state);
+    const int count = jsmn_parse(&state, text, static_cast<size_t>(length), nullptr, 0);
     if (count <= 0)
         return false;
-    tokens_.assign(static_cast<size_t>(count), jsmntok_t{});
+    tokens_->list.assign(static_cast<size_t>(count), jsmntok_t{});
     // Only this pass, with tokens, finds unclosed and unbalanced brackets.
-    jsmn_init(&state_);
-    const int filled = jsmn_parse(&state_, text, static_cast<size_t>(length), tokens_.data(),
+    jsmn_init(&state);
+    const int filled = jsmn_parse(&state, text, static_cast<size_t>(length), tokens_->list.data(),
                                   static_cast<unsigned int>(count));
     if (filled <= 0)
         return false;
-    dump(text, tokens_.data(), static_cast<size_t>(filled));
+    walk(text, static_cast<size_t>(filled));
     return true;
 }
 
 // Walks without recursion, so that a deeply nested document (a hostile page
 // of a million "[") cannot exhaust the stack.
-int ParserBase::dump(const char* text, jsmntok_t* token, size_t count)
+void ParserBase::walk(const char* text, size_t count)
 {
-    const jsmntok_t* next = token;
-    const jsmntok_t* const last = token + count;
-    const auto walk = [&] {
-        if (next != last && enter(text, *next))
+    size_t next = 0;
+    const auto step = [&] {
+        if (next != count && enter(text, next))
             ++next;
     };
     scopes_.clear();
-    walk();
+    step();
     while (!scopes_.empty()) {
         Scope& scope = scopes_.back();
         if (scope.object) {
@@ -56,13 +70,13 @@ int ParserBase::dump(const char* text, jsmntok_t* token, size_t count)
                 --scope.remaining;
                 scope.step = 1;
                 onStartKey();
-                walk();
+                step();
                 break;
             case 1:
                 scope.step = 2;
                 onEndKey();
                 onStartValue();
-                walk();
+                step();
                 break;
             default:
                 scope.step = 0;
@@ -77,19 +91,19 @@ int ParserBase::dump(const char* text, jsmntok_t* token, size_t count)
             --scope.remaining;
             scope.step = 1;
             onStartArrayElement();
-            walk();
+            step();
         } else {
             scope.step = 0;
             onEndArrayElement();
         }
     }
-    return static_cast<int>(next - token);
 }
 
 // Raises the event of one token; objects and arrays open a scope whose
 // members the walk visits next. False for a token of no known type.
-bool ParserBase::enter(const char* text, const jsmntok_t& token)
+bool ParserBase::enter(const char* text, size_t index)
 {
+    const jsmntok_t& token = tokens_->list[index];
     switch (token.type) {
     case JSMN_OBJECT:
         onStartObject(token.start, token.end);
@@ -141,12 +155,7 @@ std::string ParserSax::key() const
 
 const std::string& ParserSax::currentPath() const
 {
-    path_.clear();
-    for (size_t i = 0; i < stack_.size(); ++i) {
-        if (i > 0)
-            path_ += '.';
-        appendEntry(path_, stack_[i]);
-    }
+    path_.assign(prefix_);
     path_ += '.';
     appendEntry(path_, current_);
     return path_;
@@ -201,6 +210,10 @@ void ParserSax::onString(const std::string& text)
 // parent's key and every later path would lose its prefix.
 void ParserSax::onStartObject(int, int)
 {
+    prefixLengths_.push_back(prefix_.size());
+    if (!stack_.empty())
+        prefix_ += '.';
+    appendEntry(prefix_, current_);
     stack_.push_back(current_);
 }
 
@@ -217,6 +230,8 @@ void ParserSax::onEndObject()
         return;
     current_ = std::move(stack_.back());
     stack_.pop_back();
+    prefix_.resize(prefixLengths_.back());
+    prefixLengths_.pop_back();
 }
 
 void ParserSax::onStartKey()

@@ -1,8 +1,12 @@
 #include "orvane/json.h"
 
+#include "json/nesting.h"
 #include "orvane/log2.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+
+#include <stdexcept>
+#include <string>
 
 namespace orvane::json {
 
@@ -39,7 +43,8 @@ void iterate_recursive(const nlohmann::json& value,
 void iterate_recursive(const nlohmann::json& value, int depth,
                        const boost::function<bool(const std::string&, int, const nlohmann::json&)>& visit)
 {
-    if (!value.is_structured())
+    // Trees from tryParse are never deeper; others are not walked further.
+    if (!value.is_structured() || depth >= max_nesting_depth)
         return;
     for (auto element = value.begin(); element != value.end(); ++element) {
         const std::string key = value.is_object() ? element.key() : std::string();
@@ -51,6 +56,8 @@ void iterate_recursive(const nlohmann::json& value, int depth,
 nlohmann::json tryParse(const std::string& text)
 {
     try {
+        if (!nesting_within_limit(text.data(), text.size()))
+            throw std::runtime_error("nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
         return nlohmann::json::parse(text);
     } catch (...) {
         Log2::write_impl(severity::warning,

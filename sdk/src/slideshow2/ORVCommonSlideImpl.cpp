@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 
 namespace orvane::media::slideshow2 {
 
@@ -46,9 +47,11 @@ public:
             done(slide::open_no_photo_manager);
             return {};
         }
+        const std::string drawnLandscape = ken_burns::get_random_ken_burns(ken_burns::landscape);
+        const std::string drawnPortrait = ken_burns::get_random_ken_burns(ken_burns::portrait);
         ken_burns_desc choice;
-        choice.landscape = ken_burns::get_random_ken_burns(ken_burns::landscape);
-        choice.portrait = ken_burns::get_random_ken_burns(ken_burns::portrait);
+        choice.landscape = drawnLandscape;
+        choice.portrait = drawnPortrait;
         {
             std::lock_guard<std::mutex> lock(face_mutex_);
             choice.facedetect = choice_facedetect_;
@@ -57,9 +60,8 @@ public:
         if (!properties.empty())
             read_properties(properties, choice, stored);
 
-        // An unknown id throws "effect not found" here, before anything changes.
-        auto landscape = ken_burns::create(choice.landscape);
-        auto portrait = ken_burns::create(choice.portrait);
+        auto landscape = effect_for(choice.landscape, drawnLandscape);
+        auto portrait = effect_for(choice.portrait, drawnPortrait);
         auto still = ken_burns::create("static");
         {
             std::lock_guard<std::mutex> lock(photo_mutex_);
@@ -276,6 +278,20 @@ private:
         if (!image::deserialize_impl(properties.photo_properties, stored)) {
             orv_log_record(orv_log_warning, "[open_photo] deserialize photo desc error");
             stored = image::photo_desc();
+        }
+    }
+
+    // A stored id that names no effect (a damaged or foreign string) is
+    // logged and replaced by the one drawn at random, so the editor never
+    // sees an exception from a storyboard it opens.
+    static ken_burns_ptr effect_for(std::string& id, const std::string& drawn)
+    {
+        try {
+            return ken_burns::create(id);
+        } catch (const std::runtime_error&) {
+            orv_log_record(orv_log_warning, "[open_photo] unknown effect id ", id);
+            id = drawn;
+            return ken_burns::create(id);
         }
     }
 

@@ -2,7 +2,7 @@
 // ("ken-burns", "slide-properties") in Base64, through orvane::serialize.
 #include "orvane/slideshow2/slide_properties.h"
 
-#include "orvane/serialize.h"
+#include "orvane/serialize_or_empty.h"
 
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>

@@ -49,18 +49,18 @@ QIcon Graphics::colorOverlay(const QIcon& icon, QColor color)
 
 bool Graphics::isJpeg(const std::vector<unsigned char>& data)
 {
-    // Start of image, then the first marker: JFIF (APP0) or EXIF (APP1), as
-    // cameras write it; 0x01 is kept for the files recognised so far.
-    if (data.size() < 5 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
-        return false;
-    return data[3] == 0xE0 || data[3] == 0xE1 || data[3] == 0x01;
+    // Start of image, then the first marker, whichever it is: JFIF (APP0),
+    // EXIF (APP1, as cameras write), a quantisation table... A marker code is
+    // any byte but 0x00 (a stuffed byte) and 0xFF (fill).
+    return data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF && data[3] != 0x00
+           && data[3] != 0xFF;
 }
 
 bool Graphics::isPng(const std::vector<unsigned char>& data)
 {
     static constexpr std::array<unsigned char, 8> signature{0x89, 0x50, 0x4E, 0x47,
                                                             0x0D, 0x0A, 0x1A, 0x0A};
-    return data.size() >= 9 && std::equal(signature.begin(), signature.end(), data.begin());
+    return data.size() >= signature.size() && std::equal(signature.begin(), signature.end(), data.begin());
 }
 
 } // namespace Base

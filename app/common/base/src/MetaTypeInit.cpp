@@ -4,6 +4,7 @@
 #include "Base/ListChangedSignalArgs.h"
 #include "Base/NotifyListModel.h"
 #include "Base/NotifySelectionModel.h"
+#include "Base/Platform.h"
 #include "Base/PropertyBinding.h"
 #include "Base/SignalArgs.h"
 
@@ -22,10 +23,13 @@ void registerMetaTypes()
     qRegisterMetaType<PropertyBinding::Mode>();
     qRegisterMetaType<ListChangedSignalArgs>();
     qRegisterMetaType<ListChangedSignalArgs::Action>();
+    qRegisterMetaType<Platform::Architecture>();
+    qRegisterMetaType<Platform::WindowsVersion>();
     qRegisterMetaType<PropertyChangedSignalArgs>();
     qRegisterMetaType<SignalArgs>();
     qRegisterMetaType<NotifyListModel::Role>();
     qRegisterMetaType<NotifySelectionModel::NotifySelectionFlags>();
+    qRegisterMetaType<Platform::MacVersion>();
 }
 
 } // namespace

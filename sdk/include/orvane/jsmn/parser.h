@@ -12,11 +12,10 @@
 //         [&](const std::string& path, int start, int end) { ... });
 //     if (!reader.parse(text)) ...   // not JSON, or truncated
 
-#include "orvane/jsmn/jsmn_config.h"
-
 #include <boost/function.hpp>
 #include <boost/optional.hpp>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,20 +27,16 @@ namespace orvane::jsmn {
 // a lone surrogate as U+FFFD, invalid UTF-8 sequences left out.
 class ParserBase {
 public:
-    ParserBase() = default;
-    virtual ~ParserBase() = default;
+    ParserBase();
+    virtual ~ParserBase();
     ParserBase(const ParserBase&) = delete;
     ParserBase& operator=(const ParserBase&) = delete;
 
     // False when the text is not one balanced JSON value (an empty text, an
-    // invalid escape, a truncated or unbalanced document); then no event is
-    // raised. A zero byte ends the text.
+    // invalid escape, a truncated or unbalanced document, nesting deeper than
+    // 512 levels); then no event is raised. A zero byte ends the text.
     bool parse(const std::string& text);
     bool parse(const char* text, int length);
-
-    // Walks the value at `token` and everything inside it, looking at no
-    // more than `count` tokens; returns how many it consumed.
-    int dump(const char* text, jsmntok_t* token, size_t count);
 
 protected:
     virtual void onStartArrayElement() = 0;
@@ -65,10 +60,12 @@ private:
         int remaining;
         int step;
     };
-    bool enter(const char* text, const jsmntok_t& token);
+    struct Tokens;   // jsmn's state and tokens
+    // Walks the first value of the tokens and everything inside it.
+    void walk(const char* text, size_t count);
+    bool enter(const char* text, size_t index);
 
-    jsmn_parser state_{};
-    std::vector<jsmntok_t> tokens_;
+    std::unique_ptr<Tokens> tokens_;
     std::string text_;       // reused buffer for decoded strings and primitives
     std::vector<Scope> scopes_;
 };
@@ -127,6 +124,10 @@ private:
     std::pair<std::string, int> current_{"root", -1};
     bool inKey_ = false;
     std::vector<std::pair<std::string, int>> stack_;
+    // The path of the stack's entries, kept as they come and go, and its
+    // length before each entry: a value's path is this plus its own part.
+    std::string prefix_;
+    std::vector<size_t> prefixLengths_;
     mutable std::string path_;
     JsonValue value_;
 };

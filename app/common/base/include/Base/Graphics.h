@@ -25,7 +25,9 @@ public:
     // Every Normal/Off size of the icon, tinted; other modes and states are dropped.
     static QIcon colorOverlay(const QIcon& icon, QColor color);
 
+    // FF D8 FF and a marker byte: the 4 bytes suffice.
     static bool isJpeg(const std::vector<unsigned char>& data);
+    // The 8-byte PNG signature.
     static bool isPng(const std::vector<unsigned char>& data);
 };
 

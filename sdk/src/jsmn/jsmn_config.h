@@ -1,6 +1,7 @@
 #pragma once
-// How the SDK builds jsmn; every user of jsmn.h includes it through here, so
-// the token layout is the same everywhere.
+// How the SDK builds jsmn; every user of jsmn.h inside the SDK includes it
+// through here, so the token layout is the same everywhere. The public
+// headers never show jsmn's types, so no includer can build another layout.
 //
 // Parent links: without them jsmn finds the enclosing object by scanning
 // back over all earlier tokens at every "," and closing bracket, which is
