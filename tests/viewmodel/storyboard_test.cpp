@@ -209,6 +209,11 @@ TEST_F(StoryboardTest, FolderGivesEveryPhotoOfBothLevelsUprightAndTheWalkEnds)
 TEST_F(StoryboardTest, EditingKeepsListEngineAndSelectionInStep)
 {
     const QString a = photo("a.jpg", 1), b = photo("b.jpg", 6), c = photo("c.jpg", 8), d = photo("d.jpg", 1);
+    const QString notes = QString::fromStdString(dir.file("notes.txt"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a photo");
+    text.close();
     auto storyboard = make();
     QSignalSpy indexChanged(storyboard.get(), &Storyboard::indexChanged);
 
@@ -239,6 +244,8 @@ TEST_F(StoryboardTest, EditingKeepsListEngineAndSelectionInStep)
         // Positions outside the storyboard change nothing.
         {[](Storyboard& s) { s.moveSlide(-1, 9); }, {"d", "b", "c", "a"}, 3},
         {[](Storyboard& s) { s.moveSlide(1, 4); }, {"d", "b", "c", "a"}, 3},
+        // A file that is no photo is added, selected, dropped; the selection stays valid.
+        {[&](Storyboard& s) { s.addSlide(notes); }, {"d", "b", "c", "a"}, 3},
         // Removing the last, selected slide keeps a valid selection.
         {[](Storyboard& s) { s.removeSlide(); }, {"d", "b", "c"}, 2},
         {[](Storyboard& s) { s.setIndex(0), s.removeSlide(); }, {"b", "c"}, 0},
