@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -154,6 +155,8 @@ class FakeSource : public orvane::media::av_source {
         void seek(double position) override
         {
             ++seeks;
+            if (onSeek)
+                onSeek(position);
             if (video_)
                 video_->seek(position);
             if (audio_)
@@ -164,6 +167,7 @@ class FakeSource : public orvane::media::av_source {
         std::unique_ptr<FakeVideo> video_;
         std::unique_ptr<FakeAudio> audio_;
         int seeks = 0;
+        std::function<void(double)> onSeek;
     };
 
 public:
@@ -172,6 +176,7 @@ public:
     FakeVideo* fakeVideo() const { return impl_->video_.get(); }
     FakeAudio* fakeAudio() const { return impl_->audio_.get(); }
     int seeks() const { return impl_->seeks; }
+    void onSeek(std::function<void(double)> call) { impl_->onSeek = std::move(call); }
 
 private:
     explicit FakeSource(Impl* impl) : av_source(impl), impl_(impl) {}

@@ -18,7 +18,7 @@
 namespace framory::test {
 namespace {
 
-const std::string kScript = FRAMORY_TEST_SOURCE_DIR "/sound_server.sh";
+const std::string kScript = FRAMORY_SOUND_SERVER_SCRIPT;
 constexpr int kRate = 44100;
 constexpr int kBytesPerSecond = kRate * 2 * 4;   // float32 stereo
 
