@@ -7,11 +7,11 @@
 
 #include "multimedia/fake_source.h"
 #include "multimedia/sound_support.h"
+#include "multimedia/surface_colors.h"
 #include "qtplatform/qt_wait.h"
 
 #include "orvane/media/av_video_file.h"
 
-#include <QColor>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -30,32 +30,6 @@ struct PickCase {
 };
 
 class FrameSelection : public testing::TestWithParam<PickCase> {};
-
-// The colour in the middle of the surface's picture; invalid without one.
-QColor shownColor(const VideoSurface& surface)
-{
-    const auto& picture = surface.videoData();
-    if (!picture)
-        return {};
-    const uint8_t* pixel = picture->get_data() + picture->get_height() / 2 * picture->get_line_size(0) +
-                           picture->get_width() / 2 * 3;
-    return QColor(pixel[0], pixel[1], pixel[2]);
-}
-
-// Red, green or blue by the strongest channel; "" without a picture.
-std::string shownName(const VideoSurface& surface)
-{
-    const QColor c = shownColor(surface);
-    if (!c.isValid())
-        return "";
-    if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-        return "red";
-    if (c.green() > 200 && c.red() < 60 && c.blue() < 60)
-        return "green";
-    if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
-        return "blue";
-    return "other";
-}
 
 } // namespace
 
@@ -104,11 +78,11 @@ TEST(VideoPlayer, PausedSeeksShowTheFrameAtTheNewPosition)
     ASSERT_EQ(aspects.count(), 1);
     EXPECT_FLOAT_EQ(aspects.first().at(0).toFloat(), 640.0f / 360.0f);
 
-    EXPECT_EQ(shownName(surface), "red");
+    EXPECT_EQ(shownColor(surface), "red");
     for (const auto& [time, color] : {std::pair<qlonglong, std::string>{1500, "green"}, {2600, "blue"}, {200, "red"}}) {
         player.setTime(time);
         EXPECT_EQ(player.state(), Player::PauseState);
-        EXPECT_EQ(shownName(surface), color) << "at " << time;
+        EXPECT_EQ(shownColor(surface), color) << "at " << time;
     }
 }
 
@@ -123,12 +97,12 @@ TEST(VideoPlayer, PlayingFollowsTheAudioClockAndTheEndShowsTheStartAgain)
 
     player.play();
     ASSERT_TRUE(waitFor([&] { return player.time() >= 1100; }));
-    EXPECT_TRUE(waitFor([&] { return shownName(surface) == "green"; }));
+    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "green"; }));
     ASSERT_TRUE(waitFor([&] { return player.time() >= 2100; }));
-    EXPECT_TRUE(waitFor([&] { return shownName(surface) == "blue"; }));
+    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "blue"; }));
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
     EXPECT_EQ(player.state(), Player::PauseState);
-    EXPECT_EQ(shownName(surface), "red");
+    EXPECT_EQ(shownColor(surface), "red");
 }
 
 TEST(VideoPlayer, ANewSourceShowsItsFirstFrame)
