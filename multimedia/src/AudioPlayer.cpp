@@ -217,13 +217,7 @@ void AudioPlayer::pause()
 {
     if (state() != PlayState)
         return;
-    try {
-        // Waits for the callback to return and the queued audio to play out.
-        if (!stream_->isStopped())
-            stream_->stop();
-    } catch (...) {
-        logStreamFailure("stop");
-    }
+    stopStream();
     {
         QMutexLocker lock(&timeMutex);
         basePosition_ = qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
@@ -347,16 +341,22 @@ void AudioPlayer::openStream()
     }
 }
 
-void AudioPlayer::closeStream()
+void AudioPlayer::stopStream()
 {
-    if (!stream_)
-        return;
     try {
+        // Waits for the callback to return and the queued audio to play out.
         if (!stream_->isStopped())
             stream_->stop();
     } catch (...) {
         logStreamFailure("stop");
     }
+}
+
+void AudioPlayer::closeStream()
+{
+    if (!stream_)
+        return;
+    stopStream();
     try {
         stream_->close();
     } catch (...) {

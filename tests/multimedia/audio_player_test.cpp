@@ -60,16 +60,13 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
             latest = std::max(latest, report.at(0).toLongLong());
     EXPECT_GT(latest, 2700);
 
-    const SoundSpan span = soundSpan(capture.path());
-    EXPECT_NEAR(span.length, 3.0, 0.1);
-    const ToneStats first = measureCapture(capture.path(), span.onset + 0.2, 1.6);
-    const ToneStats second = measureCapture(capture.path(), span.onset + 2.2, 0.6);
-    EXPECT_NEAR(first.frequency, 440, 10);
-    EXPECT_NEAR(second.frequency, 880, 20);
+    const std::string sound = soundOnly(capture.path());
+    EXPECT_NEAR(rawSeconds(sound), 3.0, 0.05);
+    EXPECT_NEAR(measureCapture(sound, 0.2, 1.6).frequency, 440, 10);
+    EXPECT_NEAR(measureCapture(sound, 2.2, 0.6).frequency, 880, 20);
     // Full volume passes the samples unchanged.
-    EXPECT_NEAR(measureCapture(capture.path(), span.onset + 0.2, 1.6, withoutGaps).rms /
-                    measureFile(soundFixture("tones.wav"), 0.2, 1.6).rms,
-                1.0, 0.03);
+    EXPECT_NEAR(measureCapture(sound, 0.2, 1.6).rms / measureFile(soundFixture("tones.wav"), 0.2, 1.6).rms, 1.0,
+                0.03);
 }
 
 TEST(AudioPlayerSound, SeekWhilePlayingDropsWhatWasReadBefore)
@@ -92,16 +89,17 @@ TEST(AudioPlayerSound, SeekWhilePlayingDropsWhatWasReadBefore)
     capture.finishAfter(0.3);
 
     // About 0.5 s of 440 Hz, then the last second of 880 Hz.
-    const SoundSpan span = soundSpan(capture.path());
-    EXPECT_NEAR(span.length, 1.5, 0.12);
-    EXPECT_NEAR(measureCapture(capture.path(), span.onset + 0.1, 0.3).frequency, 440, 10);
-    const double switchAt = span.onset + span.length - 1.0;
-    EXPECT_NEAR(measureCapture(capture.path(), switchAt + 0.1, 0.8).frequency, 880, 20);
+    const std::string sound = soundOnly(capture.path());
+    const double length = rawSeconds(sound);
+    EXPECT_NEAR(length, 1.5, 0.1);
+    EXPECT_NEAR(measureCapture(sound, 0.1, 0.3).frequency, 440, 10);
+    const double switchAt = length - 1.0;
+    EXPECT_NEAR(measureCapture(sound, switchAt + 0.1, 0.8).frequency, 880, 20);
     // Nothing of the 440 Hz read ahead before the seek follows the switch:
-    // 10 ms of it would give 0.22 here (a click of the loaded sink, 0.05).
+    // 10 ms of it would give 0.22 here.
     const std::vector<std::string> band = {"sinc", "300-600"};
-    const double before = measureCapture(capture.path(), span.onset + 0.1, 0.3, band).rms;
-    const double after = measureCapture(capture.path(), switchAt + 0.02, 0.2, band).rms;
+    const double before = measureCapture(sound, 0.1, 0.3, band).rms;
+    const double after = measureCapture(sound, switchAt + 0.02, 0.2, band).rms;
     EXPECT_LT(after, before * 0.15);
 }
 
@@ -142,9 +140,7 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
         EXPECT_LT(measureCapture(capture.path(), 0, 10).maximum, 1e-4) << "muted, the sink hears nothing";
         return;
     }
-    const SoundSpan span = soundSpan(capture.path());
-    EXPECT_NEAR(measureCapture(capture.path(), span.onset + 0.6, 0.3, withoutGaps).rms / reference, c.ratio,
-                c.ratio * 0.03);
+    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), 0.6, 0.3).rms / reference, c.ratio, c.ratio * 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioPlayerSound, AudioPlayerGain,
@@ -236,7 +232,7 @@ TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
     ASSERT_TRUE(waitFor([&] { return !sinkInputs().empty(); }));
     ASSERT_TRUE(waitFor([&] { return sinkInputs().empty(); }));
     capture.finishAfter(0.2);
-    EXPECT_NEAR(soundSpan(capture.path()).length, 1.0, 0.1);
+    EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.05);
 }
 
 TEST(AudioPlayerWithoutSound, NoServerListsNoDeviceAndStaysStoppedQuietly)

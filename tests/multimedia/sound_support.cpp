@@ -2,6 +2,7 @@
 // environment that points every player of the program at the null sink.
 #include "multimedia/sound_support.h"
 
+#include "media/media_fixtures.h"
 #include "qtplatform/qt_wait.h"
 #include "support/run_process.h"
 
@@ -104,36 +105,7 @@ ToneStats measure(std::vector<std::string> argv, double start, double length, co
             number(result.errors, "Maximum amplitude")};
 }
 
-double rawSeconds(const std::string& raw)
-{
-    boost::system::error_code ec;
-    const auto size = boost::filesystem::file_size(raw, ec);
-    return ec ? 0 : double(size) / kBytesPerSecond;
-}
-
-// The capture with leading (and with `bothEnds` also trailing) silence cut off.
-double secondsAfterTrim(const std::string& raw, bool bothEnds)
-{
-    const std::string out = raw + ".trimmed";
-    std::vector<std::string> argv = soxRaw(raw);
-    for (const char* word : {"-t", "raw"})
-        argv.emplace_back(word);
-    argv.push_back(out);
-    const std::vector<std::string> cut = {"silence", "1", "0.0005", "0.5%"};
-    argv.insert(argv.end(), cut.begin(), cut.end());
-    if (bothEnds) {
-        argv.emplace_back("reverse");
-        argv.insert(argv.end(), cut.begin(), cut.end());
-        argv.emplace_back("reverse");
-    }
-    const ProcessResult result = runProcess(argv);
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return rawSeconds(out);
-}
-
 } // namespace
-
-const std::vector<std::string> withoutGaps = {"silence", "1", "0.001", "0.5%", "-1", "0.001", "0.5%"};
 
 SoundServer::SoundServer(std::string dir) : dir_(std::move(dir))
 {
@@ -193,11 +165,26 @@ ToneStats measureFile(const std::string& file, double start, double length)
     return measure({"sox", file}, start, length, {});
 }
 
-SoundSpan soundSpan(const std::string& raw)
+double rawSeconds(const std::string& raw)
 {
-    const double total = rawSeconds(raw);
-    const double fromOnset = secondsAfterTrim(raw, false);
-    return {total - fromOnset, secondsAfterTrim(raw, true)};
+    boost::system::error_code ec;
+    const auto size = boost::filesystem::file_size(raw, ec);
+    return ec ? 0 : double(size) / kBytesPerSecond;
+}
+
+std::string soundOnly(const std::string& raw)
+{
+    const std::string out = raw + ".sound";
+    std::vector<std::string> argv = soxRaw(raw);
+    for (const char* word : {"-t", "raw"})
+        argv.emplace_back(word);
+    argv.push_back(out);
+    // Leading silence, then every silence of 1 ms or more.
+    for (const char* word : {"silence", "1", "0.001", "0.5%", "-1", "0.001", "0.5%"})
+        argv.emplace_back(word);
+    const ProcessResult result = runProcess(argv);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return out;
 }
 
 std::string soundFixture(const std::string& name)
@@ -219,19 +206,7 @@ std::string soundFixture(const std::string& name)
         {"silent.mkv",
          {"-f", "lavfi", "-i", "color=c=red:s=64x36:r=25:d=1,format=yuv420p", "-c:v", "mpeg4", "-q:v", "2"}},
     };
-    static TempDir folder;
-    static std::map<std::string, std::string> made;
-    if (auto found = made.find(name); found != made.end())
-        return found->second;
-    const std::string path = folder.file(name);
-    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
-    const auto& recipe = recipes.at(name);
-    argv.insert(argv.end(), recipe.begin(), recipe.end());
-    argv.push_back(path);
-    const ProcessResult result = runProcess(argv);
-    if (result.exitCode != 0)
-        ADD_FAILURE() << "ffmpeg could not make " << name << ": " << result.errors;
-    return made[name] = path;
+    return ffmpegFixture(recipes, name);
 }
 
 } // namespace framory::test

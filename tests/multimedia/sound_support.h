@@ -67,17 +67,14 @@ struct ToneStats {
 ToneStats measureCapture(const std::string& raw, double start, double length,
                          const std::vector<std::string>& effects = {});
 ToneStats measureFile(const std::string& file, double start, double length);
-// Cuts every silent stretch out first: a gap where the loaded test machine
-// let the sink run dry does not lower a level.
-extern const std::vector<std::string> withoutGaps;
 
-// Seconds from the start of the capture to its first sound, and the
-// length of the sound from there to the last sound.
-struct SoundSpan {
-    double onset = 0;
-    double length = 0;
-};
-SoundSpan soundSpan(const std::string& raw);
+// The sound of a capture without its silences: the silence before and after
+// it, and the gaps where the loaded machine let the sink run dry (the late
+// samples still play after such a gap). Positions in it are positions in
+// what was played. A new raw file beside the capture.
+std::string soundOnly(const std::string& raw);
+// The length of a raw capture.
+double rawSeconds(const std::string& raw);
 
 // The path of a media fixture made by ffmpeg on first use:
 //   "tones.wav"   2 s of 440 Hz then 1 s of 880 Hz, stereo 44100 Hz

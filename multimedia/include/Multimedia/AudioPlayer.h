@@ -96,6 +96,7 @@ private:
     bool hasOutputDevice() const;
     // Logs why when it fails and leaves stream_ empty.
     void openStream();
+    void stopStream();
     void closeStream();
     // New converter and amplifier, so nothing read before a seek or from an
     // earlier source is played. Only while no callback runs.
