@@ -141,6 +141,7 @@ void AudioPlayer::setTime(qlonglong time)
             stream_->start();
         } catch (...) {
             logStreamFailure("start");
+            stopTimeTimer();
             setState(StopState);
         }
     }
