@@ -21,9 +21,20 @@ using namespace framory::test;
 
 namespace {
 
+// Lengths of played sound are checked within 0.15 s: a sink that ran dry on
+// a loaded machine leaves clicks and bits of noise around its gaps.
 boost::shared_ptr<orvane::media::av_source> openFile(const std::string& name)
 {
     return orvane::media::av_source_creator::create(soundFixture(name).c_str());
+}
+
+// Which tone a stretch of played sound holds: its level around 440 Hz over
+// its level around 880 Hz (about 15 for the 440 Hz tone, 0.04 for the 880 Hz
+// one). Unlike a count of zero crossings, clicks of a loaded sink barely move it.
+double toneRatio(const std::string& sound, double start, double length)
+{
+    return measureCapture(sound, start, length, {"sinc", "300-600"}).rms /
+           measureCapture(sound, start, length, {"sinc", "700-1100"}).rms;
 }
 
 bool playToCompletion(AudioPlayer& player)
@@ -61,9 +72,9 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
     EXPECT_GT(latest, 2700);
 
     const std::string sound = soundOnly(capture.path());
-    EXPECT_NEAR(rawSeconds(sound), 3.0, 0.05);
-    EXPECT_NEAR(measureCapture(sound, 0.2, 1.6).frequency, 440, 10);
-    EXPECT_NEAR(measureCapture(sound, 2.2, 0.6).frequency, 880, 20);
+    EXPECT_NEAR(rawSeconds(sound), 3.0, 0.15);
+    EXPECT_GT(toneRatio(sound, 0.2, 1.6), 5) << "440 Hz first";
+    EXPECT_LT(toneRatio(sound, 2.2, 0.6), 0.2) << "then 880 Hz";
     // Full volume passes the samples unchanged.
     EXPECT_NEAR(measureCapture(sound, 0.2, 1.6).rms / measureFile(soundFixture("tones.wav"), 0.2, 1.6).rms, 1.0,
                 0.03);
@@ -91,16 +102,41 @@ TEST(AudioPlayerSound, SeekWhilePlayingDropsWhatWasReadBefore)
     // About 0.5 s of 440 Hz, then the last second of 880 Hz.
     const std::string sound = soundOnly(capture.path());
     const double length = rawSeconds(sound);
-    EXPECT_NEAR(length, 1.5, 0.1);
-    EXPECT_NEAR(measureCapture(sound, 0.1, 0.3).frequency, 440, 10);
+    EXPECT_NEAR(length, 1.5, 0.15);
+    EXPECT_GT(toneRatio(sound, 0.1, 0.3), 5) << "440 Hz first";
     const double switchAt = length - 1.0;
-    EXPECT_NEAR(measureCapture(sound, switchAt + 0.1, 0.8).frequency, 880, 20);
+    EXPECT_LT(toneRatio(sound, switchAt + 0.1, 0.8), 0.2) << "then 880 Hz";
     // Nothing of the 440 Hz read ahead before the seek follows the switch:
     // 10 ms of it would give 0.22 here.
     const std::vector<std::string> band = {"sinc", "300-600"};
     const double before = measureCapture(sound, 0.1, 0.3, band).rms;
     const double after = measureCapture(sound, switchAt + 0.02, 0.2, band).rms;
     EXPECT_LT(after, before * 0.15);
+}
+
+TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
+{
+    // Blocks of 400 ms: when the seek comes, most of the first one still
+    // waits in the player's buffers.
+    auto source = boost::make_shared<FakeSource>(0, 2000);
+    source->fakeAudio()->shape(400, 1000);
+    AudioPlayer player;
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+
+    Capture capture;
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }));
+    player.setTime(1000);
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    capture.finishAfter(0.3);
+
+    // About 0.1 s of 440 Hz, then 1 s of 880 Hz; the rest of the first block
+    // would have added up to 0.3 s of 440 Hz.
+    const std::string sound = soundOnly(capture.path());
+    EXPECT_NEAR(rawSeconds(sound), 1.1, 0.15);
+    EXPECT_LT(toneRatio(sound, 0.25, 0.5), 0.2) << "880 Hz right after the seek";
 }
 
 struct GainCase {
@@ -135,12 +171,12 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
     capture.finishAfter(0.3);
 
-    const double reference = measureFile(soundFixture("tone1s.wav"), 0.1, 0.3).rms;
+    const double reference = measureFile(soundFixture("tone1s.wav"), 0.45, 0.5).rms;
     if (c.ratio == 0) {
         EXPECT_LT(measureCapture(capture.path(), 0, 10).maximum, 1e-4) << "muted, the sink hears nothing";
         return;
     }
-    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), 0.6, 0.3).rms / reference, c.ratio, c.ratio * 0.03);
+    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), 0.45, 0.5).rms / reference, c.ratio, c.ratio * 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioPlayerSound, AudioPlayerGain,
@@ -232,7 +268,7 @@ TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
     ASSERT_TRUE(waitFor([&] { return !sinkInputs().empty(); }));
     ASSERT_TRUE(waitFor([&] { return sinkInputs().empty(); }));
     capture.finishAfter(0.2);
-    EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.05);
+    EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.15);
 }
 
 TEST(AudioPlayerWithoutSound, NoServerListsNoDeviceAndStaysStoppedQuietly)

@@ -93,9 +93,10 @@ public:
             changed_.notify_all();
             return {};
         }
-        length = std::min(length, duration_ - position_);
+        length = std::min(std::max(length, blockMs_), duration_ - position_);
+        const double frequency = position_ >= highFrom_ ? 880 : 440;
         auto block = boost::make_shared<orvane::media::audio_data_timed>(orvane::media::audio_data_timed{
-            orvane::media::audio_data::create_sin(format_, length, 440, 0.25), length, position_});
+            orvane::media::audio_data::create_sin(format_, length, frequency, 0.25), length, position_});
         position_ += length;
         return block;
     }
@@ -119,6 +120,15 @@ public:
         position_ = position;
     }
 
+    // Reads return at least `blockMs` (as a decoder returns whole packets);
+    // blocks starting at `highFrom` or later hold 880 Hz instead of 440 Hz.
+    void shape(double blockMs, double highFrom)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        blockMs_ = blockMs;
+        highFrom_ = highFrom;
+    }
+
     int ends() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -138,6 +148,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     double position_ = 0;
+    double blockMs_ = 0;
+    double highFrom_ = 1e300;
     int ends_ = 0;
 };
 

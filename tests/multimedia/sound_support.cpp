@@ -101,8 +101,7 @@ ToneStats measure(std::vector<std::string> argv, double start, double length, co
     argv.emplace_back("stat");
     const ProcessResult result = runProcess(argv);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return {number(result.errors, "RMS +amplitude"), number(result.errors, "Rough +frequency"),
-            number(result.errors, "Maximum amplitude")};
+    return {number(result.errors, "RMS +amplitude"), number(result.errors, "Maximum amplitude")};
 }
 
 } // namespace

@@ -58,7 +58,6 @@ private:
 // What sox reads in a stretch of a capture (or of a fixture file).
 struct ToneStats {
     double rms = 0;         // of the left channel
-    double frequency = 0;   // sox's rough frequency of the left channel, Hz
     double maximum = 0;     // largest absolute sample
 };
 
