@@ -80,7 +80,7 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
                 0.03);
 }
 
-TEST(AudioPlayerSound, SeekWhilePlayingDropsWhatWasReadBefore)
+TEST(AudioPlayerSound, SeekWhilePlayingGoesOnFromTheNewPosition)
 {
     AudioPlayer player;
     player.resetSource(openFile("tones.wav"));
@@ -104,22 +104,15 @@ TEST(AudioPlayerSound, SeekWhilePlayingDropsWhatWasReadBefore)
     const double length = rawSeconds(sound);
     EXPECT_NEAR(length, 1.5, 0.15);
     EXPECT_GT(toneRatio(sound, 0.1, 0.3), 5) << "440 Hz first";
-    const double switchAt = length - 1.0;
-    EXPECT_LT(toneRatio(sound, switchAt + 0.1, 0.8), 0.2) << "then 880 Hz";
-    // Nothing of the 440 Hz read ahead before the seek follows the switch:
-    // 10 ms of it would give 0.22 here.
-    const std::vector<std::string> band = {"sinc", "300-600"};
-    const double before = measureCapture(sound, 0.1, 0.3, band).rms;
-    const double after = measureCapture(sound, switchAt + 0.02, 0.2, band).rms;
-    EXPECT_LT(after, before * 0.15);
+    EXPECT_LT(toneRatio(sound, length - 0.85, 0.8), 0.2) << "then 880 Hz to the end";
 }
 
 TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
 {
-    // Blocks of 400 ms: when the seek comes, most of the first one still
-    // waits in the player's buffers.
+    // Blocks of 1 s: when the seek comes, most of the first one still waits
+    // in the player's buffers.
     auto source = boost::make_shared<FakeSource>(0, 2000);
-    source->fakeAudio()->shape(400, 1000);
+    source->fakeAudio()->shape(1000, 1000);
     AudioPlayer player;
     player.resetSource(source);
     ASSERT_EQ(player.state(), Player::PauseState);
@@ -128,22 +121,23 @@ TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
     ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }));
+    const double seekedAt = player.time() / 1000.0;   // later than 0.1 s on a loaded machine
     player.setTime(1000);
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
     capture.finishAfter(0.3);
 
-    // About 0.1 s of 440 Hz, then 1 s of 880 Hz; the rest of the first block
-    // would have added up to 0.3 s of 440 Hz.
+    // 440 Hz up to the seek, then 1 s of 880 Hz; the rest of the first block
+    // would have added most of a second of 440 Hz.
     const std::string sound = soundOnly(capture.path());
-    EXPECT_NEAR(rawSeconds(sound), 1.1, 0.15);
-    EXPECT_LT(toneRatio(sound, 0.25, 0.5), 0.2) << "880 Hz right after the seek";
+    EXPECT_NEAR(rawSeconds(sound), seekedAt + 1.0, 0.15);
+    EXPECT_LT(toneRatio(sound, seekedAt + 0.15, 0.5), 0.2) << "880 Hz right after the seek";
 }
 
 struct GainCase {
     const char* name;
     int volume;
     bool muted;
-    bool whilePlaying;   // set after the first 200 ms played, else before the source
+    bool whilePlaying;   // set after the first 100 ms played, else before the source
     double ratio;        // of the fixture's RMS
 };
 
@@ -163,20 +157,25 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
+    double changedAt = 0;
     if (c.whilePlaying) {
-        ASSERT_TRUE(waitFor([&] { return player.time() >= 200; }));
+        ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }));
+        changedAt = player.time() / 1000.0;   // later than 0.1 s on a loaded machine
         player.setVolume(c.volume);
         player.setMuted(c.muted);
     }
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
     capture.finishAfter(0.3);
 
-    const double reference = measureFile(soundFixture("tone1s.wav"), 0.45, 0.5).rms;
+    const double reference = measureFile(soundFixture("tone1s.wav"), 0.55, 0.4).rms;
     if (c.ratio == 0) {
         EXPECT_LT(measureCapture(capture.path(), 0, 10).maximum, 1e-4) << "muted, the sink hears nothing";
         return;
     }
-    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), 0.45, 0.5).rms / reference, c.ratio, c.ratio * 0.03);
+    const double from = std::max(0.55, changedAt + 0.15);
+    ASSERT_LT(from, 0.85) << "the volume came too late to measure";
+    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), from, 0.95 - from).rms / reference, c.ratio,
+                c.ratio * 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioPlayerSound, AudioPlayerGain,

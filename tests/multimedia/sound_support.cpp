@@ -178,8 +178,9 @@ std::string soundOnly(const std::string& raw)
     for (const char* word : {"-t", "raw"})
         argv.emplace_back(word);
     argv.push_back(out);
-    // Leading silence, then every silence of 1 ms or more.
-    for (const char* word : {"silence", "1", "0.001", "0.5%", "-1", "0.001", "0.5%"})
+    // Leading silence, then every silence of 0.2 ms or more, of which sox
+    // keeps 0.2 ms (a 440 Hz tone stays under 0.5 % for some 50 µs only).
+    for (const char* word : {"silence", "1", "0.0002", "0.5%", "-1", "0.0002", "0.5%"})
         argv.emplace_back(word);
     const ProcessResult result = runProcess(argv);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
