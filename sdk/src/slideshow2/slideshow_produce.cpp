@@ -1,0 +1,38 @@
+// slideshow_produce, slideshow_produce_simple.
+
+#include "orvane/slideshow2/slideshow_produce.h"
+
+#include "slideshow2/slideshow_produce_simple_impl.h"
+
+#include <boost/make_shared.hpp>
+
+namespace orvane::media::slideshow2 {
+
+slideshow_produce::slideshow_produce(boost::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+slideshow_produce::~slideshow_produce()
+{
+    // A render still running would encode for nobody: it is stopped, and
+    // waited for unless this runs on the render thread itself.
+    impl_->cancel();
+}
+
+void slideshow_produce::produce(const OnProgress& on_progress, const OnFinish& on_finish)
+{
+    impl_->produce(on_progress, on_finish);
+}
+
+void slideshow_produce::pause() { impl_->pause(); }
+
+void slideshow_produce::resume() { impl_->resume(); }
+
+void slideshow_produce::cancel() { impl_->cancel(); }
+
+slideshow_produce_simple::slideshow_produce_simple(const av_source_ptr& source,
+                                                   const boost::function<void(bool)>& output_enabled,
+                                                   const std::string& output_path, const media_settings_ptr& settings)
+    : slideshow_produce(boost::make_shared<slideshow_produce_simple_impl>(source, output_enabled, output_path, settings))
+{
+}
+
+} // namespace orvane::media::slideshow2
