@@ -1,4 +1,5 @@
 #include "orvane/atomic_file.h"
+#include "orvane/errors.h"
 
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
@@ -64,6 +65,42 @@ TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporaryFile)
 
     EXPECT_FALSE(write(dir.path() / "folder" / "inside" / "below", "bytes"));
     EXPECT_EQ(readFile((target / "inside").string()), "kept");
+}
+
+// The render's way: a writer fills a hidden file beside the target by path;
+// only a commit puts it in place, anything else removes it.
+TEST(ReplacementFile, TargetChangesOnlyOnCommit)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "Summer.mp4";
+    std::ofstream(target.string()) << "earlier";
+    ::chmod(target.c_str(), 0640);
+    {
+        orvane::replacement_file file(target);
+        EXPECT_EQ(fs::path(file.path()).parent_path(), dir.path());
+        EXPECT_EQ(fs::path(file.path()).filename().string().front(), '.');
+        std::ofstream(file.path()) << "abandoned";
+    }
+    EXPECT_EQ(readFile(target.string()), "earlier");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+
+    orvane::replacement_file file(target);
+    std::ofstream(file.path()) << "complete";
+    file.commit();
+    EXPECT_EQ(readFile(target.string()), "complete");
+    struct stat info {};
+    ::stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(ReplacementFile, FolderThatCannotTakeTheFileThrows)
+{
+    TempDir dir;
+    std::ofstream((dir.path() / "a-file").string()) << "x";
+    for (const fs::path& target : {dir.path() / "missing" / "out.mp4", dir.path() / "a-file" / "out.mp4"})
+        EXPECT_THROW(orvane::replacement_file{target}, orvane::errors::failure) << target;
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 } // namespace
