@@ -1,0 +1,22 @@
+#include "orvane/cpu_count.h"
+
+#include <sched.h>
+
+#include <thread>
+
+namespace orvane {
+
+unsigned available_cpu_count()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine > 0 ? machine : 1;
+}
+
+} // namespace orvane
