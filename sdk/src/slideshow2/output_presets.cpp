@@ -4,12 +4,12 @@
 
 #include "slideshow2/produce_errors.h"
 
+#include "orvane/cpu_count.h"
+
 #include <boost/throw_exception.hpp>
 
 #include <algorithm>
 #include <iterator>
-
-#include <sched.h>
 
 namespace orvane::media::slideshow2 {
 
@@ -75,18 +75,6 @@ constexpr int audio_bitrate = 360000;
 // The mp2 encoder refuses 360000 bit/s (not one of its MPEG-1 layer II rates).
 constexpr int mpeg_audio_bitrate = 384000;
 
-// The CPUs this process may run on: a render confined to two cores by
-// taskset or a container should not start one encoder thread per core of the
-// machine.
-unsigned usable_cpu_count()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return 1;
-}
-
 } // namespace
 
 media_settings_ptr apply_preset(const std::string& name, media_settings_ptr settings)
@@ -97,7 +85,9 @@ media_settings_ptr apply_preset(const std::string& name, media_settings_ptr sett
         BOOST_THROW_EXCEPTION(error_invalid_preset());
     const preset& p = *found;
 
-    settings->set_param<unsigned>("ffmpeg/video/threads[int]", usable_cpu_count());
+    // The CPUs this process may run on: a render confined to two cores should
+    // not start an encoder thread for every core of the machine.
+    settings->set_param<unsigned>("ffmpeg/video/threads[int]", available_cpu_count());
     if (p.x264) {
         settings->set_param<double>("ffmpeg/video/crf[float]", p.x264->crf);
         settings->set_param("ffmpeg/video/profile[str]", p.x264->profile);

@@ -1,8 +1,11 @@
-// slideshow_produce, slideshow_produce_simple.
+// slideshow_produce, slideshow_produce_simple, slideshow_produce_creator.
 
 #include "orvane/slideshow2/slideshow_produce.h"
 
 #include "slideshow2/slideshow_produce_simple_impl.h"
+
+#include "orvane/orv_log.h"
+#include "orvane/slideshow2/slideshow.h"
 
 #include <boost/make_shared.hpp>
 
@@ -33,6 +36,16 @@ slideshow_produce_simple::slideshow_produce_simple(const av_source_ptr& source,
                                                    const std::string& output_path, const media_settings_ptr& settings)
     : slideshow_produce(boost::make_shared<slideshow_produce_simple_impl>(source, output_enabled, output_path, settings))
 {
+}
+
+slideshow_produce_ptr slideshow_produce_creator::create(const slideshow_ptr& slideshow, const std::string& output_path,
+                                                        const media_settings_ptr& settings)
+{
+    orv_log_record(orv_log_info, "[slideshow_produce_creator]");
+    // The switch holds the slideshow for as long as the producer lives.
+    return boost::make_shared<slideshow_produce_simple>(
+        slideshow->get_slideshow_source(), [slideshow](bool on) { slideshow->output_enabled(on); }, output_path,
+        settings);
 }
 
 } // namespace orvane::media::slideshow2

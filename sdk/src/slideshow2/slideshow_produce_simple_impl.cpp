@@ -69,7 +69,7 @@ slideshow_produce_simple_impl::slideshow_produce_simple_impl(const av_source_ptr
                                                              const output_switch& output_enabled,
                                                              const std::string& output_path,
                                                              const media_settings_ptr& settings)
-    : source_(source), output_enabled_(output_enabled), output_path_(output_path)
+    : output_enabled_(output_enabled), source_(source), output_path_(output_path)
 {
     try {
         build(settings);

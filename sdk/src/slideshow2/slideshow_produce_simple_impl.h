@@ -58,8 +58,9 @@ private:
     void discard_output() noexcept;
     void switch_output_off() noexcept;
 
+    // Holds the slideshow, which is released after its source.
+    output_switch output_enabled_;
     av_source_ptr source_;
-    output_switch output_enabled_;   // holds the slideshow
     std::string output_path_;
     std::unique_ptr<replacement_file> output_file_;
     // The muxer refers to the encoders' codec contexts: it is declared after
