@@ -1,12 +1,14 @@
-// Every output preset renders a 12-second slideshow with a sine soundtrack
-// into a file that ffprobe and ffmpeg's decoder accept as asked.
+// Every output preset renders a 12-second slideshow of three photos with
+// pan-and-zoom, cross-fades and a sine soundtrack into a file that ffprobe
+// and ffmpeg's decoder accept as asked.
 
-#include "generated_source.h"
 #include "produce_fixtures.h"
+#include "render_fixtures.h"
 
+#include "orvane/media/audio_track.h"
+#include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +22,7 @@ using slideshow2::slideshow_produce;
 namespace {
 
 constexpr double duration_s = 12;
+constexpr double transition_s = 1;
 constexpr double frame_s = 0.04;   // 25 frames per second
 
 struct preset_render {
@@ -35,6 +38,36 @@ struct preset_render {
 void PrintTo(const preset_render& c, std::ostream* os) { *os << c.name; }
 
 class PresetRender : public testing::TestWithParam<preset_render> {};
+
+// A JPEG of ffmpeg's test picture at `second`: smooth, so that x264 spends
+// little on it under the sanitizers.
+std::string photo(const TempDir& dir, const std::string& name, const char* size, int second)
+{
+    const std::string path = dir.file(name);
+    const auto made = framory::test::runProcess(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", std::string("testsrc2=rate=1:size=") + size, "-ss", std::to_string(second), "-frames:v", "1", "-q:v", "3", "-y", path});
+    EXPECT_EQ(made.exitCode, 0) << made.errors;
+    return path;
+}
+
+// Three slides of 4 s with 1 s cross-fades and pan-and-zoom, in 16/9, over
+// the sine track: 12 s.
+orvane::media::slideshow2::slideshow_ptr three_slides(const TempDir& dir)
+{
+    auto show = framory::test::new_slideshow();
+    show->apply_settings(framory::test::settings_of({{"frame-aspect", "16/9"},
+                                                     {"slide-duration", "4"},
+                                                     {"transition-duration", "1"},   // transition_s
+                                                     {"ken-burns", "1"},
+                                                     {"face-detect", "0"}}));
+    const std::string photos[] = {photo(dir, "landscape.jpg", "2400x1800", 1), photo(dir, "wide.jpg", "2400x1600", 5),
+                                  photo(dir, "portrait.jpg", "1200x1800", 9)};
+    for (const auto& path : photos)
+        EXPECT_EQ(framory::test::open_and_wait(*show->add_slide(), path), slideshow2::slide::open_ok) << path;
+    show->set_audio(orvane::media::audio_track_create::open_audio(framory::test::makeSineFile(dir).c_str(), nullptr,
+                                                                   false));
+    return show;
+}
 
 double number(const nlohmann::json& value)
 {
@@ -52,10 +85,9 @@ TEST_P(PresetRender, PassesFfprobe)
     const preset_render& c = GetParam();
     TempDir dir;
     const std::string path = dir.file(std::string("Trip.") + c.extension);
-    auto source = framory::test::generated_source::create(duration_s * 1000, framory::test::makeSineFile(dir));
     framory::test::render_record record;
-    auto producer = boost::make_shared<slideshow2::slideshow_produce_simple>(
-        source, boost::function<void(bool)>(), path, media_settings::create("produce-preset", c.name));
+    auto producer = slideshow2::slideshow_produce_creator::create(three_slides(dir), path,
+                                                                  media_settings::create("produce-preset", c.name));
     producer->produce({}, record.on_finish());
     ASSERT_TRUE(record.wait_finish());
     ASSERT_EQ(record.results(), std::vector<slideshow_produce::Result>{slideshow_produce::result_done});
@@ -77,11 +109,12 @@ TEST_P(PresetRender, PassesFfprobe)
     // MPEG program streams give no stream durations: the container's is the video's.
     const double video_duration = number(video.contains("duration") ? video["duration"] : probed["format"]["duration"]);
     EXPECT_NEAR(video_duration, duration_s, frame_s);
-    // The sound lasts as long, give or take the encoder's padding of its last
-    // frame and, in avi (which cannot mark it), mp3's start-up delay: ffmpeg's
-    // own avi files of 12 s of mp3 last 12.12 s.
+    // The slideshow's sound fades out to its end at 0.2 transitions before the
+    // video's, give or take the encoder's padding of its last frame and, in
+    // avi (which cannot mark it), mp3's start-up delay: ffmpeg's own avi files
+    // of 12 s of mp3 last 12.12 s.
     if (audio.contains("duration"))
-        EXPECT_NEAR(number(audio["duration"]), duration_s, 0.13);
+        EXPECT_NEAR(number(audio["duration"]), duration_s - 0.2 * transition_s, 0.13);
     EXPECT_EQ(framory::test::decode_errors(path), "");
 }
 
