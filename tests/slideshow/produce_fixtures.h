@@ -60,8 +60,9 @@ public:
         changed_.notify_all();
     }
 
-    // False when the render has not finished within the deadline.
-    bool wait_finish(std::chrono::seconds deadline = std::chrono::seconds(300))
+    // False when the render has not finished within the deadline (a 4K
+    // render under the sanitizers takes minutes on two cores).
+    bool wait_finish(std::chrono::seconds deadline = std::chrono::seconds(1200))
     {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, deadline, [this] { return !results_.empty(); });
