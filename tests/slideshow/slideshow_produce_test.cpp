@@ -233,15 +233,21 @@ TEST_F(Produce, ReleasingTheProducerWhileRenderingCancelsAndWaits)
     EXPECT_TRUE(files_in(out_).empty());
 }
 
+// Also when the finish comes at once (an invalid preset), possibly before
+// `produce` has returned on this thread.
 TEST_F(Produce, ReleasingTheProducerInTheFinishCallback)
 {
-    auto producer = this->producer(source(1000));
-    producer->produce({}, [&](slideshow_produce::Result result) {
-        producer.reset();
-        record_.finished(result);
-    });
-    ASSERT_TRUE(record_.wait_finish());
-    EXPECT_EQ(record_.results(), std::vector<slideshow_produce::Result>{slideshow_produce::result_done});
+    for (const auto& [preset, expected] : {std::make_pair("default", slideshow_produce::result_done),
+                                           std::make_pair("none", slideshow_produce::result_invalid_preset)}) {
+        render_record record;
+        auto producer = this->producer(source(1000), media_settings::create("produce-preset", preset));
+        producer->produce({}, [&](slideshow_produce::Result result) {
+            producer.reset();
+            record.finished(result);
+        });
+        ASSERT_TRUE(record.wait_finish());
+        EXPECT_EQ(record.results(), std::vector<slideshow_produce::Result>{expected});
+    }
     EXPECT_EQ(framory::test::decode_errors(target_.string()), "");
 }
 

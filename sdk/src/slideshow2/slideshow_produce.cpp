@@ -22,7 +22,9 @@ slideshow_produce::~slideshow_produce()
 
 void slideshow_produce::produce(const OnProgress& on_progress, const OnFinish& on_finish)
 {
-    impl_->produce(on_progress, on_finish);
+    // A finish callback may release this producer before produce returns.
+    const boost::shared_ptr<Impl> impl = impl_;
+    impl->produce(on_progress, on_finish);
 }
 
 void slideshow_produce::pause() { impl_->pause(); }

@@ -191,12 +191,15 @@ void slideshow_produce_simple_impl::produce(const slideshow_produce::OnProgress&
         return;
     }
     produced_ = true;
+    // Kept until the thread handle is stored: a render that fails at once may
+    // drop every other reference first.
+    const boost::shared_ptr<slideshow_produce_simple_impl> self = shared_from_this();
     // The thread's own reference keeps this object alive until the render has
     // ended. It is moved out of the thread's function object, which the
     // thread handle in this object keeps until a join: left there, it would
     // keep this object alive for ever when no one joins.
-    render_thread_ = boost::thread([self = shared_from_this(), on_progress, on_finish]() mutable {
-        const boost::shared_ptr<slideshow_produce_simple_impl> keep = std::move(self);
+    render_thread_ = boost::thread([thread_self = self, on_progress, on_finish]() mutable {
+        const boost::shared_ptr<slideshow_produce_simple_impl> keep = std::move(thread_self);
         const slideshow_produce::OnProgress progress = std::move(on_progress);
         const slideshow_produce::OnFinish finish = std::move(on_finish);
         keep->produce_impl(progress, finish);
