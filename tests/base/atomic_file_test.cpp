@@ -28,6 +28,13 @@ std::size_t entriesIn(const fs::path& folder)
     return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
 }
 
+unsigned permissionsOf(const fs::path& file)
+{
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
 TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions)
 {
     TempDir dir;
@@ -37,9 +44,7 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions)
 
     ASSERT_TRUE(write(target, "new"));
     EXPECT_EQ(readFile(target.string()), "new");
-    struct stat info {};
-    ::stat(target.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(permissionsOf(target), 0640u);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
@@ -88,9 +93,7 @@ TEST(ReplacementFile, TargetChangesOnlyOnCommit)
     std::ofstream(file.path()) << "complete";
     file.commit();
     EXPECT_EQ(readFile(target.string()), "complete");
-    struct stat info {};
-    ::stat(target.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(permissionsOf(target), 0640u);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
