@@ -3,13 +3,18 @@
 #include "slideshow2/gil_compose_frame.h"
 
 #include "media/log_capture.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +106,7 @@ const placement_case placements[] = {
     {"saturating", {1.7, 0, 0, 1.7, 0, 0}, 3.5},
     {"negativeWeight", {1.1, 0, 0, 1.1, -1, -1}, -0.6},
     {"singular", {1, 2, 1, 2, 0, 0}, 1},
+    {"weightNotANumber", {1, 0, 0, 1, 0, 0}, std::numeric_limits<double>::quiet_NaN()},
 };
 
 class ComposeMatchesReference : public testing::TestWithParam<placement_case> {};
@@ -180,6 +186,22 @@ TEST(ComposeFrame, TwoWeightedPhotosAddAndSaturate)
     EXPECT_EQ(gil::const_view(frame)(2, 1), gil::rgb8_pixel_t(255, 150, 14));
     compose.clear();
     EXPECT_EQ(gil::const_view(frame)(2, 1), gil::rgb8_pixel_t(0, 0, 0));
+}
+
+// The same comparisons through the plain loop used where the processor
+// lacks AVX2: this program again, told to take that loop.
+TEST(ComposeFrame, PlainLoopMatchesReferenceToo)
+{
+    if (std::getenv("ORVANE_COMPOSE_NO_AVX2"))
+        GTEST_SKIP() << "already the plain loop";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const framory::test::ProcessResult run =
+        framory::test::runProcess({"env", "ORVANE_COMPOSE_NO_AVX2=1", self,
+                                   "--gtest_filter=*ComposeMatchesReference*:ComposeFrame.*:-*PlainLoop*"});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
 }
 
 TEST(ComposeFrame, LogsAverageRateWhenDestroyed)

@@ -43,32 +43,36 @@ show2::slideshow_ptr show_of(int slides, const char* slide_s)
     return show;
 }
 
-class FrameSteps : public testing::TestWithParam<bool> {};
+class FrameSteps : public testing::TestWithParam<bool> {
+protected:
+    // Every frame from 0, then one more read, which must be the end.
+    std::vector<frame_time> frames_of(int slides, const char* slide_s)
+    {
+        show2::slideshow_ptr show = show_of(slides, slide_s);
+        show->output_enabled(GetParam());
+        auto source = show->get_slideshow_source();
+        source->seek(0);
+        std::vector<frame_time> frames = read_all(*source);
+        EXPECT_FALSE(source->video()->read_video());
+        return frames;
+    }
+};
 
 // 12 s at 25 fps: 300 frames 40 ms apart, then the end.
 TEST_P(FrameSteps, TwelveSecondsGiveThreeHundredFrames)
 {
-    show2::slideshow_ptr show = show_of(3, "4");
-    show->output_enabled(GetParam());
-    auto source = show->get_slideshow_source();
-    source->seek(0);
-    const std::vector<frame_time> frames = read_all(*source);
+    const std::vector<frame_time> frames = frames_of(3, "4");
     ASSERT_EQ(frames.size(), 300u);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         EXPECT_DOUBLE_EQ(frames[k].position, 40.0 * k) << k;
         EXPECT_DOUBLE_EQ(frames[k].duration, 40.0) << k;
     }
-    EXPECT_FALSE(source->video()->read_video());
 }
 
 // 1010 ms: the 26th frame starts at 1000 and is cut to 10 ms.
 TEST_P(FrameSteps, LastFrameEndsAtTheDuration)
 {
-    show2::slideshow_ptr show = show_of(1, "1.01");
-    show->output_enabled(GetParam());
-    auto source = show->get_slideshow_source();
-    source->seek(0);
-    const std::vector<frame_time> frames = read_all(*source);
+    const std::vector<frame_time> frames = frames_of(1, "1.01");
     ASSERT_EQ(frames.size(), 26u);
     EXPECT_NEAR(frames.back().position, 1000, 1e-9);
     EXPECT_NEAR(frames.back().duration, 10, 1e-9);

@@ -1,12 +1,14 @@
 #pragma once
-// Slideshows for the renderer's tests: solid-colour JPEG photos made with
-// cjpeg, slides opened on them (waiting for the open to end), settings
-// applied from a short list, and access to the renderer behind the facade.
+// Slideshows for the renderer's tests: solid-colour JPEG photos (made with
+// cjpeg through the image tests' makeJpeg), slides opened on them, waiting
+// for the open to end, settings applied from a short list, and the renderer
+// behind the facade.
 
 #include "slideshow2/gil_slideshow_cache.h"
 #include "slideshow2/gil_slideshow_core.h"
 #include "slideshow2/gil_slideshow_impl.h"
 
+#include "image/jpeg_fixtures.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +20,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -32,17 +33,11 @@ namespace show2 = orvane::media::slideshow2;
 inline std::string solid_jpeg(const TempDir& dir, const std::string& name, int width, int height, int r, int g,
                               int b)
 {
-    const std::string ppm = dir.file(name + ".ppm"), jpeg = dir.file(name + ".jpg");
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << width << " " << height << "\n255\n";
-        const char pixel[3] = {char(r), char(g), char(b)};
-        for (int i = 0; i < width * height; ++i)
-            out.write(pixel, 3);
-    }
-    const ProcessResult made = runProcess({"cjpeg", "-quality", "100", "-outfile", jpeg, ppm});
-    EXPECT_EQ(made.exitCode, 0) << made.errors;
-    return jpeg;
+    boost::gil::rgb8_image_t picture(width, height);
+    boost::gil::fill_pixels(boost::gil::view(picture), boost::gil::rgb8_pixel_t(r, g, b));
+    const std::string path = dir.file(name + ".jpg");
+    image::makeJpeg(boost::gil::const_view(picture), path, {"-quality", "100"});
+    return path;
 }
 
 inline orvane::media_settings_ptr settings_of(std::initializer_list<std::pair<const char*, const char*>> pairs)

@@ -19,16 +19,21 @@ struct orvane_facedetect_context {
 
 namespace {
 
-// The cascade from XML text in memory (OpenCV's new cascade format).
+// The cascade from XML text in memory (OpenCV's new cascade format); null
+// when the text holds none (OpenCV throws for text that is not XML at all).
 std::unique_ptr<cv::CascadeClassifier> read_cascade(const std::string& xml)
 {
-    cv::FileStorage storage(xml, cv::FileStorage::READ | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_XML);
-    if (!storage.isOpened())
+    try {
+        cv::FileStorage storage(xml, cv::FileStorage::READ | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_XML);
+        if (!storage.isOpened())
+            return nullptr;
+        auto classifier = std::make_unique<cv::CascadeClassifier>();
+        if (!classifier->read(storage.getFirstTopLevelNode()) || classifier->empty())
+            return nullptr;
+        return classifier;
+    } catch (const cv::Exception&) {
         return nullptr;
-    auto classifier = std::make_unique<cv::CascadeClassifier>();
-    if (!classifier->read(storage.getFirstTopLevelNode()) || classifier->empty())
-        return nullptr;
-    return classifier;
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <immintrin.h>
@@ -220,8 +221,12 @@ ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t 
 
 using draw_row_function = void (*)(const layer_plan&, double, std::ptrdiff_t, std::uint8_t*);
 
+// ORVANE_COMPOSE_NO_AVX2=1 takes the plain loop on any processor, so its
+// bytes can be checked where AVX2 would always be chosen.
 draw_row_function pick_draw_row()
 {
+    if (const char* no_avx2 = std::getenv("ORVANE_COMPOSE_NO_AVX2"); no_avx2 && std::strcmp(no_avx2, "1") == 0)
+        return draw_row_plain;
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? draw_row_avx2 : draw_row_plain;
 }

@@ -13,6 +13,8 @@
 // with w00 = (1 − fx)(1 − fy)·α, w10 = fx(1 − fy)·α, w01 = (1 − fx)fy·α,
 // w11 = fx·fy·α, all in double precision in exactly this order; the frame
 // byte becomes that sum plus the byte, clamped to 0..255 and truncated.
+// A layer whose weight is not a finite number is not drawn; a singular map
+// (det = 0) puts every point outside.
 // The fast path keeps every operation and its order, so its bytes equal a
 // plain per-pixel loop's (tests hold such a loop).
 
