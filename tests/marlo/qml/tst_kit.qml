@@ -103,7 +103,13 @@ Item {
                 "RoundedButton {}", "IconButton { iconSource: 'qrc:/image/cross.png' }", "Checkbox {}", "Switch {}",
                 "Slider {}", "TextField {}", "DateTextField {}", "Label { text: 'x' }", "Spinner {}",
                 "StateHandler { contentState: StateHandler.LoadingState }", "Menu {}", "TextFieldMenu {}",
-                "BackgroundGradient {}", "Tooltip {}",
+                "BackgroundGradient {}", "Tooltip {}", "ComboBox { model: ['a', 'b'] }", "FlickableContent {}",
+                "ScrollBar {}", "Badge {}", "NumberBadge { number: 1200 }", "LinkButton { text: 'x' }",
+                "TextButton { text: 'x' }", "SuccessIndicator {}", "TooltipIcon {}", "UserButton {}", "ModalWindow {}",
+                "BlockButton { text: 'x'; imageSource: 'qrc:/image/user.png' }", "NewsList {}",
+                "Advertisement {}", "ControlPanel { viewModel: null }", "ControlPanelPopup {}",
+                "MenuItem { text: 'x' }", "MenuSeparator {}",
+                "TitledSlider { targetValue: 1 }", "NewsStoriesView { slidesModel: [] }",
             ].map(function(source) { return { tag: source, source: source } })
         }
         function test_every_component_instantiates(data) {
