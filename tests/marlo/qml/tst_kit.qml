@@ -110,6 +110,14 @@ Item {
                 "Advertisement {}", "ControlPanel { viewModel: null }", "ControlPanelPopup {}",
                 "MenuItem { text: 'x' }", "MenuSeparator {}",
                 "TitledSlider { targetValue: 1 }", "NewsStoriesView { slidesModel: [] }",
+                "ShadowButton { text: 'x' }", "IconRoundButton {}", "RadioButton { text: 'x'; description: 'y' }",
+                "TitledSwitch { title: 'x' }", "TitledComboBox { title: 'x' }", "TitledRadioButtonGroup { title: 'x' }",
+                "TextFieldButton { buttonText: 'x' }", "SearchBox { text: 'x' }", "DropdownButton { model: ['a'] }",
+                "DatePicker {}", "Popup {}", "InfoPopup { description: 'x' }", "ErrorPopup { description: 'x' }",
+                "TabButton { text: 'x' }", "SideBar { tabsModel: [{ title: 'a' }] }", "TabLink { text: 'x' }",
+                "TabsBar { tabsModel: [{ title: 'a' }, { title: 'b' }] }", "Settings {}",
+                "ActionBadge { title: 'x'; buttonText: 'y' }", "AccountSettings { serviceName: 'x' }",
+                "Onboarding { stepTexts: [{ stepText: 'Step 1%1Welcome' }] }", "OnboardingStep { description: 'x' }",
             ].map(function(source) { return { tag: source, source: source } })
         }
         function test_every_component_instantiates(data) {
