@@ -7,7 +7,7 @@ import orvane.gui.marlo 1.0 as Marlo
 Rectangle {
     id: root
 
-    required property var viewModel
+    property var viewModel: null
     property bool allNotificationsMode: false
     readonly property var pictures: ["qrc:/image/notification-web.png", "qrc:/image/notification-info.png",
                                      "qrc:/image/notification-done.png", "qrc:/image/notification-error.png"]
