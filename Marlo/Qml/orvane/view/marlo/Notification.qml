@@ -56,6 +56,7 @@ Rectangle {
             textFormat: Text.StyledText
             wrapMode: Text.Wrap
             color: Gui.Theme.palette.textSecondaryColor
+            linkColor: Gui.Theme.palette.linkColor
             onLinkActivated: Marlo.Links.open(link)
         }
         Row {
