@@ -2,29 +2,19 @@
 // llvmpipe), shown through the window host with a product theme in a light
 // and a dark palette: every staged picture is taken, the kit writes no QML
 // warning, and the screenshots stay in the build tree for a person to look at.
+#include "support/qt/colour_count.h"
 #include "support/qt/xvfb.h"
 
 #include <QDir>
-#include <QImage>
 #include <QProcess>
-#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using framory::test::colourCount;
 using framory::test::kXvfbDeadlineMs;
-
-int colourCount(const QString& file)
-{
-    const QImage image(file);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 
 TEST(MarloWindow, KitMainViewThroughTheWindowHostInLightAndDarkPalettes)
 {
