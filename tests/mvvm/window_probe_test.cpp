@@ -4,7 +4,6 @@
 // shortcut with its vetting, the size hints X11 sees and the exit code.
 #include "support/qt/qstring_printer.h"
 #include "support/qt/xvfb.h"
-#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>
@@ -65,17 +64,6 @@ void startProbe(QProcess& probe, const QProcessEnvironment& env, const QString& 
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(QStringLiteral(FRAMORY_WINDOW_PROBE), {view});
     ASSERT_TRUE(probe.waitForStarted(kDeadlineMs));
-}
-
-// Waits for the probe's end; its exit code, or -1 when it crashed or hung.
-int finish(QProcess& probe)
-{
-    if (!probe.waitForFinished(kDeadlineMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        return -1;
-    }
-    return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
 }
 
 TEST(MvvmWindowProbe, FixedSizeMainWindowLeavesTheStoredRectangleAcrossRuns)
