@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     for (const QString& name : names) {
         QVariant staged;
         QMetaObject::invokeMethod(view->rootObject(), "stage", Q_RETURN_ARG(QVariant, staged), Q_ARG(QVariant, name));
-        settle(900); // animations finish
+        settle(600); // animations finish
         const QImage image = view->grabWindow();
         if (!staged.toBool() || image.isNull() || !image.save(shots + QStringLiteral("/marlo-") + name + suffix + QStringLiteral(".png")))
             ++failures;
