@@ -100,7 +100,7 @@ void makeRequest(Request& request, const std::string& target, RequestOptionTree&
 
 void setLimits(HeaderParser& parser)
 {
-    parser.header_limit(32768);
+    parser.header_limit(maxHeaderBytes);
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
 }
 
@@ -145,24 +145,34 @@ private:
         readHeader(lock);
     }
 
+    // Reads and parses what arrives until the header is complete, counting
+    // the header's bytes: the fields are parsed as they come, so the count,
+    // not the buffer, bounds the header.
     void readHeader(Lock&)
     {
         parser_->eager(false);
-        bhttp::async_read_header(stream_, owner_->buffer, *parser_,
-                                 [self = this->shared_from_this()](error_code ec, std::size_t) { self->read(ec); });
+        bhttp::async_read_some(stream_, owner_->buffer, *parser_,
+                               [self = this->shared_from_this()](error_code ec, std::size_t n) { self->read(ec, n); });
     }
 
-    void read(error_code ec)
+    void read(error_code ec, std::size_t parsed)
     {
         Lock lock(owner_->mutex);
+        headerBytes_ += parsed;
+        if (ec == bhttp::error::header_limit || (!ec && headerBytes_ > maxHeaderBytes) ||
+            (!ec && !parser_->is_header_done() && headerBytes_ >= maxHeaderBytes))
+            ec = bhttp::error::buffer_overflow;
         if (ec)
             return finish(lock, ec);
+        if (!parser_->is_header_done())
+            return readHeader(lock);
         const unsigned status = parser_->get().result_int();
         if (status / 100 == 1 && status != 101) {
             // An interim response: the final one follows on the same stream.
             log_.write(severity::trace, "skipping interim response ", status);
             parser_ = std::make_unique<HeaderParser>();
             setLimits(*parser_);
+            headerBytes_ = 0;
             return readHeader(lock);
         }
         log_.write(severity::trace, "got response:\n", redacted(parser_->get().base()));
@@ -188,6 +198,7 @@ private:
     std::string target_;
     OpenHandler handler_;
     std::unique_ptr<HeaderParser> parser_;
+    std::size_t headerBytes_ = 0;
     Request request_;
     logger_t<false> log_;
 };
