@@ -56,7 +56,8 @@ boost::optional<UrlParts> parseUrl(const std::string& url)
 
 boost::optional<std::string> resolveUrl(const std::string& base, const std::string& reference)
 {
-    const auto parsedBase = boost::urls::parse_uri(encodeRawBytes(base));
+    const std::string encodedBase = encodeRawBytes(base);
+    const auto parsedBase = boost::urls::parse_uri(encodedBase);
     const std::string encoded = encodeRawBytes(reference);
     const auto parsedReference = boost::urls::parse_uri_reference(encoded);
     if (!parsedBase || !parsedReference)
