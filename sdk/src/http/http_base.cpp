@@ -55,6 +55,18 @@ const void* logTag(const HttpBase* connection)
     return connection->tag() ? connection->tag() : connection;
 }
 
+boost::shared_ptr<HttpBase> resumeWith(const boost::weak_ptr<HttpBase>& connection, Lock& lock, error_code& ec)
+{
+    auto owner = connection.lock();
+    if (!owner) {
+        if (!ec)
+            ec = asio::error::bad_descriptor;
+        return owner;
+    }
+    lock = Lock(owner->mutex);
+    return owner;
+}
+
 std::string codeText(const error_code& ec)
 {
     return std::string(ec.category().name()) + ":" + std::to_string(ec.value());
@@ -95,18 +107,7 @@ public:
     }
 
 private:
-    // The owner and its lock, or null with `ec` set when it has gone.
-    boost::shared_ptr<HttpBase> resume(Lock& lock, error_code& ec)
-    {
-        auto owner = owner_.lock();
-        if (!owner) {
-            if (!ec)
-                ec = asio::error::bad_descriptor;
-            return owner;
-        }
-        lock = Lock(owner->mutex);
-        return owner;
-    }
+    boost::shared_ptr<HttpBase> resume(Lock& lock, error_code& ec) { return resumeWith(owner_, lock, ec); }
 
     void resolved(error_code ec, tcp::resolver::results_type results)
     {

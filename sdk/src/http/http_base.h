@@ -21,6 +21,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/smart_ptr/weak_ptr.hpp>
 #include <boost/system/error_code.hpp>
 #include <boost/thread/mutex.hpp>
 
@@ -93,6 +94,13 @@ const void* logTag(const HttpBase* connection);
 
 // Calls `handler` with `ec` from the executor's queue, never in place.
 void postCode(const boost::asio::any_io_executor& executor, OpenHandler handler, boost::system::error_code ec);
+
+// The step after an asynchronous wait of an operation that holds its
+// connection weakly: the connection with its mutex taken into `lock`, or null
+// when it has gone, with `ec` set (bad_descriptor unless already set); then
+// nothing of the connection may be touched.
+boost::shared_ptr<HttpBase> resumeWith(const boost::weak_ptr<HttpBase>& connection, Lock& lock,
+                                       boost::system::error_code& ec);
 
 // "category:value" as records write an error code.
 std::string codeText(const boost::system::error_code& ec);

@@ -82,19 +82,7 @@ protected:
         log_.write(severity::trace, "starting coro");
     }
 
-    // The connection with its mutex taken, or null with `ec` set when it has
-    // gone (then nothing of it may be touched).
-    boost::shared_ptr<HttpBase> resume(Lock& lock, error_code& ec)
-    {
-        auto owner = owner_.lock();
-        if (!owner) {
-            if (!ec)
-                ec = asio::error::bad_descriptor;
-            return owner;
-        }
-        lock = Lock(owner->mutex);
-        return owner;
-    }
+    boost::shared_ptr<HttpBase> resume(Lock& lock, error_code& ec) { return resumeWith(owner_, lock, ec); }
 
     void complete(Lock& lock, error_code ec)
     {
