@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,8 @@ bool LoopbackDaemon::start(const std::vector<std::string>& argv, int port)
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {
+        // A test that dies (a sanitizer abort) takes its daemon with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(devNull, 0);
         ::dup2(devNull, 1);
         ::execvp(args[0], const_cast<char* const*>(args.data()));

@@ -3,7 +3,9 @@
 // stopped by its pid when the object goes. The port is found by binding
 // 127.0.0.1:0 and releasing it; a daemon that exits before it answers (the
 // port was taken in between: ctest runs programs in parallel) is started
-// again on another port. Ready means a TCP connect succeeds.
+// again on another port. Ready means a TCP connect succeeds. The daemon gets
+// SIGTERM when the thread that started it ends, so start it from the test's
+// own thread.
 //
 //   LoopbackDaemon nginx([&](int port) { return std::vector<std::string>{"nginx", "-c", conf(port)}; });
 //   connectTo(nginx.port());
