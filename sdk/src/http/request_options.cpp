@@ -35,6 +35,12 @@ std::string RequestOptions::getOption(const std::string& key) const
     return tree_.get<std::string>(key);
 }
 
+void RequestOptions::removeOption(const std::string& key)
+{
+    refuseReserved(key);
+    tree_.erase(key);
+}
+
 void RequestOptions::addHeader(const std::string& name, const std::string& value)
 {
     if (name.find('.') != std::string::npos)

@@ -97,6 +97,9 @@ public:
     // Throws boost::property_tree::ptree_bad_path when absent.
     std::string getOption(const std::string& key) const;
 
+    // Removes the top-level children named `key`. Same refusal.
+    void removeOption(const std::string& key);
+
     // One more "additional.<name>" child. Throws std::logic_error "header
     // name shouldn't contain dots", or "unexpected header <name>" for a field
     // the connection decides itself (Connection, Content-Length, …).

@@ -54,4 +54,18 @@ boost::optional<UrlParts> parseUrl(const std::string& url)
     return parts;
 }
 
+boost::optional<std::string> resolveUrl(const std::string& base, const std::string& reference)
+{
+    const std::string encodedBase = encodeRawBytes(base);
+    const auto parsedBase = boost::urls::parse_uri(encodedBase);
+    const std::string encoded = encodeRawBytes(reference);
+    const auto parsedReference = boost::urls::parse_uri_reference(encoded);
+    if (!parsedBase || !parsedReference)
+        return boost::none;
+    boost::urls::url resolved(*parsedBase);
+    if (!resolved.resolve(*parsedReference))
+        return boost::none;
+    return std::string(resolved.buffer());
+}
+
 } // namespace orvane::http

@@ -30,4 +30,10 @@ struct UrlParts {
 // None when the text is not a URI reference even after encoding.
 boost::optional<UrlParts> parseUrl(const std::string& url);
 
+// `reference` (absolute or relative, raw bytes encoded as above) resolved
+// against the absolute URL `base` by RFC 3986 section 5:
+//   resolveUrl("http://h/a/b?q", "../c") gives "http://h/c"
+// None when either does not parse or `base` is not absolute.
+boost::optional<std::string> resolveUrl(const std::string& base, const std::string& reference);
+
 } // namespace orvane::http
