@@ -34,3 +34,6 @@ find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS url)
 
 # The public-suffix list that cookie domains are checked against.
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
+
+# Resource bundles kept in every program (see the file).
+include(${CMAKE_CURRENT_LIST_DIR}/ResourceBundles.cmake)

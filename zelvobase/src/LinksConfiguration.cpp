@@ -38,7 +38,12 @@ QString LinksConfiguration::filePath()
     const QString file = qEnvironmentVariable("FRAMORY_LINKS_FILE");
     if (!file.isEmpty())
         return file;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/links.ini");
+    // The start-up installs the links before the application object exists;
+    // the program's own folder is known without it.
+    const QString binDir = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return binDir + QStringLiteral("/../Resources/links.ini");
 }
 
 LinksConfiguration LinksConfiguration::load()

@@ -28,6 +28,14 @@ void Manager::setBetaAccessEnabled(bool enabled)
     emit betaAccessEnabledChanged();
 }
 
+void Manager::setState(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged();
+}
+
 void Manager::check(bool)
 {
     Base::Log::info(QStringLiteral("SoftwareUpdate"), appcastUrl_.isEmpty()

@@ -44,7 +44,9 @@ public:
     const QString& appName() const { return appName_; }
     const QString& appVersion() const { return appVersion_; }
     const QString& appcastUrl() const { return appcastUrl_; }
-    State state() const { return NoUpdateState; }
+    State state() const { return state_; }
+    // Only tests move the stand-in out of NoUpdateState.
+    void setState(State state);
 
     bool isAutoUpdateAvailable() const { return autoUpdateAvailable_; }
     void setAutoUpdateAvailable(bool available);
@@ -67,6 +69,7 @@ private:
     const QString appcastUrl_;
     bool autoUpdateAvailable_ = true;
     bool betaAccessEnabled_ = false;
+    State state_ = NoUpdateState;
 };
 
 } // namespace SoftwareUpdate

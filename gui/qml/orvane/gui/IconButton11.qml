@@ -1,0 +1,62 @@
+// Centred tinted icon with a tooltip (version 1.1).
+import QtQuick 2.15
+import orvane.gui 1.0
+
+Item {
+    id: root
+
+    property url iconSource
+    property real iconWidth: icon.implicitWidth
+    property real iconHeight: icon.implicitHeight
+    property real iconRotation: 0
+    property color normalColor: "transparent"
+    property color hoveredColor: Theme.palette.textColor
+    property color pressedColor: Theme.palette.textColor
+    property string tooltipText
+    property int tooltipAlign: Qt.AlignHCenter
+    property int tooltipVAlign: Qt.AlignBottom
+    property alias cursorShape: mouseArea.cursorShape
+    readonly property alias containsMouse: mouseArea.containsMouse
+    readonly property alias containsPress: mouseArea.containsPress
+
+    signal clicked(var mouse)
+
+    function __tooltip() {
+        return typeof windowTooltip !== "undefined" ? windowTooltip : undefined
+    }
+
+    implicitWidth: iconWidth
+    implicitHeight: iconHeight
+    opacity: enabled ? 1 : Theme.palette.disabledOpacity
+
+    ColoredImage {
+        id: icon
+        anchors.centerIn: parent
+        width: root.iconWidth
+        height: root.iconHeight
+        rotation: root.iconRotation
+        source: root.iconSource
+        color: mouseArea.pressed ? root.pressedColor
+             : mouseArea.containsMouse ? root.hoveredColor
+             : (root.normalColor.a === 0 ? Theme.palette.textSecondaryColor : root.normalColor)
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onEntered: {
+            var tooltip = root.__tooltip()
+            if (tooltip && root.tooltipText.length > 0)
+                tooltip.showTooltip(root.tooltipText, root, root.tooltipAlign, root.tooltipVAlign)
+        }
+        onExited: { var t = root.__tooltip(); if (t) t.hideTooltip() }
+        onCanceled: { var t = root.__tooltip(); if (t) t.hideTooltip() }
+        onPressed: { var t = root.__tooltip(); if (t) t.hideTooltip() }
+        onClicked: {
+            root.forceActiveFocus()
+            root.clicked(mouse)
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// The Qt Quick Test main of the QML component tests. Plain qmltestrunner
+// cannot register our C++ types; this one links every module, adds the qrc
+// import paths, publishes "themeContext" and the test helpers, and fails the
+// run on any warning (a QML error, a binding error, an image that cannot be
+// opened), since those never stop a QML test by themselves.
+#include "test_host.h"
+
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <atomic>
+#include <cstdio>
+
+// Qt 5.15's offscreen platform never deletes the screen it creates; the leak
+// checker would fail every run on it at exit. Nor does Qt Quick's global
+// pixmap cache free the pictures it holds when the program ends, nor do
+// the Controls 2 popups free their transition state.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:libqoffscreen.so\n"
+           "leak:QImageData::create\n"
+           "leak:QPlatformIntegration::createPlatformPixmap\n"
+           "leak:libQt5Quick.so\n"
+           "leak:libQt5QuickTemplates2.so\n";
+}
+
+namespace {
+
+std::atomic<int> warningCount{0};
+QtMessageHandler previousHandler = nullptr;
+
+void countingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        ++warningCount;
+        std::fprintf(stderr, "QML TEST WARNING: %s\n", qPrintable(message));
+    }
+    previousHandler(type, context, message);
+}
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // Over the test logger's handler (installed by now), so warnings
+        // that the logger only prints are counted too.
+        if (!previousHandler)
+            previousHandler = qInstallMessageHandler(countingHandler);
+        for (const char* path : {"qrc:/base/qml", "qrc:/gui/qml", "qrc:/AppUtils/Qml", "qrc:/zelvobase/Qml",
+                                 "qrc:/notification/Gui"})
+            engine->addImportPath(QString::fromLatin1(path));
+        // No product theme: the toolkit's own palette and metrics.
+        engine->rootContext()->setContextProperty(QStringLiteral("themeContext"),
+                                                  QVariant::fromValue<QObject*>(nullptr));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    qmlRegisterSingletonType<framory::test::TestHost>(
+        "orvane.test", 1, 0, "TestHost", [](QQmlEngine*, QJSEngine*) -> QObject* { return new framory::test::TestHost; });
+    qmlRegisterType<framory::test::SelectionFixture>("orvane.test", 1, 0, "SelectionFixture");
+    Setup setup;
+    const int failed = quick_test_main_with_setup(argc, argv, "qml_components", QUICK_TEST_SOURCE_DIR, &setup);
+    if (warningCount > 0) {
+        std::fprintf(stderr, "%d warning(s): failing\n", warningCount.load());
+        return failed ? failed : 1;
+    }
+    return failed;
+}
+
+#include "quick_main.moc"
