@@ -163,7 +163,10 @@ TestCase {
         var closed = 0
         banner.advertisementClosed.connect(function() { ++closed })
         banner.shown = true
-        mouseClick(findChild(banner, "closeButton"))
+        // The banner grows in an animation and clips its children: click once the button is inside it.
+        var closeButton = findChild(banner, "closeButton")
+        tryVerify(function() { return closeButton.mapToItem(banner, 0, closeButton.height).y <= banner.height })
+        mouseClick(closeButton)
         compare(closed, 1)
         tryCompare(banner, "height", 0)
         verify(!banner.visible)
@@ -216,6 +219,9 @@ TestCase {
         verify(!main.menuBar.menus[1].visible)
         compare(main.menuBar.menus[2].title, "Help")
         verify(!main.menuBar.__isNative)
+        // Drawn in the window, where its menus open.
+        verify(testCase.Window.window !== null)
+        compare(main.menuBar.__parentWindow, testCase.Window.window)
         main.destroy()
     }
 
