@@ -69,6 +69,7 @@ TEST_F(MainViewModel, OwnsItsChildrenAndNamesTheCompany)
     EXPECT_NE(main->musicViewModel(), nullptr);
     EXPECT_NE(main->settingsViewModel(), nullptr);
     EXPECT_NE(main->convertViewModel(), nullptr);
+    EXPECT_NE(main->playerViewModel(), nullptr);
     // The window host finds the provider by the property's type name.
     const QMetaProperty provider = main->metaObject()->property(main->metaObject()->indexOfProperty("photoProvider"));
     EXPECT_STREQ(provider.typeName(), "QQuickImageProvider*");
