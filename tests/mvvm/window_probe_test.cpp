@@ -3,6 +3,8 @@
 // (offscreen, settings in a temporary HOME), and under Xvfb the close
 // shortcut with its vetting, the size hints X11 sees and the exit code.
 #include "support/qt/qstring_printer.h"
+#include "support/qt/xvfb.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>
@@ -107,59 +109,6 @@ Item {
     startProbe(probe, home.environment(QStringLiteral("offscreen")), resizable);
     EXPECT_EQ(finish(probe), 0);
     EXPECT_EQ(home.stored(QStringLiteral("Dialog/mainWindowRect")).toRect(), QRect(10, 20, 330, 400));
-}
-
-// An X server of its own, on a display number it picks itself.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray out;
-        while (!out.contains('\n') && server_.waitForReadyRead(kDeadlineMs))
-            out += server_.readAllStandardOutput();
-        if (out.contains('\n'))
-            display_ = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-    }
-    ~Xvfb()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(kDeadlineMs))
-            server_.kill();
-        server_.waitForFinished();
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
-// Runs an X tool on the display; its standard output ("" when it failed).
-QString x11(const QString& display, const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kDeadlineMs)) {
-        tool.kill();
-        tool.waitForFinished();
-        return QString();
-    }
-    return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()) : QString();
-}
-
-// The window whose title is exactly `title`, once it is mapped.
-QString windowNamed(const QString& display, const QString& title)
-{
-    const QString found = x11(display, QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
 }
 
 void pressCloseShortcut(const QString& display, const QString& window)

@@ -4,8 +4,11 @@
 //     shows the view (a family main view) as the main window through the
 //     window host with a view model, prints "main <window id>", opens the
 //     About window through the main view's aboutAction (modal: returns when it
-//     closed), prints "about-closed", calls showAlert() and prints "alerted",
-//     saves main-window.png, and waits for a line on stdin before quitting.
+//     closed; about.png is taken while it is open, then "about-shot"),
+//     prints "about-closed"; on the line "alert" on stdin it calls
+//     showAlert(), prints "alerted active|inactive" and saves main-window.png; any other
+//     line (or the end of stdin) quits. A second window ("Probe Other")
+//     takes the focus away from the main window when the test says so.
 //   qml_window_probe shots <screenshot dir>
 //     saves screenshots of the toolkit's components (QQuickWindow::grabWindow).
 // Exit code 0 when everything ran; 3 when a view did not load.
@@ -68,6 +71,8 @@ bool grab(QQuickWindow* window, const QString& file)
 int runMain(const QString& url, const QString& shots)
 {
     ProbeViewModel viewModel;
+    for (const char* path : {"qrc:/base/qml", "qrc:/gui/qml", "qrc:/AppUtils/Qml", "qrc:/zelvobase/Qml"})
+        Mvvm::Qml::Dialog::addImportPath(QString::fromLatin1(path));
     Mvvm::Qml::Dialog host;
     if (host.showDialog(url, &viewModel, Mvvm::Qml::Dialog::MainWindow) < 0)
         return 3;
@@ -76,16 +81,38 @@ int runMain(const QString& url, const QString& shots)
         return 3;
     QTimer::singleShot(500, [&] {
         say(QStringLiteral("main %1").arg(view->winId()));
+        // While the About window runs its modal loop: a picture of it.
+        QTimer::singleShot(1500, [shots] {
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (auto* about = qobject_cast<QQuickWindow*>(window);
+                    about && about->isVisible() && about->title().startsWith(QLatin1String("About ")))
+                    grab(about, shots + QStringLiteral("/about.png"));
+            say(QStringLiteral("about-shot"));
+        });
         QObject* aboutAction = view->rootObject()->property("aboutAction").value<QObject*>();
         QMetaObject::invokeMethod(aboutAction, "trigger");
         say(QStringLiteral("about-closed"));
-        QMetaObject::invokeMethod(view->rootObject(), "showAlert");
-        say(QStringLiteral("alerted"));
-        grab(view, shots + QStringLiteral("/main-window.png"));
-        // The test reads the window's hints, then lets the probe go.
+        // The test moves the focus to the other window (a window that has
+        // it is never alerted), then says "alert".
         auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-        QObject::connect(input, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+        QObject::connect(input, &QSocketNotifier::activated, qApp, [view, input, shots] {
+            char line[64] = {};
+            const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+            if (n > 0 && QByteArray(line, int(n)).startsWith("alert")) {
+                const bool active = view->isActive();
+                QMetaObject::invokeMethod(view->rootObject(), "showAlert");
+                say(QStringLiteral("alerted %1").arg(active ? QLatin1String("active") : QLatin1String("inactive")));
+                grab(view, shots + QStringLiteral("/main-window.png"));
+                return;
+            }
+            input->setEnabled(false);
+            QCoreApplication::quit();
+        });
     });
+    QWindow other;
+    other.setTitle(QStringLiteral("Probe Other"));
+    other.resize(100, 100);
+    other.show();
     return QApplication::exec();
 }
 
@@ -115,7 +142,8 @@ const Shot kShots[] = {
      "      Row { spacing: 12; Rectangle { width: 32; height: 32; radius: 16; color: '#FC461E'; Image { anchors.centerIn: parent; source: parent.parent.parent.iconSource } }\n"
      "            Gui.Label { text: parent.parent.title; font.pixelSize: 18; font.bold: true } }\n"
      "      Gui.Label { text: parent.description; font.pixelSize: 13 } } }\n"
-     "  Component.onCompleted: { box.title = 'Render failed'; box.text = 'The disk is full.'; box.iconType = 2; box.openDialog() } }"},
+     "  Timer { running: true; interval: 100\n"
+     "    onTriggered: { box.title = 'Render failed'; box.text = 'The disk is full.'; box.iconType = 2; box.openDialog() } } }"},
     {"date-picker",
      "Gui.DatePicker { selectedDate: new Date(2026, 11, 14); contentMargins: 12; titleTextPixelSize: 16\n"
      "  delegateTextPizelSize: 13; dayOfWeekTextPixelSize: 12; dayOfWeekHeight: 24; arrowSource: 'qrc:/image/play.png'\n"
@@ -124,7 +152,8 @@ const Shot kShots[] = {
      "Rectangle { width: 400; height: 60; color: '#f0f0f0'\n"
      "  Row { anchors.centerIn: parent; spacing: 12\n"
      "    Repeater { model: [[0, 30], [1, 0], [1, 50], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]\n"
-     "      Zelvo.MediaItemControl { itemState: modelData[0]; progress: modelData[1]; color: '#4090db'\n"
+     "      Zelvo.MediaItemControl { required property var modelData\n"
+     "        itemState: modelData[0]; progress: modelData[1]; color: '#4090db'\n"
      "        cancelAction: null; downloadAction: null; restartAction: null; pauseAction: null; playAction: null } } } }"},
 };
 

@@ -40,8 +40,20 @@ Gui.ApplicationWindow {
     }
     readonly property QQC1.Action aboutAction: QQC1.Action {
         text: qsTr("About %1").arg(Qt.application.name)
-        onTriggered: mainView.dialog.showDialog("qrc:/gui/qml/orvane/gui/About.qml", mainView.viewModel.about,
+        onTriggered: mainView.dialog.showDialog("qrc:/gui/qml/orvane/gui/About.qml", aboutModel,
                                                 Mvvm.Dialog.ApplicationModalDialog, mainView.window)
+    }
+
+    // The view model's about value as an object: QML hands a value type to
+    // the host's QObject* overload of showDialog, which cannot take it.
+    QtObject {
+        id: aboutModel
+        readonly property var about: mainView.viewModel ? mainView.viewModel.about : undefined
+        readonly property string name: about ? about.name : ""
+        readonly property string version: about ? about.version : ""
+        readonly property string years: about ? about.years : ""
+        readonly property string company: about ? about.company : ""
+        readonly property string stage: about ? about.stage : ""
     }
 
     function showAlert() {
