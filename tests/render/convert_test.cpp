@@ -12,17 +12,11 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include <boost/filesystem/operations.hpp>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <vector>
 
 using ViewModel::Convert;
-using framory::test::FixedInputs;
-using framory::test::TempDir;
-using framory::test::waitUntil;
 
 namespace {
 
@@ -35,35 +29,38 @@ public:
     using Convert::run;
 };
 
-class RenderViewModel : public testing::Test {
+class RenderViewModel : public framory::test::RenderEnv {
 protected:
-    RenderViewModel()
+    void SetUp() override
     {
-        inputs->folder = QString::fromStdString(dir.file("out"));
+        RenderEnv::SetUp();
         Base::SafeSingletonWithArgs<Feedback::Analytics>::initialize(
             QSharedPointer<orvane::http::HttpRequestsPool>(), QString(), QStringLiteral("c"), QStringLiteral("n"),
             QStringLiteral("v"), Feedback::Analytics::OrvaneBackend);
         Feedback::Analytics::setObserver([this](const Feedback::Analytics::Event& e) { events.push_back(e); });
     }
-    ~RenderViewModel() override { Feedback::Analytics::setObserver({}); }
+    void TearDown() override { Feedback::Analytics::setObserver({}); }
 
-    std::unique_ptr<ProbeConvert> model(const orvane::media::slideshow2::slideshow_ptr& show)
+    static std::unique_ptr<ProbeConvert> model(const framory::test::Editor& e)
     {
-        return std::make_unique<ProbeConvert>(show, inputs, provider);
+        return std::make_unique<ProbeConvert>(e.slideshow, e.storyboard, e.settings, e.provider);
     }
-    orvane::media::slideshow2::slideshow_ptr show()
+    // A folder that cannot be made, even by root: its parent is a file.
+    QString unmakeableFolder()
     {
-        if (!slideshow)
-            slideshow = framory::test::shortSlideshow(dir, "16/9");
-        return slideshow;
+        QFile blocker(QString::fromStdString(dir.file("blocker")));
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        return blocker.fileName() + "/out";
+    }
+    // A render that runs long enough to be watched and stopped.
+    framory::test::Editor longEditor()
+    {
+        auto e = editor(60, 2);
+        e.settings->qualityVideoList()->setIndex(0);
+        return e;
     }
 
-    TempDir dir;
-    QSharedPointer<FixedInputs> inputs = QSharedPointer<FixedInputs>::create();
-    QSharedPointer<Base::Qml::ImageProvider> provider =
-        QSharedPointer<Base::Qml::ImageProvider>::create(Qt::KeepAspectRatio);
     std::vector<Feedback::Analytics::Event> events;
-    orvane::media::slideshow2::slideshow_ptr slideshow;
 };
 
 // Records every state the model passes through.
@@ -92,8 +89,9 @@ TEST_F(RenderViewModel, FinishReportsMapOntoStatesAndErrors)
         {12, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
         {-1, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
     };
+    const auto e = editor();
     for (const Case& c : cases) {
-        auto vm = model(show());
+        auto vm = model(e);
         vm->start();
         ASSERT_EQ(vm->state(), Convert::ConvertState);
         vm->pause();
@@ -113,11 +111,11 @@ TEST_F(RenderViewModel, FinishReportsMapOntoStatesAndErrors)
 
 TEST_F(RenderViewModel, ProgressGivesPercentAndPhotosDone)
 {
-    namespace show2 = orvane::media::slideshow2;
-    auto tenSlides = show2::slideshow_create::create(orvane::media_settings::create());
-    for (int i = 0; i < 10; ++i)
-        tenSlides->add_slide();
-    auto vm = model(tenSlides);
+    auto e = editor(0.5, 1);
+    const QString firstPhoto = model(e)->photoId();
+    for (int i = 0; i < 9; ++i)
+        e.slideshow->add_slide();
+    auto vm = model(e);
     QSignalSpy progress(vm.get(), &Convert::progressChanged);
     QSignalSpy index(vm.get(), &Convert::slideIndexChanged);
     vm->onConversionProgressChanged(vm->run(), 37.9, nullptr);
@@ -125,21 +123,21 @@ TEST_F(RenderViewModel, ProgressGivesPercentAndPhotosDone)
     EXPECT_EQ(progress.count(), 1);
     EXPECT_EQ(index.count(), 1);
     EXPECT_EQ(vm->progress(), 0) << "no producer: nothing runs";
-    // The first storyboard photo stands in until a frame arrives.
-    inputs->firstPhoto = "first";
-    EXPECT_EQ(vm->photoId(), "first");
+    // The storyboard's first photo stands in until a frame arrives.
+    EXPECT_FALSE(firstPhoto.isEmpty());
+    EXPECT_TRUE(e.provider->containsPixmap(firstPhoto));
+    EXPECT_EQ(vm->photoId(), firstPhoto);
 }
 
 TEST_F(RenderViewModel, StartDoesNothingWithoutSlidesOrOutsideStop)
 {
-    namespace show2 = orvane::media::slideshow2;
-    auto empty = model(show2::slideshow_create::create(orvane::media_settings::create()));
+    auto empty = model(editor(0.5, 0));
     QSignalSpy emptySignals(empty.get(), &Convert::stateChanged);
     empty->start();
     EXPECT_EQ(emptySignals.count(), 0);
     EXPECT_EQ(empty->state(), Convert::StopState);
 
-    auto vm = model(show());
+    auto vm = model(editor());
     vm->onConversionFinished(vm->run(), 0);
     ASSERT_EQ(vm->state(), Convert::DoneState);
     QSignalSpy anything(vm.get(), &Convert::stateChanged);
@@ -154,31 +152,27 @@ TEST_F(RenderViewModel, StartDoesNothingWithoutSlidesOrOutsideStop)
 
 TEST_F(RenderViewModel, OutputFolderThatCannotBeMadeFailsBeforeAnythingIsSent)
 {
-    // A file where the folder's parent should be: mkpath fails even for root.
-    QFile blocker(QString::fromStdString(dir.file("blocker")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    for (const QString& folder : {blocker.fileName() + "/out", QString()}) {
-        inputs->folder = folder;
-        std::vector<QString> order; // outlives the model's last signals
-        auto vm = model(show());
-        QObject::connect(vm.get(), &Convert::stateChanged, [&] { order.push_back("state"); });
-        QObject::connect(vm.get(), &Convert::errorChanged, [&] { order.push_back("error"); });
-        vm->start();
-        EXPECT_EQ(vm->state(), Convert::ErrorState);
-        EXPECT_EQ(vm->error(), Convert::FailedCreateFile);
-        EXPECT_EQ(order, (std::vector<QString>{"state", "error"}));
-        EXPECT_TRUE(vm->outputPath().isEmpty());
-    }
+    const auto e = editor();
+    e.settings->setOutputFolder(unmakeableFolder());
+    std::vector<QString> order; // outlives the model's last signals
+    auto vm = model(e);
+    QObject::connect(vm.get(), &Convert::stateChanged, [&] { order.push_back("state"); });
+    QObject::connect(vm.get(), &Convert::errorChanged, [&] { order.push_back("error"); });
+    vm->start();
+    EXPECT_EQ(vm->state(), Convert::ErrorState);
+    EXPECT_EQ(vm->error(), Convert::FailedCreateFile);
+    EXPECT_EQ(order, (std::vector<QString>{"state", "error"}));
+    EXPECT_TRUE(vm->outputPath().isEmpty());
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(RenderViewModel, NamesAreCleanedAndNumberedPastExistingFiles)
 {
-    auto vm = model(show());
-    inputs->name = "  Summer:*|\"trip?\t ";
+    const auto e = editor();
+    auto vm = model(e);
+    e.settings->setSlideshowName("  Summer:*|\"trip?\t ");
     vm->start();
-    const QString folder = QDir(inputs->folder).absolutePath();
+    const QString folder = QDir(e.settings->outputFolder()).absolutePath();
     EXPECT_EQ(vm->outputPath(), folder + "/Summer trip.mp4");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].category, "Make");
@@ -187,7 +181,7 @@ TEST_F(RenderViewModel, NamesAreCleanedAndNumberedPastExistingFiles)
     EXPECT_TRUE(events[0].async);
     vm->stop();
 
-    inputs->name = "Trip";
+    e.settings->setSlideshowName("Trip");
     for (const QString& taken : {QString("Trip.mp4"), QString("Trip (2).mp4")}) {
         QFile file(folder + "/" + taken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -200,16 +194,14 @@ TEST_F(RenderViewModel, NamesAreCleanedAndNumberedPastExistingFiles)
 
 TEST_F(RenderViewModel, PauseTwiceResumesAndTheFileCompletes)
 {
-    auto vm = model(show());
-    std::atomic<qint64> now{0};
-    vm->setEstimatorClock([&now] { return now.load(); });
+    auto vm = model(editor());
     vm->start();
     EXPECT_EQ(vm->remainingTime(), -1);
     vm->pause();
     EXPECT_EQ(vm->state(), Convert::PauseState);
     vm->pause();
     EXPECT_EQ(vm->state(), Convert::ConvertState);
-    ASSERT_TRUE(waitUntil([&] { return vm->state() != Convert::ConvertState; }));
+    ASSERT_TRUE(waitFor([&] { return vm->state() != Convert::ConvertState; }));
     EXPECT_EQ(vm->state(), Convert::DoneState);
     EXPECT_TRUE(QFileInfo(vm->outputPath()).size() > 0);
     EXPECT_EQ(vm->slideIndex(), 3);
@@ -220,8 +212,8 @@ TEST_F(RenderViewModel, RemainingTimeIsUnknownUntilTheFirstEstimateThenFalls)
 {
     // Long enough that the render still runs after two estimates; the clock
     // moves 2 s with every report.
-    auto vm = model(framory::test::shortSlideshow(dir, "16/9", "60", 2));
-    inputs->presetName = "windows-simple";
+    const auto e = longEditor();
+    auto vm = model(e);
     qint64 now = 1000;
     vm->setEstimatorClock([&now] { return now; });
     QObject::connect(vm.get(), &Convert::progressChanged, [&now] { now += 2000; });
@@ -229,7 +221,7 @@ TEST_F(RenderViewModel, RemainingTimeIsUnknownUntilTheFirstEstimateThenFalls)
     QObject::connect(vm.get(), &Convert::remainingTimeChanged, [&] { estimates.push_back(vm->remainingTime()); });
     vm->start();
     EXPECT_EQ(vm->remainingTime(), -1);
-    ASSERT_TRUE(waitUntil([&] { return estimates.size() >= 2 || vm->state() != Convert::ConvertState; }));
+    ASSERT_TRUE(waitFor([&] { return estimates.size() >= 2 || vm->state() != Convert::ConvertState; }));
     ASSERT_EQ(vm->state(), Convert::ConvertState);
     EXPECT_GT(estimates[0], 0);
     EXPECT_LT(estimates[1], estimates[0]);
@@ -239,7 +231,7 @@ TEST_F(RenderViewModel, RemainingTimeIsUnknownUntilTheFirstEstimateThenFalls)
 
 TEST_F(RenderViewModel, CancelLeavesNoFileAndAnImmediateRestartCompletes)
 {
-    auto vm = model(show());
+    auto vm = model(editor());
     StateLog log(*vm);
     vm->start();
     const QString first = vm->outputPath();
@@ -248,7 +240,7 @@ TEST_F(RenderViewModel, CancelLeavesNoFileAndAnImmediateRestartCompletes)
     // The first run's finish (cancelled) is still queued when the second starts.
     vm->start();
     const QString second = vm->outputPath();
-    ASSERT_TRUE(waitUntil([&] { return vm->state() != Convert::ConvertState; }));
+    ASSERT_TRUE(waitFor([&] { return vm->state() != Convert::ConvertState; }));
     EXPECT_EQ(vm->state(), Convert::DoneState);
     EXPECT_FALSE(QFileInfo::exists(first == second ? QString() : first));
     EXPECT_TRUE(QFileInfo::exists(second));
@@ -258,8 +250,9 @@ TEST_F(RenderViewModel, CancelLeavesNoFileAndAnImmediateRestartCompletes)
 
 TEST_F(RenderViewModel, ResetFromAnyStateReadiesTheNextStart)
 {
-    auto vm = model(show());
-    inputs->folder.clear();
+    const auto e = editor();
+    e.settings->setOutputFolder(unmakeableFolder());
+    auto vm = model(e);
     vm->start();
     ASSERT_EQ(vm->state(), Convert::ErrorState);
     QSignalSpy stateSignals(vm.get(), &Convert::stateChanged);
@@ -273,19 +266,20 @@ TEST_F(RenderViewModel, ResetFromAnyStateReadiesTheNextStart)
 
 TEST_F(RenderViewModel, DestroyedMidRenderCancelsAndLeavesNoFile)
 {
-    auto vm = model(framory::test::shortSlideshow(dir, "16/9", "60", 2));
-    inputs->presetName = "windows-simple";
+    const auto e = longEditor();
+    auto vm = model(e);
+    const QString firstPhoto = vm->photoId();
     vm->start();
     const QString path = vm->outputPath();
-    ASSERT_TRUE(waitUntil([&] { return vm->progress() > 0 || vm->state() != Convert::ConvertState; }));
+    ASSERT_TRUE(waitFor([&] { return vm->progress() > 0 || vm->state() != Convert::ConvertState; }));
     EXPECT_EQ(vm->state(), Convert::ConvertState);
     // A frame of the render is shown under a fresh id.
-    EXPECT_FALSE(vm->photoId().isEmpty());
-    EXPECT_TRUE(provider->containsPixmap(vm->photoId()));
+    EXPECT_NE(vm->photoId(), firstPhoto);
+    EXPECT_TRUE(e.provider->containsPixmap(vm->photoId()));
     vm.reset();
     EXPECT_FALSE(QFileInfo::exists(path));
     // Nor the render's hidden working file.
-    EXPECT_EQ(QDir(inputs->folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(e.settings->outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "ViewModel/Convert.h"
 
-#include "ViewModel/RenderInputs.h"
+#include "ViewModel/Settings.h"
+#include "ViewModel/Slide.h"
+#include "ViewModel/Storyboard.h"
 
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Base/NotifyList.h"
 #include "Base/Progress.h"
 #include "Base/Qml/ImageProvider.h"
 #include "Feedback/Analytics.h"
@@ -31,7 +34,8 @@ constexpr orvane::media::orv_pixel_format_t rgb24 = 2; // FFmpeg's AV_PIX_FMT_RG
 
 struct Convert::Private {
     boost::shared_ptr<orvane::media::slideshow2::slideshow> slideshow;
-    QSharedPointer<RenderInputs> inputs;
+    QSharedPointer<Storyboard> storyboard;
+    QSharedPointer<Settings> settings;
     QSharedPointer<Base::Qml::ImageProvider> imageProvider;
     boost::shared_ptr<slideshow_produce> producer;
     std::unique_ptr<Base::Progress> estimator;
@@ -46,12 +50,13 @@ struct Convert::Private {
 };
 
 Convert::Convert(const boost::shared_ptr<orvane::media::slideshow2::slideshow>& slideshow,
-                 const QSharedPointer<RenderInputs>& inputs,
+                 const QSharedPointer<Storyboard>& storyboard, const QSharedPointer<Settings>& settings,
                  const QSharedPointer<Base::Qml::ImageProvider>& imageProvider)
     : d(std::make_unique<Private>())
 {
     d->slideshow = slideshow;
-    d->inputs = inputs;
+    d->storyboard = storyboard;
+    d->settings = settings;
     d->imageProvider = imageProvider;
 }
 
@@ -80,7 +85,10 @@ QString Convert::photoId() const
 {
     if (!d->photoId.isEmpty())
         return d->photoId;
-    return d->inputs ? d->inputs->firstPhotoId() : QString();
+    // The first photo stands in until the first frame arrives.
+    const auto slides = d->storyboard->slideList();
+    const auto* first = slides ? qobject_cast<const Slide*>(slides->at(0).data()) : nullptr;
+    return first ? first->photoId() : QString();
 }
 
 int Convert::slideIndex() const
@@ -156,7 +164,7 @@ void Convert::start()
     if (d->state != StopState || slideCount() < 1)
         return;
 
-    const QString folder = d->inputs->outputFolder();
+    const QString folder = d->settings->outputFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         fail(FailedCreateFile);
         return;
@@ -164,13 +172,13 @@ void Convert::start()
 
     // A new run: reports of the earlier ones are dropped from here on.
     const quint64 run = ++d->run;
-    const QString preset = d->inputs->preset();
+    const QString preset = d->settings->preset();
     Feedback::Analytics::addEvent("Make", "Start",
                                   "Preset: " + preset + ", Slides Count: " + QString::number(slideCount()),
                                   boost::none, QVariantMap(), true);
 
-    d->outputPath = Base::FileSystem::generateUniqueFilePath(folder, d->inputs->slideshowName(),
-                                                             d->inputs->fileExtention(), QStringList());
+    d->outputPath = Base::FileSystem::generateUniqueFilePath(folder, d->settings->slideshowName(),
+                                                             d->settings->fileExtention(), QStringList());
     if (d->outputPath.isEmpty()) {
         fail(FailedCreateFile);
         return;
@@ -296,7 +304,7 @@ void Convert::onConversionFinished(quint64 run, int result)
         d->state = DoneState;
         emit stateChanged();
         // Without a sound server QSound stays silent.
-        if (d->inputs->soundEnabled())
+        if (d->settings->soundEnabled())
             QSound::play(":/audio/alert.wav");
     } else if (result != slideshow_produce::result_cancel) {
         const unsigned error = unsigned(result) - 2u;

@@ -34,7 +34,8 @@ class ImageProvider;
 
 namespace ViewModel {
 
-class RenderInputs;
+class Settings;
+class Storyboard;
 
 class Convert : public QObject {
     Q_OBJECT
@@ -59,7 +60,8 @@ public:
     Q_ENUM(Error)
 
     Convert(const boost::shared_ptr<orvane::media::slideshow2::slideshow>& slideshow,
-            const QSharedPointer<RenderInputs>& inputs, const QSharedPointer<Base::Qml::ImageProvider>& imageProvider);
+            const QSharedPointer<Storyboard>& storyboard, const QSharedPointer<Settings>& settings,
+            const QSharedPointer<Base::Qml::ImageProvider>& imageProvider);
     ~Convert() override;
 
     int progress() const;
