@@ -67,17 +67,6 @@ void startProbe(QProcess& probe, const QProcessEnvironment& env, const QString& 
     ASSERT_TRUE(probe.waitForStarted(kDeadlineMs));
 }
 
-// Waits for the probe's end; its exit code, or -1 when it crashed or hung.
-int finish(QProcess& probe)
-{
-    if (!probe.waitForFinished(kDeadlineMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        return -1;
-    }
-    return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
-}
-
 TEST(MvvmWindowProbe, FixedSizeMainWindowLeavesTheStoredRectangleAcrossRuns)
 {
     ProbeHome home;

@@ -82,6 +82,26 @@ TestCase {
         tryCompare(picker, "currentTitle", monthTitle(new Date(2026, 4, 1)))
     }
 
+    function test_date_picker_days_sit_under_their_weekdays() {
+        // 1 December 2026 is a Tuesday: second column with Monday first,
+        // although the cell before it (30 November) is hidden.
+        var picker = createTemporaryObject(pickerComponent, testCase,
+                                           { daysOrderLocale: Qt.locale("en_GB"), minimumDate: new Date(2026, 0, 1),
+                                             maximumDate: new Date(2026, 11, 31), selectedDate: new Date(2026, 11, 14) })
+        tryCompare(picker, "currentTitle", monthTitle(new Date(2026, 11, 1)))
+        var firstOfMonth = collect(picker, function(item) {
+            return item.ofThisMonth === true && item.cellDate.getMonth() === 11 && item.cellDate.getDate() === 1
+        })
+        compare(firstOfMonth.length, 1)
+        compare(firstOfMonth[0].x, picker.dayDelegateWidth)
+        var hiddenBefore = collect(picker, function(item) {
+            return item.ofThisMonth === false && item.cellDate !== undefined && item.x === 0 && item.y === firstOfMonth[0].y
+                   && item.cellDate.getMonth() === 10
+        })
+        verify(hiddenBefore.length >= 1)
+        compare(hiddenBefore[0].opacity, 0)
+    }
+
     function test_date_picker_last_month_has_no_next() {
         var picker = createTemporaryObject(pickerComponent, testCase,
                                            { minimumDate: new Date(2026, 0, 1), maximumDate: new Date(2026, 11, 31),

@@ -216,6 +216,9 @@ TestCase {
         verify(!main.menuBar.menus[1].visible)
         compare(main.menuBar.menus[2].title, "Help")
         verify(!main.menuBar.__isNative)
+        // Drawn in the window, where its menus open.
+        verify(testCase.Window.window !== null)
+        compare(main.menuBar.__parentWindow, testCase.Window.window)
         main.destroy()
     }
 

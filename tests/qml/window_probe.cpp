@@ -196,6 +196,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("FramoryTests"));
     QCoreApplication::setApplicationName(QStringLiteral("Framory"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
     const QStringList args = QCoreApplication::arguments();
     int code = 2;
     if (args.size() == 4 && args.at(1) == QLatin1String("main"))

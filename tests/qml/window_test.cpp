@@ -25,7 +25,7 @@ bool haveTools()
     return true;
 }
 
-QProcessEnvironment probeEnvironment(const QString& display)
+void startProbe(QProcess& probe, const QString& display, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -33,7 +33,9 @@ QProcessEnvironment probeEnvironment(const QString& display)
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
     // Leaks of the X, GL and font libraries are not this program's.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    return env;
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(FRAMORY_QML_PROBE), arguments);
 }
 
 // Reads the probe's lines until one starts with `prefix`; that line.
@@ -48,16 +50,6 @@ QString waitForLine(QProcess& probe, const QString& prefix)
         if (probe.state() != QProcess::Running || !probe.waitForReadyRead(kXvfbDeadlineMs))
             return QString();
     }
-}
-
-int finish(QProcess& probe)
-{
-    if (!probe.waitForFinished(kXvfbDeadlineMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        return -1;
-    }
-    return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
 }
 
 // A picture with content: more than a handful of colours.
@@ -87,10 +79,8 @@ TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReaches
     QFile::remove(shots + QStringLiteral("/about.png"));
 
     QProcess probe;
-    probe.setProcessEnvironment(probeEnvironment(server.display()));
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString view = QUrl::fromLocalFile(QStringLiteral(FRAMORY_TEST_SOURCE_DIR "/data/TestMain.qml")).toString();
-    probe.start(QStringLiteral(FRAMORY_QML_PROBE), {QStringLiteral("main"), view, shots});
+    startProbe(probe, server.display(), {QStringLiteral("main"), view, shots});
     ASSERT_TRUE(probe.waitForStarted(kXvfbDeadlineMs));
 
     const QString mainLine = waitForLine(probe, QStringLiteral("main "));
@@ -132,9 +122,7 @@ TEST(ComponentScreenshots, AreTakenWithShaderEffects)
     ASSERT_FALSE(server.display().isEmpty());
     const QString shots = screenshotDir();
     QProcess probe;
-    probe.setProcessEnvironment(probeEnvironment(server.display()));
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QStringLiteral(FRAMORY_QML_PROBE), {QStringLiteral("shots"), shots});
+    startProbe(probe, server.display(), {QStringLiteral("shots"), shots});
     ASSERT_TRUE(probe.waitForStarted(kXvfbDeadlineMs));
     EXPECT_EQ(finish(probe), 0);
     for (const char* name : {"application-window", "message-dialog", "date-picker", "media-item-states"})

@@ -1,6 +1,7 @@
 #pragma once
 // Window tests under an X server of their own: Xvfb on a display number it
-// picks itself, X tools (xdotool, xprop, xwininfo) run against it.
+// picks itself, X tools (xdotool, xprop, xwininfo) run against it, and the
+// end of the probe programs that show the windows.
 #include <QByteArray>
 #include <QLatin1Char>
 #include <QProcess>
@@ -41,6 +42,18 @@ private:
     QProcess server_;
     QString display_;
 };
+
+// Waits for a probe program's end; its exit code, or -1 when it crashed or
+// hung (then it is killed).
+inline int finish(QProcess& probe, int deadlineMs = kXvfbDeadlineMs)
+{
+    if (!probe.waitForFinished(deadlineMs)) {
+        probe.kill();
+        probe.waitForFinished();
+        return -1;
+    }
+    return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+}
 
 // Runs an X tool on the display; its standard output ("" when it failed).
 inline QString x11(const QString& display, const QString& program, const QStringList& arguments)

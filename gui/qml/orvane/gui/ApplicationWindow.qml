@@ -114,9 +114,14 @@ Window {
         __bindNativeShortcuts(menuBar.menus)
     }
 
-    onVisibleChanged: {
-        if (visible && menuBar && !__platformMenuBar)
-            menuBar.__parentWindow = QW.Window.window
+    // The in-window menu bar opens its menus in the window showing the frame.
+    readonly property var __quickWindow: visible ? QW.Window.window : null
+    Binding {
+        target: root.menuBar
+        property: "__parentWindow"
+        value: root.__quickWindow
+        when: root.menuBar !== null && !root.__platformMenuBar && root.__quickWindow !== null
+        restoreMode: Binding.RestoreBinding
     }
 
     Loader {

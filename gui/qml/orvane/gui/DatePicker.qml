@@ -245,13 +245,15 @@ Rectangle {
 
                         width: root.dayDelegateWidth
                         height: root.dayDelegateHeight
+                        // Hidden by opacity: the grid's layout would close
+                        // the gap of an invisible cell and shift the days.
                         enabled: ofThisMonth
-                        visible: ofThisMonth
                         radius: width / 2
                         color: isSelected ? Theme.palette.primaryColor
                              : cellArea.pressed && reacts ? Theme.palette.listPressedColor
                              : cellArea.containsMouse && reacts ? Theme.palette.listHoveredColor : "transparent"
-                        opacity: isSelected || (monthDelegate.isCurrentMonth && inRange) ? 1 : Theme.palette.disabledOpacity
+                        opacity: !ofThisMonth ? 0
+                               : isSelected || (monthDelegate.isCurrentMonth && inRange) ? 1 : Theme.palette.disabledOpacity
 
                         Text {
                             anchors.centerIn: parent
