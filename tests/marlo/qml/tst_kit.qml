@@ -103,7 +103,21 @@ Item {
                 "RoundedButton {}", "IconButton { iconSource: 'qrc:/image/cross.png' }", "Checkbox {}", "Switch {}",
                 "Slider {}", "TextField {}", "DateTextField {}", "Label { text: 'x' }", "Spinner {}",
                 "StateHandler { contentState: StateHandler.LoadingState }", "Menu {}", "TextFieldMenu {}",
-                "BackgroundGradient {}", "Tooltip {}",
+                "BackgroundGradient {}", "Tooltip {}", "ComboBox { model: ['a', 'b'] }", "FlickableContent {}",
+                "ScrollBar {}", "Badge {}", "NumberBadge { number: 1200 }", "LinkButton { text: 'x' }",
+                "TextButton { text: 'x' }", "SuccessIndicator {}", "TooltipIcon {}", "UserButton {}", "ModalWindow {}",
+                "BlockButton { text: 'x'; imageSource: 'qrc:/image/user.png' }", "NewsList {}",
+                "Advertisement {}", "ControlPanel { viewModel: null }", "ControlPanelPopup {}",
+                "MenuItem { text: 'x' }", "MenuSeparator {}",
+                "TitledSlider { targetValue: 1 }", "NewsStoriesView { slidesModel: [] }",
+                "ShadowButton { text: 'x' }", "IconRoundButton {}", "RadioButton { text: 'x'; description: 'y' }",
+                "TitledSwitch { title: 'x' }", "TitledComboBox { title: 'x' }", "TitledRadioButtonGroup { title: 'x' }",
+                "TextFieldButton { buttonText: 'x' }", "SearchBox { text: 'x' }", "DropdownButton { model: ['a'] }",
+                "DatePicker {}", "Popup {}", "InfoPopup { description: 'x' }", "ErrorPopup { description: 'x' }",
+                "TabButton { text: 'x' }", "SideBar { tabsModel: [{ title: 'a' }] }", "TabLink { text: 'x' }",
+                "TabsBar { tabsModel: [{ title: 'a' }, { title: 'b' }] }", "Settings {}",
+                "ActionBadge { title: 'x'; buttonText: 'y' }", "AccountSettings { serviceName: 'x' }",
+                "Onboarding { stepTexts: [{ stepText: 'Step 1%1Welcome' }] }", "OnboardingStep { description: 'x' }",
             ].map(function(source) { return { tag: source, source: source } })
         }
         function test_every_component_instantiates(data) {
