@@ -23,6 +23,9 @@ const QString slidesKey = QStringLiteral("Storyboard/slides");
 const QString fileExtension = QStringLiteral(".xml");
 constexpr int saveDelayMs = 100;
 constexpr int fileIndent = 4;
+// Far above any real storyboard (a slide takes a few hundred bytes); a larger
+// file is treated as damaged rather than parsed into memory.
+constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
 QString dataFolder()
 {
@@ -300,7 +303,7 @@ void Storyboard::restore()
         return;
     QFile file(path);
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes || !document.setContent(&file)) {
         storedFileDamaged_ = true;
         return;
     }
