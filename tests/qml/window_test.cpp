@@ -3,6 +3,7 @@
 // window opened through the window host, its title and Escape; showAlert()
 // on a window without the focus; and screenshots kept in the build tree
 // (build/.../screenshots) for a person to look at.
+#include "support/qt/colour_count.h"
 #include "support/qt/xvfb.h"
 
 #include <QDir>
@@ -52,16 +53,6 @@ QString waitForLine(QProcess& probe, const QString& prefix)
     }
 }
 
-// A picture with content: more than a handful of colours.
-int colourCount(const QString& file)
-{
-    const QImage image(file);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 
 QString screenshotDir()
 {

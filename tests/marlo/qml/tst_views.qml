@@ -27,6 +27,30 @@ Item {
         }
     }
     Component { id: setupProxy; View.SetupProxy { width: 420 } }
+    Component {
+        id: proxyModel
+        QtObject {
+            property QtObject proxy: QtObject {
+                property bool enabled: false
+                property bool proxyDefined: false
+                property string host: "proxy.lan"
+                property string port: "8080"
+                property var calls: []
+                property QtObject setupProxyViewModel: QtObject {
+                    property QtObject proxyTypeList: QtObject { property var list: ["https"]; property int index: 0 }
+                    property string host
+                    property string port
+                    property string login
+                    property string password
+                }
+                signal proxyEnabledChanged()
+                function setup() { calls = calls.concat(["setup"]) }
+                function resetSetup() { calls = calls.concat(["resetSetup"]) }
+                function resetProxyValues() { calls = calls.concat(["reset"]) }
+            }
+        }
+    }
+    Component { id: proxySettings; View.ProxySettings { width: 600; height: 500 } }
     Component { id: titledSlider; Marlo.TitledSlider { from: 0; to: 10; targetValue: 4; width: 400 } }
     Component { id: stories; Marlo.NewsStoriesView { width: 300; height: 520 } }
     Component { id: popup; Marlo.ControlPanelPopup { viewModel: null } }
@@ -86,6 +110,33 @@ Item {
             verify(form.portField.acceptableInput)
             form.portField.text = "0"
             verify(!form.portField.acceptableInput)
+        }
+
+        function test_proxy_settings_switch_and_form() {
+            var model = createTemporaryObject(proxyModel, window)
+            var page = createTemporaryObject(proxySettings, window, { viewModel: model })
+            var form = page.setupProxy
+            verify(!page.formOpened)
+            // No proxy defined: the switch opens the form and stays off.
+            page.formOpened = false
+            var toggle = findChild(page, "proxySwitch")
+            mouseClick(toggle)
+            verify(page.formOpened)
+            verify(!toggle.checked)
+            compare(model.proxy.enabled, false)
+            // Cancel closes the form, then refills it on the next turn.
+            form.cancelRequested()
+            verify(!page.formOpened)
+            tryVerify(function() { return model.proxy.calls.join() === "resetSetup" })
+            // Save applies it.
+            page.formOpened = true
+            form.saveRequested()
+            verify(!page.formOpened)
+            compare(model.proxy.calls.join(), "resetSetup,setup")
+            // A defined proxy: the switch writes the flag.
+            model.proxy.proxyDefined = true
+            mouseClick(toggle)
+            compare(model.proxy.enabled, true)
         }
 
         function test_titled_slider_clamps_typed_values_data() {

@@ -46,6 +46,7 @@ Rectangle {
         textFormat: Text.StyledText
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
+        linkColor: Gui.Theme.palette.linkColor
         onLinkActivated: root.advertisementClicked()
     }
     Rectangle {

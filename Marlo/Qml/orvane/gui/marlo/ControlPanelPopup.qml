@@ -2,6 +2,7 @@
 // mark every notification as seen.
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
+import QtGraphicalEffects 1.15
 import orvane.notification 1.0 as Notification
 
 QQC2.Popup {
@@ -29,7 +30,23 @@ QQC2.Popup {
     height: parent ? Math.max(parent.height - 16, 0) : panel.implicitHeight
     onOpened: __markSeen()
     onClosed: __markSeen()
-    background: null
+    // The view beneath, blurred, behind the translucent panel.
+    background: Item {
+        clip: true
+        visible: !!root.blurSource
+        ShaderEffectSource {
+            id: beneath
+            anchors.fill: parent
+            sourceItem: root.blurSource
+            sourceRect: Qt.rect(root.x, root.y, root.width, root.height)
+            visible: false
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: beneath
+            radius: 50
+        }
+    }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }

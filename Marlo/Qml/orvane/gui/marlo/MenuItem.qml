@@ -9,7 +9,7 @@ T.MenuItem {
     property bool radioSelectable: false
 
     visible: !hidden
-    checkable: radioSelectable
+    checkable: radioSelectable || (action ? action.checkable : false)
     implicitWidth: leftPadding + (checkIcon.visible ? 28 : 0) + label.implicitWidth + (arrow.visible ? 28 + badge.width : 0)
                    + rightPadding
     implicitHeight: visible ? 36 : 0

@@ -53,6 +53,8 @@ AppUtils.Main {
         id: notificationList
         anchors { top: parent.top; right: parent.right; margins: 16 }
         defaultNotificationWidth: 348
+        // The control panel lists them all while it is open.
+        visible: !controlPanelPopup.visible
         delegate: Notification {}
     }
 

@@ -7,7 +7,7 @@ import orvane.gui.marlo 1.0 as Marlo
 Rectangle {
     id: root
 
-    required property var viewModel
+    property var viewModel: null
     property bool allNotificationsMode: false
     readonly property var pictures: ["qrc:/image/notification-web.png", "qrc:/image/notification-info.png",
                                      "qrc:/image/notification-done.png", "qrc:/image/notification-error.png"]
@@ -56,6 +56,7 @@ Rectangle {
             textFormat: Text.StyledText
             wrapMode: Text.Wrap
             color: Gui.Theme.palette.textSecondaryColor
+            linkColor: Gui.Theme.palette.linkColor
             onLinkActivated: Marlo.Links.open(link)
         }
         Row {

@@ -11,9 +11,22 @@ Marlo.FlickableContent {
     property bool formOpened: false
     readonly property alias setupProxy: setup
 
+    function __refillForm() {
+        if (proxy)
+            proxy.resetSetup()
+    }
+
+    // What the header's switch shows: the proxy's flag, read again whenever
+    // the form closes or the flag changes.
+    property bool switchChecked: !!proxy && proxy.enabled
+
+    function __readEnabled() {
+        switchChecked = Qt.binding(function() { return !!root.proxy && root.proxy.enabled })
+    }
+
     function closeForm() {
         formOpened = false
-        proxySwitch.checked = Qt.binding(function() { return !!root.proxy && root.proxy.enabled })
+        __readEnabled()
     }
 
     Item {
@@ -49,23 +62,23 @@ Marlo.FlickableContent {
                                                             : Gui.Theme.palette.textSecondaryColor
                 }
                 Marlo.Switch {
-                    id: proxySwitch
+                    objectName: "proxySwitch"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    checked: !!root.proxy && root.proxy.enabled
+                    checked: root.switchChecked
                     onToggled: {
-                        if (root.proxy && root.proxy.proxyDefined) {
+                        if (root.proxy && root.proxy.proxyDefined)
                             root.proxy.enabled = checked
-                        } else {
-                            checked = false
+                        else
                             root.formOpened = true
-                        }
+                        root.__readEnabled()
+                        checked = Qt.binding(function() { return root.switchChecked })
                     }
                 }
                 HoverHandler { id: headerHover }
             }
             onCancelRequested: {
                 root.closeForm()
-                Qt.callLater(function() { if (root.proxy) root.proxy.resetSetup() })
+                Qt.callLater(root.__refillForm)
             }
             onSaveRequested: {
                 root.closeForm()
@@ -79,6 +92,6 @@ Marlo.FlickableContent {
     }
     Connections {
         target: root.proxy
-        function onProxyEnabledChanged() { proxySwitch.checked = Qt.binding(function() { return !!root.proxy && root.proxy.enabled }) }
+        function onProxyEnabledChanged() { root.__readEnabled() }
     }
 }

@@ -32,7 +32,7 @@ FocusScope {
     }
 
     implicitWidth: 420
-    implicitHeight: opened ? headerLoader.height + form.implicitHeight : headerLoader.height
+    implicitHeight: opened ? headerLoader.height + form.anchors.topMargin + form.implicitHeight : headerLoader.height
     clip: true
     Behavior on implicitHeight { NumberAnimation { duration: 100 } }
 

@@ -114,6 +114,7 @@ Gui.MessageDialog {
             wrapMode: Text.Wrap
             color: Gui.Theme.palette.popupTextColor
             textFormat: Text.StyledText
+            linkColor: Gui.Theme.palette.linkColor
             onLinkActivated: Marlo.Links.open(link)
         }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Screenshot checks: a picture with content has more than a handful of colours.
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+namespace framory::test {
+
+// The distinct colours of every other pixel of every other row; 0 when the
+// file cannot be read.
+inline int colourCount(const QString& file)
+{
+    const QImage image(file);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+} // namespace framory::test
