@@ -5,6 +5,8 @@
 // opened), since those never stop a QML test by themselves.
 #include "test_host.h"
 
+#include <ViewModel/MetaTypeInit.h>
+
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -75,6 +77,9 @@ public slots:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // "orvane.application", for the product's views (queued before the
+    // application object runs its start-up routines).
+    const MetaTypeInit applicationTypes;
     QApplication app(argc, argv);
     qmlRegisterSingletonType<framory::test::TestHost>(
         "orvane.test", 1, 0, "TestHost", [](QQmlEngine*, QJSEngine*) -> QObject* { return new framory::test::TestHost; });
