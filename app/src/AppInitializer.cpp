@@ -1,11 +1,11 @@
 // Framory::AppInitializer: the product's start-up layer.
 #include "Framory/AppInitializer.h"
 
-#include "AppUtils/Qml/MainViewModel.h"
 #include "Base/FileSystem.h"
 #include "Feedback/MessageCenter.h"
 #include "Feedback/NewsCenter.h"
 #include "Framory/ApplicationLinks.h"
+#include "ViewModel/Main.h"
 #include "orvane/log.h"
 
 #include <QStandardPaths>
@@ -70,9 +70,7 @@ AppInitializer::initMainViewModel(const QSharedPointer<SoftwareUpdate::Manager>&
                                   std::unique_ptr<Feedback::MessageCenter> messageCenter,
                                   std::unique_ptr<Feedback::NewsCenter> newsCenter)
 {
-    // The product's own main view model replaces this base one when it lands.
-    return new AppUtils::Qml::MainViewModel(updateManager, std::move(messageCenter), std::move(newsCenter),
-                                            QString());
+    return new ViewModel::Main(sdkLog, requestsPool, updateManager, std::move(messageCenter), std::move(newsCenter));
 }
 
 } // namespace Framory

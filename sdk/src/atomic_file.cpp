@@ -1,5 +1,7 @@
 #include "orvane/atomic_file.h"
 
+#include "orvane/errors.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
@@ -62,6 +64,15 @@ void syncFolder(const boost::filesystem::path& folder)
     }
 }
 
+// Gives the written file the target's permission bits, flushes and closes it
+// (closing `fd` in any case) and renames it over the target.
+bool replaceTarget(int fd, const boost::filesystem::path& temporary, const boost::filesystem::path& target)
+{
+    bool done = keepPermissions(fd, target) && ::fsync(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    return done && ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
 } // namespace
 
 bool writeFileAtomically(const boost::filesystem::path& target, const unsigned char* data, std::size_t size)
@@ -78,15 +89,48 @@ bool writeFileAtomically(const boost::filesystem::path& target, const unsigned c
     if (fd < 0)
         return false;
 
-    bool done = writeAll(fd, data, size) && keepPermissions(fd, target) && ::fsync(fd) == 0;
-    done = ::close(fd) == 0 && done;
-    done = done && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!done) {
+    const bool written = writeAll(fd, data, size);
+    if (!written)
+        ::close(fd);
+    if (!written || !replaceTarget(fd, temporary, target)) {
         ::unlink(temporary.c_str());
         return false;
     }
     syncFolder(folder);
     return true;
+}
+
+replacement_file::replacement_file(const boost::filesystem::path& target) : target_(target.string())
+{
+    boost::filesystem::path temporary;
+    const int fd = openTemporary(target, temporary);
+    if (fd < 0) {
+        const int error = errno;
+        BOOST_THROW_EXCEPTION(errors::failure("cannot create a file beside " + target_)
+                              << boost::errinfo_errno(error) << boost::errinfo_file_name(target_));
+    }
+    ::close(fd);
+    path_ = temporary.string();
+}
+
+replacement_file::~replacement_file()
+{
+    if (!committed_)
+        ::unlink(path_.c_str());
+}
+
+void replacement_file::commit()
+{
+    // Opened again for the flush: the writer has closed its own descriptor.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    const int openError = errno;
+    if (fd < 0 || !replaceTarget(fd, path_, target_)) {
+        const int error = fd < 0 ? openError : errno;
+        BOOST_THROW_EXCEPTION(errors::failure("cannot replace " + target_)
+                              << boost::errinfo_errno(error) << boost::errinfo_file_name(target_));
+    }
+    committed_ = true;
+    syncFolder(boost::filesystem::path(target_).parent_path());
 }
 
 } // namespace orvane

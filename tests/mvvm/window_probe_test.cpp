@@ -4,6 +4,7 @@
 // shortcut with its vetting, the size hints X11 sees and the exit code.
 #include "support/qt/qstring_printer.h"
 #include "support/qt/xvfb.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>

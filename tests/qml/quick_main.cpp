@@ -5,7 +5,10 @@
 // opened), since those never stop a QML test by themselves.
 #include "test_host.h"
 
+#include <ViewModel/MetaTypeInit.h>
+
 #include <QApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -52,11 +55,20 @@ public slots:
         if (!previousHandler)
             previousHandler = qInstallMessageHandler(countingHandler);
         for (const char* path : {"qrc:/base/qml", "qrc:/gui/qml", "qrc:/AppUtils/Qml", "qrc:/zelvobase/Qml",
-                                 "qrc:/notification/Gui"})
+                                 "qrc:/notification/Gui", "qrc:/Marlo/Qml"})
             engine->addImportPath(QString::fromLatin1(path));
-        // No product theme: the toolkit's own palette and metrics.
-        engine->rootContext()->setContextProperty(QStringLiteral("themeContext"),
-                                                  QVariant::fromValue<QObject*>(nullptr));
+        // No product theme: the toolkit's own palette and metrics, unless
+        // FRAMORY_QML_THEME names a theme file (the design kit's tests).
+        QObject* theme = nullptr;
+        if (const QString url = qEnvironmentVariable("FRAMORY_QML_THEME"); !url.isEmpty()) {
+            QQmlComponent component(engine, QUrl(url));
+            theme = component.create();
+            if (!theme)
+                qWarning().noquote() << component.errorString();
+            else
+                theme->setParent(engine);
+        }
+        engine->rootContext()->setContextProperty(QStringLiteral("themeContext"), QVariant::fromValue(theme));
     }
 };
 
@@ -65,6 +77,9 @@ public slots:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // "orvane.application", for the product's views (queued before the
+    // application object runs its start-up routines).
+    const MetaTypeInit applicationTypes;
     QApplication app(argc, argv);
     qmlRegisterSingletonType<framory::test::TestHost>(
         "orvane.test", 1, 0, "TestHost", [](QQmlEngine*, QJSEngine*) -> QObject* { return new framory::test::TestHost; });

@@ -1,6 +1,9 @@
 // AppUtils::Qml::MetaTypeInit: registration of "orvane.feedback".
 #include "AppUtils/Qml/MetaTypeInit.h"
 
+#include "AppUtils/Qml/ProxyViewModel.h"
+#include "AppUtils/Qml/SetupProxyViewModel.h"
+
 #include "Base/MetaTypeInit.h"
 #include "Base/Qml/MetaTypeInit.h"
 #include "Feedback/Analytics.h"
@@ -33,6 +36,10 @@ QObject* analyticsService(QQmlEngine*, QJSEngine*)
 
 void registerModule()
 {
+    // The proxy view models reach QML as properties of a product's settings.
+    qRegisterMetaType<ProxyViewModel*>("AppUtils::Qml::ProxyViewModel*");
+    qRegisterMetaType<SetupProxyViewModel*>("AppUtils::Qml::SetupProxyViewModel*");
+    qRegisterMetaType<ProxyViewModel::ProxyType>("AppUtils::Qml::ProxyViewModel::ProxyType");
     qmlRegisterSingletonType<Feedback::Communication>(kUri, 1, 0, "Communication", newCommunication);
     qmlRegisterSingletonType<Feedback::Analytics>(kUri, 1, 0, "Analytics", analyticsService);
     // Registers QQmlListProperty<Feedback::NewsContentAbstractItem> with it.

@@ -54,6 +54,8 @@ protected slots:
 
 protected:
     const QSharedPointer<SoftwareUpdate::Manager>& updateManager() const { return updateManager_; }
+    Feedback::MessageCenter* messageCenter() const { return messageCenter_.get(); }
+    Gui::About& aboutRecord() { return about_; }
 
 private:
     QSharedPointer<SoftwareUpdate::Manager> updateManager_;

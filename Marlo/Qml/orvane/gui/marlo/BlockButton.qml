@@ -1,0 +1,61 @@
+// A tile: picture at the top left, wrapped text at the bottom.
+import QtQuick 2.15
+import orvane.gui 1.0 as Gui
+
+FocusScope {
+    id: root
+
+    property url imageSource
+    property real imageRotation: 0
+    property color imageColor: "transparent"
+    property real imageMargins: 16
+    property real imageWidth: -1
+    property real imageHeight: -1
+    property url serviceIconSource
+    property string text
+    property bool shadowEnabled: false
+
+    signal clicked()
+
+    implicitWidth: 170
+    implicitHeight: 76
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 2
+        color: mouse.pressed ? Gui.Theme.palette.pressedLightBaseColor
+             : mouse.containsMouse ? Gui.Theme.palette.hoveredLightBaseColor : Gui.Theme.palette.lightBaseColor
+        border.width: root.shadowEnabled && !Gui.Theme.palette.darkTheme ? 1 : 0
+        border.color: Qt.rgba(0, 0, 0, 0.08)
+    }
+    Gui.ColoredImage {
+        id: picture
+        x: root.imageMargins
+        y: root.imageMargins
+        width: root.imageWidth >= 0 ? root.imageWidth : implicitWidth
+        height: root.imageHeight >= 0 ? root.imageHeight : implicitHeight
+        rotation: root.imageRotation
+        source: root.imageSource
+        color: root.imageColor
+    }
+    Image {
+        anchors { right: picture.right; bottom: picture.bottom; margins: -4 }
+        source: root.serviceIconSource
+        visible: root.serviceIconSource.toString().length > 0
+    }
+    Label {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 16; rightMargin: 16
+                  bottomMargin: 24 - lineHeight / 2 }
+        text: root.text
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

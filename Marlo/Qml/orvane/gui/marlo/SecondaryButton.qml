@@ -1,0 +1,9 @@
+import QtQuick 2.15
+import orvane.gui 1.0 as Gui
+
+PrimaryButton {
+    backgroundColor: Gui.Theme.palette.lightGrayBaseColor
+    buttonHoveredColor: Gui.Theme.palette.grayBaseColor
+    buttonPressedColor: Gui.Theme.palette.grayBaseColor
+    textColor: Gui.Theme.palette.textColor
+}

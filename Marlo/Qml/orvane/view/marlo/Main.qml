@@ -1,0 +1,73 @@
+// The family main view in the kit's look: screens in a stack, the window
+// tooltip, the advertisement banner, new notifications and the control panel.
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as QQC2
+import orvane.gui 1.0 as Gui
+import orvane.gui.marlo 1.0 as Marlo
+import orvane.gui.marlo.singletones 1.0 as Marlo
+import orvane.notification 1.0 as NotificationCenter
+import orvane.view.apputils 1.0 as AppUtils
+
+AppUtils.Main {
+    id: root
+
+    property alias screens: screens
+    readonly property alias advertisement: advertisement
+    readonly property alias controlPanelPopup: controlPanelPopup
+    readonly property alias notificationList: notificationList
+    readonly property var adReceiver: viewModel && viewModel.adReceiver ? viewModel.adReceiver : null
+
+    windowTooltip: tooltip
+    dialogMinimizeButton: true
+    dialogMaximizeButton: true
+    dialogMinWidth: 950
+    dialogMinHeight: 640
+    color: Gui.Theme.palette.darkTheme ? Gui.Theme.palette.baseDarkThemeColor : Gui.Theme.palette.lightGrayBaseColor
+
+    QQC2.StackView {
+        id: screens
+        anchors.fill: parent
+        clip: true
+        focus: true
+        Keys.forwardTo: currentItem ? [currentItem] : []
+    }
+
+    Marlo.Advertisement {
+        id: advertisement
+        anchors { bottom: parent.bottom; bottomMargin: 16; horizontalCenter: parent.horizontalCenter
+                  horizontalCenterOffset: screens.currentItem && screens.currentItem.contentHorizontalCenterOffset !== undefined
+                                          ? screens.currentItem.contentHorizontalCenterOffset : 0 }
+        width: screens.currentItem && screens.currentItem.minContentWidth !== undefined
+               ? screens.currentItem.minContentWidth : 902
+        onAdvertisementClosed: if (root.adReceiver) root.adReceiver.advertisementEnabled = false
+        onAdvertisementClicked: if (root.adReceiver) root.adReceiver.showAdvertisement()
+    }
+    Connections {
+        target: root.adReceiver
+        function onAdvertisementReceived(url, text, banner) {
+            advertisement.show(url, text, banner.length > 0 ? "image://bannerProvider/" + banner : "")
+        }
+    }
+
+    NotificationCenter.List {
+        id: notificationList
+        anchors { top: parent.top; right: parent.right; margins: 16 }
+        defaultNotificationWidth: 348
+        delegate: Notification {}
+    }
+
+    Marlo.ControlPanelPopup {
+        id: controlPanelPopup
+        viewModel: root.viewModel
+        notificationDelegate: Notification { allNotificationsMode: true }
+        blurSource: screens
+        onPreferencesRequested: root.preferencesAction.trigger()
+    }
+
+    Marlo.Tooltip {
+        id: tooltip
+        z: 1000
+    }
+
+    Component.onCompleted: Marlo.MessageDialog.parent = root
+}

@@ -1,0 +1,158 @@
+#include "ViewModel/Main.h"
+
+#include "ViewModel/Convert.h"
+#include "ViewModel/Music.h"
+#include "ViewModel/Settings.h"
+#include "ViewModel/Storyboard.h"
+
+#include "Base/Qml/ImageProvider.h"
+#include "Feedback/Communication.h"
+#include "Feedback/MessageCenter.h"
+#include "Zelvo/ApplicationLinks.h"
+
+#include "orvane/slideshow2/slideshow.h"
+#include "orvane/slideshow2/slideshow_create.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+
+namespace ViewModel {
+
+namespace {
+
+// Opens the link the installed family provider gives now; nothing without one.
+template <typename Link>
+void openLink(Link link)
+{
+    if (const Zelvo::ApplicationLinks* links = Zelvo::ApplicationLinks::instance())
+        QDesktopServices::openUrl(QUrl(link(*links), QUrl::TolerantMode));
+}
+
+} // namespace
+
+Main::Main(const boost::shared_ptr<orvane::Log>& /*sdkLog*/,
+           const QSharedPointer<orvane::http::HttpRequestsPool>& /*requestsPool*/,
+           const QSharedPointer<SoftwareUpdate::Manager>& updateManager,
+           std::unique_ptr<Feedback::MessageCenter> messageCenter, std::unique_ptr<Feedback::NewsCenter> newsCenter)
+    : AppUtils::Qml::MainViewModel(updateManager, std::move(messageCenter), std::move(newsCenter), QString())
+{
+    photoProvider_ = QSharedPointer<Base::Qml::ImageProvider>::create(Qt::IgnoreAspectRatio);
+    aboutRecord().setCompany(QStringLiteral("Orvane"));
+    slideshow_ = orvane::media::slideshow2::slideshow_create::create(engineSettings());
+    storyboard_ = QSharedPointer<Storyboard>::create(slideshow_, photoProvider_);
+    music_ = QSharedPointer<Music>::create(slideshow_);
+    settings_ = QSharedPointer<Settings>::create(slideshow_, updateManager);
+    convert_ = std::make_unique<Convert>(slideshow_, storyboard_, settings_, photoProvider_);
+    if (Feedback::MessageCenter* center = this->messageCenter())
+        center->start();
+    connect(convert_.get(), &Convert::stateChanged, this, &Main::onConvertStateChanged);
+}
+
+Main::~Main()
+{
+    // The render's last state change, while it is torn down, raises no alert.
+    disconnect(convert_.get(), nullptr, this, nullptr);
+    convert_.reset();
+    // The storyboard goes last of the three: it saves itself as it goes.
+    settings_.reset();
+    music_.reset();
+    storyboard_.reset();
+    photoProvider_.reset();
+    slideshow_.reset();
+}
+
+orvane::media_settings_ptr Main::engineSettings()
+{
+    auto settings = orvane::media_settings::create();
+    settings->set_param("thumbnail-max-side-length", std::to_string(180));
+    settings->set_param("correct-orientation", "1");
+    QFile cascade(QStringLiteral(":/profile/facedetect"));
+    if (cascade.open(QIODevice::ReadOnly | QIODevice::Text))
+        settings->set_param("facedetect-xml", cascade.readAll().toStdString());
+    return settings;
+}
+
+QQuickImageProvider* Main::photoProvider() const
+{
+    return photoProvider_.data();
+}
+
+Storyboard* Main::storyboardViewModel() const
+{
+    return storyboard_.data();
+}
+
+Music* Main::musicViewModel() const
+{
+    return music_.data();
+}
+
+Settings* Main::settingsViewModel() const
+{
+    return settings_.data();
+}
+
+Convert* Main::convertViewModel() const
+{
+    return convert_.get();
+}
+
+void Main::onConvertStateChanged()
+{
+    const Convert::State state = convert_->state();
+    if (state == Convert::DoneState || state == Convert::ErrorState)
+        receiveAlert(QString());
+}
+
+void Main::showSite()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webUrl(); });
+}
+
+void Main::showHelpCenter()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webHelpUrl(); });
+}
+
+void Main::showVideoTutorial()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webVideoTutorial(); });
+}
+
+void Main::showFeedback()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webFeedbackUrl(); });
+}
+
+void Main::showSupport()
+{
+    Feedback::Communication::leaveFeedback(QString());
+}
+
+void Main::showFacebook()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webFacebookUrl(); });
+}
+
+void Main::showTwitter()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webTwitterUrl(); });
+}
+
+void Main::showReddit()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webRedditUrl(); });
+}
+
+void Main::showYoutube()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webYouTubeUrl(); });
+}
+
+void Main::showInstagram()
+{
+    openLink([](const Zelvo::ApplicationLinks& links) { return links.webInstagramUrl(); });
+}
+
+} // namespace ViewModel

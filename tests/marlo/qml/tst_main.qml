@@ -1,0 +1,63 @@
+// The kit's main view made as the window host makes it: its frame values,
+// the banner from the advertisement view model and the message dialog's parent.
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtTest 1.15
+import orvane.gui.marlo.singletones 1.0 as Marlo
+import orvane.test 1.0
+
+Item {
+    id: window
+    width: 950
+    height: 640
+
+    Component {
+        id: viewModelComponent
+        QtObject {
+            property bool checkUpdatesAvailable: false
+            property QtObject adReceiver: QtObject {
+                property bool advertisementEnabled: true
+                property int clicks: 0
+                signal advertisementReceived(string url, string text, string banner)
+                function showAdvertisement() { ++clicks }
+            }
+            signal alertTriggered()
+        }
+    }
+    Component {
+        id: windowComponent
+        QtObject {
+            property int visibility: Window.Windowed
+            function alert(msec) {}
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "MarloMain"
+        when: windowShown
+
+        function test_main_view() {
+            var viewModel = createTemporaryObject(viewModelComponent, testCase)
+            var component = Qt.createComponent("data/KitMain.qml")
+
+            compare(component.status, Component.Ready, component.errorString())
+            var main = TestHost.create(component, viewModel, createTemporaryObject(windowComponent, testCase), window)
+            verify(main)
+            compare([main.dialogMinWidth, main.dialogMinHeight], [950, 640])
+            verify(main.dialogMinimizeButton && main.dialogMaximizeButton)
+            verify(main.windowTooltip)
+            compare(Marlo.MessageDialog.parent, main)
+
+            verify(!main.advertisement.visible)
+            viewModel.adReceiver.advertisementReceived("https://example.org", "<a href=\"https://example.org\">Hi</a>", "")
+            verify(main.advertisement.visible)
+            compare(main.advertisement.bannerSource, "")
+            main.advertisement.advertisementClicked()
+            compare(viewModel.adReceiver.clicks, 1)
+            main.advertisement.close()
+            verify(!viewModel.adReceiver.advertisementEnabled)
+            main.destroy()
+        }
+    }
+}
