@@ -1,34 +1,253 @@
 import QtQuick 2.15
+import QtQuick.Controls 1.4 as QQC1
+import orvane.base 1.0 as Base
+import orvane.feedback 1.0 as Feedback
+import orvane.view.marlo 1.0 as Marlo
+import orvane.application 1.0
 
-// The main window until the editor's views land: the product's name on the
-// theme's background.
-Rectangle {
+// The main window: the storyboard screen first, the render screen pushed over
+// it; the menus drive the storyboard screen's actions; while a render runs
+// editing is locked and closing asks first.
+Marlo.Main {
     id: root
 
-    readonly property string dialogTitle: Qt.application.name
-    readonly property int dialogMinWidth: 800
-    readonly property int dialogMinHeight: 560
+    readonly property bool locked: closeCheck.rendering
+    property Item photoGrid: null
+    readonly property var convertViewModel: viewModel && viewModel.convertViewModel ? viewModel.convertViewModel : null
+    readonly property bool __isMac: Base.Platform.isMac()
 
+    readonly property QQC1.Action photoLibraryAction: QQC1.Action {
+        text: qsTr("Add Instagram")
+        // The photo library arrives with its own screens.
+        enabled: false
+    }
+    readonly property QQC1.Action controlPanelAction: QQC1.Action {
+        onTriggered: root.controlPanelPopup.open()
+    }
+    readonly property QQC1.Action helpCenterAction: QQC1.Action {
+        text: qsTr("Help")
+        onTriggered: root.viewModel.showHelpCenter()
+    }
+    readonly property QQC1.Action videoTutorialAction: QQC1.Action {
+        text: qsTr("Video Tutorial")
+        onTriggered: root.viewModel.showVideoTutorial()
+    }
+
+    function startRender() {
+        root.screens.push(renderScreen)
+        root.convertViewModel.start()
+    }
+
+    dialogCanClose: function() { return closeCheck.canClose() }
     width: 1000
     height: 680
-    color: themeContext.palette.backgroundColor
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
+    CloseCheck {
+        id: closeCheck
+        convertViewModel: root.convertViewModel
+        onQuitRequested: root.dialog.quitApplication()
+    }
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: Qt.application.name
-            color: themeContext.palette.primaryColor
-            font.pixelSize: 40
-            font.bold: true
+    Component {
+        id: photoGridScreen
+        PhotoGrid {
+            viewModel: root.viewModel
+            locked: root.locked
+            dialog: root.dialog
+            onPhotoLibraryRequested: root.photoLibraryAction.trigger()
+            onSettingsRequested: root.preferencesAction.trigger()
+            onControlPanelRequested: root.controlPanelAction.trigger()
+            onStartRenderRequested: root.startRender()
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Version %1").arg(Qt.application.version)
-            color: themeContext.palette.textColor
-            font.pixelSize: 14
+    }
+
+    // Until the render screen lands: the progress over the storyboard, and
+    // the way back once the render has ended.
+    Component {
+        id: renderScreen
+        Item {
+            Rectangle { anchors.fill: parent; color: root.color }
+            Column {
+                anchors.centerIn: parent
+                spacing: 16
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Making the slideshow: %1%").arg(root.convertViewModel ? root.convertViewModel.progress : 0)
+                    font.pixelSize: 20
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 12
+                    QQC1.Button {
+                        text: qsTr("Stop")
+                        visible: root.locked
+                        onClicked: root.convertViewModel.stop()
+                    }
+                    QQC1.Button {
+                        text: qsTr("Back")
+                        visible: !root.locked
+                        onClicked: { root.convertViewModel.reset(); root.screens.pop() }
+                    }
+                }
+            }
         }
+    }
+
+    fileMenu: QQC1.Menu {
+        title: qsTr("File")
+        QQC1.MenuItem {
+            text: qsTr("New Slideshow")
+            property var nativeShortcut: StandardKey.New
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.newSlideshowAction.enabled
+            onTriggered: Qt.callLater(root.photoGrid.newSlideshowAction.trigger)
+        }
+        QQC1.MenuSeparator {}
+        QQC1.MenuItem {
+            text: qsTr("Add Photos...")
+            property var nativeShortcut: StandardKey.Open
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.addSlidesAction.enabled
+            onTriggered: Qt.callLater(root.photoGrid.addSlidesAction.trigger)
+        }
+        QQC1.MenuItem {
+            text: qsTr("Add Photos from Instagram...")
+            enabled: root.photoLibraryAction.enabled
+            onTriggered: Qt.callLater(root.photoLibraryAction.trigger)
+        }
+        QQC1.MenuItem {
+            text: qsTr("Change Background Music...")
+            property var nativeShortcut: "Ctrl+M"
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.musicAction.enabled
+            onTriggered: Qt.callLater(root.photoGrid.musicAction.trigger)
+        }
+        QQC1.MenuSeparator {}
+        QQC1.MenuItem {
+            text: root.photoGrid ? root.photoGrid.clearSlidesAction.text : ""
+            enabled: !!root.photoGrid && root.photoGrid.clearSlidesAction.enabled
+            onTriggered: root.photoGrid.clearSlidesAction.trigger()
+        }
+        QQC1.MenuItem {
+            text: root.photoGrid ? root.photoGrid.clearMusicAction.text : ""
+            enabled: !!root.photoGrid && root.photoGrid.clearMusicAction.enabled
+            onTriggered: root.photoGrid.clearMusicAction.trigger()
+        }
+        QQC1.MenuSeparator { visible: !root.__isMac }
+        QQC1.MenuItem {
+            text: root.__isMac ? qsTr("Quit") : qsTr("Close")
+            property string role: "QuitRole"
+            property var nativeShortcut: StandardKey.Quit
+            shortcut: nativeShortcut
+            onTriggered: Qt.callLater(root.dialog.quitApplication)
+        }
+    }
+
+    editMenu: QQC1.Menu {
+        title: qsTr("Edit")
+        QQC1.MenuItem {
+            text: root.photoGrid ? root.photoGrid.rotateSlideCwAction.text : ""
+            property var nativeShortcut: "Ctrl+Shift+G"
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.rotateSlideCwAction.enabled
+            onTriggered: root.photoGrid.rotateSlideCwAction.trigger()
+        }
+        QQC1.MenuItem {
+            text: root.photoGrid ? root.photoGrid.rotateSlideAcwAction.text : ""
+            property var nativeShortcut: "Ctrl+G"
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.rotateSlideAcwAction.enabled
+            onTriggered: root.photoGrid.rotateSlideAcwAction.trigger()
+        }
+        QQC1.MenuSeparator {}
+        QQC1.MenuItem {
+            text: root.photoGrid ? root.photoGrid.removeSlideAction.text : ""
+            property var nativeShortcut: StandardKey.Delete
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.removeSlideAction.enabled
+            onTriggered: root.photoGrid.removeSlideAction.trigger()
+        }
+    }
+
+    property QQC1.Menu makeMenu: QQC1.Menu {
+        title: qsTr("Make")
+        QQC1.MenuItem {
+            text: qsTr("Show Preview...")
+            property var nativeShortcut: "Ctrl+Space"
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.showPreviewAction.enabled
+            onTriggered: root.photoGrid.showPreviewAction.trigger()
+        }
+        QQC1.MenuItem {
+            text: qsTr("Make Slideshow...")
+            property var nativeShortcut: StandardKey.Save
+            shortcut: nativeShortcut
+            enabled: !!root.photoGrid && root.photoGrid.makeAction.enabled
+            onTriggered: Qt.callLater(root.photoGrid.makeAction.trigger)
+        }
+    }
+
+    toolsMenu: QQC1.Menu {
+        title: qsTr("Tools")
+        visible: !root.__isMac
+        QQC1.MenuItem {
+            text: qsTr("Check For Updates") + "..."
+            property string role: "ApplicationSpecificRole"
+            enabled: root.softwareUpdateAction.enabled
+            onTriggered: Qt.callLater(root.softwareUpdateAction.trigger)
+        }
+        QQC1.MenuItem {
+            text: root.__isMac ? "Preferences..." : qsTr("Preferences...")
+            property string role: "PreferencesRole"
+            property var nativeShortcut: StandardKey.Preferences
+            shortcut: nativeShortcut
+            enabled: root.preferencesAction.enabled
+            onTriggered: Qt.callLater(root.preferencesAction.trigger)
+        }
+    }
+
+    helpMenu: QQC1.Menu {
+        title: qsTr("Help")
+        QQC1.MenuItem {
+            text: qsTr("Help Center")
+            property var nativeShortcut: root.__isMac ? undefined : StandardKey.HelpContents
+            shortcut: root.__isMac ? "" : StandardKey.HelpContents
+            onTriggered: Qt.callLater(root.helpCenterAction.trigger)
+        }
+        QQC1.MenuItem {
+            text: qsTr("Video Tutorial")
+            onTriggered: Qt.callLater(root.videoTutorialAction.trigger)
+        }
+        QQC1.MenuSeparator {}
+        QQC1.MenuItem {
+            text: qsTr("Support")
+            onTriggered: Qt.callLater(function() { Feedback.Communication.leaveFeedback() })
+        }
+        QQC1.MenuSeparator {}
+        QQC1.MenuItem {
+            text: "Facebook"
+            onTriggered: Qt.callLater(root.viewModel.showFacebook)
+        }
+        QQC1.MenuItem {
+            text: "Twitter"
+            onTriggered: Qt.callLater(root.viewModel.showTwitter)
+        }
+        QQC1.MenuItem {
+            text: "Reddit"
+            onTriggered: Qt.callLater(root.viewModel.showReddit)
+        }
+        QQC1.MenuSeparator { visible: !root.__isMac }
+        QQC1.MenuItem {
+            text: root.__isMac ? qsTr("About %1").arg(Qt.application.name) : qsTr("About")
+            property string role: "AboutRole"
+            onTriggered: Qt.callLater(root.aboutAction.trigger)
+        }
+    }
+
+    menusList: [fileMenu, editMenu, makeMenu, toolsMenu, windowMenu, helpMenu]
+
+    Component.onCompleted: {
+        root.screens.push(photoGridScreen)
+        root.photoGrid = root.screens.currentItem
     }
 }

@@ -19,10 +19,10 @@ Item {
     // The player of the preview, created only while it shows.
     property Component previewComponent: null
 
-    readonly property var storyBoardViewModel: viewModel ? viewModel.storyboardViewModel : null
-    readonly property var musicViewModel: viewModel ? viewModel.musicViewModel : null
-    readonly property var settingsViewModel: viewModel ? viewModel.settingsViewModel : null
-    readonly property var convertViewModel: viewModel ? viewModel.convertViewModel : null
+    readonly property var storyBoardViewModel: viewModel && viewModel.storyboardViewModel ? viewModel.storyboardViewModel : null
+    readonly property var musicViewModel: viewModel && viewModel.musicViewModel ? viewModel.musicViewModel : null
+    readonly property var settingsViewModel: viewModel && viewModel.settingsViewModel ? viewModel.settingsViewModel : null
+    readonly property var convertViewModel: viewModel && viewModel.convertViewModel ? viewModel.convertViewModel : null
     readonly property int maxPhotoWidth: 168
     readonly property int maxPhotoHeight: 168
     readonly property int itemCount: grid.count

@@ -17,8 +17,8 @@ Item {
     property var dialog: null
     property string musicFilter
     readonly property bool minimized: itemCount === 0
-    readonly property var __storyboard: viewModel ? viewModel.storyboardViewModel : null
-    readonly property var __music: viewModel ? viewModel.musicViewModel : null
+    readonly property var __storyboard: viewModel && viewModel.storyboardViewModel ? viewModel.storyboardViewModel : null
+    readonly property var __music: viewModel && viewModel.musicViewModel ? viewModel.musicViewModel : null
 
     signal addPhotoBrowseRequested()
     signal addPhotoInstagramRequested()
