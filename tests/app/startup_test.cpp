@@ -181,7 +181,8 @@ TEST(Program, WritesTheThreeLogsOfARunInTheDataFolder)
     UserHome home;
     AppProcess run(home, QStringLiteral(FRAMORY_PROGRAM), {}, {QStringLiteral("FRAMORY_AGREEMENT_ANSWER=decline")});
     ASSERT_EQ(run.waitForExit(), 0);
-    const QStringList files = QDir(home.dataFolder()).entryList(QDir::Files, QDir::Name);
+    // Beside them the storyboard the main view model saves as it goes.
+    const QStringList files = QDir(home.dataFolder()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^app_\\d\\d_\\d\\d_\\d{4}__\\d\\d_\\d\\d_\\d\\d[+-]\\d{4}\\.log$"))
                     .match(files[0]).hasMatch()) << files[0].toStdString();
