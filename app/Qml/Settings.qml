@@ -1,6 +1,7 @@
 // The preferences panel: General, Effects and Export over the settings view
 // model. Opened before a render it starts on Export and offers Continue.
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import orvane.gui.marlo 1.0 as Marlo
 
 Marlo.Settings {
@@ -11,6 +12,8 @@ Marlo.Settings {
     signal continueMakeRequested()
 
     selectedTabIndex: openedBeforeMake ? 2 : 0
+    // The window's, not the popup's that takes its size from this panel.
+    windowHeight: Window.height > 0 ? Window.height : 692
     model: [generalPage, effectsPage, exportPage]
 
     GeneralSettings { id: generalPage; viewModel: root.viewModel }
