@@ -79,13 +79,18 @@ Marlo.FlickableContent {
             checked: root.viewModel ? root.viewModel.betaAccessEnabled : false
             onCheckedChanged: if (root.viewModel) root.viewModel.betaAccessEnabled = checked
             description: Component {
-                Marlo.Label {
-                    topPadding: 12
-                    width: 360
-                    wrapMode: Text.Wrap
-                    color: Gui.Theme.palette.textSecondaryColor
-                    font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
-                    text: qsTr("Beta versions may be less stable than official ones though provide access to using new features before their initial release. Please report bugs and issues.")
+                // The kit stretches a description to the row; the text keeps its own width.
+                Item {
+                    implicitHeight: betaNote.implicitHeight
+                    Marlo.Label {
+                        id: betaNote
+                        topPadding: 12
+                        width: 360
+                        wrapMode: Text.Wrap
+                        color: Gui.Theme.palette.textSecondaryColor
+                        font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
+                        text: qsTr("Beta versions may be less stable than official ones though provide access to using new features before their initial release. Please report bugs and issues.")
+                    }
                 }
             }
         }

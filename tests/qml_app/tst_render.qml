@@ -4,6 +4,7 @@ import orvane.application 1.0
 import orvane.zelvo 1.0 as Zelvo
 import orvane.gui.marlo.singletones 1.0
 import "../../app/Qml" as App
+import "items.js" as Items
 
 // The render screen over a stand-in render view model that records the calls.
 TestCase {
@@ -37,18 +38,6 @@ TestCase {
         App.Render { width: testCase.width; height: testCase.height }
     }
     SignalSpy { id: closeSpy; signalName: "closeRequested" }
-
-    function findChild(item, objectName) {
-        var children = item.children
-        for (var i = 0; i < children.length; ++i) {
-            if (children[i].objectName === objectName)
-                return children[i]
-            var found = findChild(children[i], objectName)
-            if (found)
-                return found
-        }
-        return null
-    }
 
     function makeRender() {
         var vm = createTemporaryObject(convertComponent, testCase)
@@ -97,31 +86,31 @@ TestCase {
         vm.progress = 40
         vm.remainingTime = data.remaining
         vm.state = data.state
-        compare(findChild(render, "processedLine").text, data.processed)
-        var left = findChild(render, "remainingLine").text
+        compare(Items.findChild(render, "processedLine").text, data.processed)
+        var left = Items.findChild(render, "remainingLine").text
         if (data.leftEnds) {
             verify(left.length > data.leftEnds.length, left)
             compare(left.substr(left.length - data.leftEnds.length), data.leftEnds)
         } else {
             compare(left, data.left)
         }
-        var control = findChild(render, "progressControl")
+        var control = Items.findChild(render, "progressControl")
         compare(control.itemState, data.item)
         compare(control.progress, 40)
-        compare(findChild(render, "pauseButton").text, data.pauseText)
+        compare(Items.findChild(render, "pauseButton").text, data.pauseText)
         var active = data.state !== ConvertViewModel.StopState
-        compare(findChild(render, "pauseButton").enabled, active)
-        compare(findChild(render, "cancelButton").enabled, active)
+        compare(Items.findChild(render, "pauseButton").enabled, active)
+        compare(Items.findChild(render, "cancelButton").enabled, active)
     }
 
     function test_buttons_call_the_view_model() {
         var render = makeRender()
         var vm = render.viewModel
         vm.state = ConvertViewModel.ConvertState
-        mouseClick(findChild(render, "pauseButton"))
+        mouseClick(Items.findChild(render, "pauseButton"))
         compare(vm.calls, ["pause"])
         compare(closeSpy.count, 0)
-        mouseClick(findChild(render, "cancelButton"))
+        mouseClick(Items.findChild(render, "cancelButton"))
         compare(vm.calls, ["pause", "stop"])
         compare(closeSpy.count, 1)
     }

@@ -4,6 +4,7 @@ import orvane.application 1.0
 import orvane.test 1.0
 import orvane.gui.marlo.singletones 1.0
 import "../../app/Qml" as App
+import "items.js" as Items
 
 // The preferences panel over a real settings view model.
 TestCase {
@@ -46,18 +47,6 @@ TestCase {
     SignalSpy { id: continueSpy; signalName: "continueMakeRequested" }
     SignalSpy { id: closeSpy; signalName: "closeRequested" }
 
-    function findChild(item, objectName) {
-        var children = item.children
-        for (var i = 0; i < children.length; ++i) {
-            if (children[i].objectName === objectName)
-                return children[i]
-            var found = findChild(children[i], objectName)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function makePanel(beforeMake) {
         var fixture = createTemporaryObject(fixtureComponent, testCase)
         var panel = createTemporaryObject(panelComponent, testCase,
@@ -92,7 +81,7 @@ TestCase {
         compare(panel.model.map(function(page) { return page.title }), ["General", "Effects", "Export"])
         compare(panel.model.map(function(page) { return page.iconSource.toString() }),
                 ["qrc:/image/preferences.png", "qrc:/image/effects.png", "qrc:/image/export.png"])
-        var button = findChild(panel, "continueButton")
+        var button = Items.findChild(panel, "continueButton")
         compare(button.visible, data.continueShown)
     }
 
@@ -102,7 +91,7 @@ TestCase {
         var order = []
         panel.continueMakeRequested.connect(function() { order.push("continue") })
         panel.closeRequested.connect(function() { order.push("close") })
-        mouseClick(findChild(panel, "continueButton"))
+        mouseClick(Items.findChild(panel, "continueButton"))
         compare(order, ["continue", "close"])
     }
 
@@ -112,7 +101,7 @@ TestCase {
         var pairs = [["soundEnabled", "soundEnabled"], ["needClarify", "needClarify"],
                      ["useAudioDuration", "useAudioDuration"], ["useKenBurns", "useKenBurns"]]
         for (var i = 0; i < pairs.length; ++i) {
-            var control = findChild(panel, pairs[i][0])
+            var control = Items.findChild(panel, pairs[i][0])
             var before = vm[pairs[i][1]]
             compare(control.checked, before, pairs[i][0])
             control.switchItem.toggle()
@@ -124,10 +113,10 @@ TestCase {
 
     function test_audio_length_disables_duration() {
         var panel = makePanel(false)
-        var slider = findChild(panel, "slideDuration")
+        var slider = Items.findChild(panel, "slideDuration")
         panel.viewModel.useAudioDuration = false
         verify(slider.enabled)
-        findChild(panel, "useAudioDuration").switchItem.toggle()
+        Items.findChild(panel, "useAudioDuration").switchItem.toggle()
         verify(panel.viewModel.useAudioDuration)
         verify(!slider.enabled)
     }
@@ -137,9 +126,9 @@ TestCase {
         var vm = panel.viewModel
         vm.useKenBurns = true
         vm.useFaceDetection = true
-        var faces = findChild(panel, "useFaceDetection")
+        var faces = Items.findChild(panel, "useFaceDetection")
         verify(faces.enabled)
-        findChild(panel, "useKenBurns").switchItem.toggle()
+        Items.findChild(panel, "useKenBurns").switchItem.toggle()
         verify(!faces.enabled)
         verify(faces.checked)
         verify(vm.useFaceDetection)
@@ -157,15 +146,15 @@ TestCase {
     function test_format_locks_quality_and_aspect(data) {
         var panel = makePanel(true)
         var vm = panel.viewModel
-        var formatBox = findChild(panel, "format")
+        var formatBox = Items.findChild(panel, "format")
         formatBox.listModel.index = formatBox.listModel.list.indexOf(data.format)
         compare(formatBox.comboBox.currentText, data.format)
-        var quality = findChild(panel, "quality")
+        var quality = Items.findChild(panel, "quality")
         compare(quality.enabled, data.enabled)
-        compare(findChild(panel, "aspect").enabled, data.enabled)
+        compare(Items.findChild(panel, "aspect").enabled, data.enabled)
         if (data.quality)
             compare(quality.comboBox.currentText, data.quality)
-        var hint = findChild(panel, "qualityHint")
+        var hint = Items.findChild(panel, "qualityHint")
         compare(hint.text, vm.qualityHint)
         if (data.hint)
             compare(hint.text, data.hint)
@@ -173,10 +162,10 @@ TestCase {
 
     function test_quality_hint_follows_the_choice() {
         var panel = makePanel(true)
-        var formatBox = findChild(panel, "format")
+        var formatBox = Items.findChild(panel, "format")
         formatBox.listModel.index = formatBox.listModel.list.indexOf("YouTube Video")
-        var quality = findChild(panel, "quality")
-        var hint = findChild(panel, "qualityHint")
+        var quality = Items.findChild(panel, "quality")
+        var hint = Items.findChild(panel, "qualityHint")
         quality.listModel.index = 0
         var low = hint.text
         quality.listModel.index = 2
@@ -190,9 +179,9 @@ TestCase {
         vm.useAudioDuration = false
         vm.slideDuration = 6
         vm.transitionDuration = 2
-        var transition = findChild(panel, "transitionDuration")
+        var transition = Items.findChild(panel, "transitionDuration")
         compare(transition.value, 2)
-        findChild(panel, "slideDuration").value = 3
+        Items.findChild(panel, "slideDuration").value = 3
         compare(vm.slideDuration, 3)
         compare(vm.transitionDuration, 1.5)
         compare(transition.value, 1.5)
@@ -212,19 +201,19 @@ TestCase {
         var panel = makePanel(false)
         panel.viewModel.useAudioDuration = false
         panel.viewModel.slideDuration = 8
-        findChild(panel, data.slider).value = data.value
+        Items.findChild(panel, data.slider).value = data.value
         compare(panel.viewModel[data.property], data.stored)
     }
 
     function test_name_and_folder_fields() {
         var panel = makePanel(true)
         var vm = panel.viewModel
-        var name = findChild(panel, "slideshowName")
+        var name = Items.findChild(panel, "slideshowName")
         name.text = "Holiday ü"
         name.textField.editingFinished()
         compare(vm.slideshowName, "Holiday ü")
 
-        var folder = findChild(panel, "outputFolder")
+        var folder = Items.findChild(panel, "outputFolder")
         verify(!folder.textField.readOnly)
         folder.text = "/tmp/typed"
         folder.editingFinished()
@@ -245,7 +234,7 @@ TestCase {
     function test_language_change_offers_relaunch() {
         var translator = createTemporaryObject(translatorComponent, testCase)
         var page = createTemporaryObject(generalComponent, testCase, { viewModel: null, translator: translator })
-        compare(findChild(page, "language").comboBox.currentText, "System")
+        compare(Items.findChild(page, "language").comboBox.currentText, "System")
         verify(!MessageDialog.opened)
         translator.languageChanged()
         tryVerify(function() { return MessageDialog.opened })
