@@ -78,7 +78,19 @@ FocusScope {
         }
     }
 
-    Component.onDestruction: if (viewModel) viewModel.reset()
+    // The message popup shows over this screen while it is up: the screens
+    // below are hidden. Whoever held it before gets it back.
+    property Item __dialogParentBefore: null
+    Component.onCompleted: {
+        __dialogParentBefore = Singletones.MessageDialog.parent
+        Singletones.MessageDialog.parent = root
+    }
+    Component.onDestruction: {
+        if (Singletones.MessageDialog.parent === root)
+            Singletones.MessageDialog.parent = __dialogParentBefore
+        if (viewModel)
+            viewModel.reset()
+    }
 
     Connections {
         target: root.viewModel
@@ -163,8 +175,9 @@ FocusScope {
             Layout.alignment: Qt.AlignHCenter
             color: Gui.Theme.palette.textSecondaryColor
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
-            // No estimate yet (-1): nothing rather than a meaningless time.
-            text: root.__paused || !root.viewModel || root.viewModel.remainingTime < 0 ? ""
+            // Only while the render runs, and not before the first estimate
+            // (-1): never a meaningless time.
+            text: root.__state !== ConvertViewModel.ConvertState || root.viewModel.remainingTime < 0 ? ""
                 : qsTr("%1 left").arg(Base.Transform.timeToString(root.viewModel.remainingTime, "remain"))
         }
         Row {

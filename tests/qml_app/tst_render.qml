@@ -67,13 +67,13 @@ TestCase {
               pauseText: "Pause" },
             { tag: "paused", state: ConvertViewModel.PauseState, remaining: 95000, processed: "Paused", left: "",
               item: Zelvo.MediaItemControl.PausedState, pauseText: "Resume" },
-            { tag: "stopped", state: ConvertViewModel.StopState, remaining: -1,
+            { tag: "stopped", state: ConvertViewModel.StopState, remaining: 95000,
               processed: "2 of 5 photo(s) were processed", left: "", item: Zelvo.MediaItemControl.IdleState,
               pauseText: "Pause" },
-            { tag: "done", state: ConvertViewModel.DoneState, remaining: -1,
+            { tag: "done", state: ConvertViewModel.DoneState, remaining: 95000,
               processed: "2 of 5 photo(s) were processed", left: "", item: Zelvo.MediaItemControl.IdleState,
               pauseText: "Pause" },
-            { tag: "failed", state: ConvertViewModel.ErrorState, remaining: -1,
+            { tag: "failed", state: ConvertViewModel.ErrorState, remaining: 95000,
               processed: "2 of 5 photo(s) were processed", left: "", item: Zelvo.MediaItemControl.IdleState,
               pauseText: "Pause" },
         ]
@@ -115,11 +115,14 @@ TestCase {
         compare(closeSpy.count, 1)
     }
 
+    // The popup is shown over this screen and handed back when it goes.
     function test_going_away_resets_the_run() {
         var vm = createTemporaryObject(convertComponent, testCase)
         var render = renderComponent.createObject(testCase, { viewModel: vm })
+        compare(MessageDialog.parent, render)
         render.destroy()
         tryCompare(vm, "calls", ["reset"])
+        compare(MessageDialog.parent, testCase)
     }
 
     function test_done_dialog() {
