@@ -24,6 +24,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -237,18 +238,31 @@ int main(int argc, char** argv)
         "-filter_complex amerge -c:a aac -b:a 192k " + (dir / "music.m4a").string());
 
     const std::string ours_file = (dir / "ours.mp4").string();
-    const child_result ours = run_child(self, "render", dir, photos_compared, ours_file);
-
     const std::string raw = (dir / "frames.rgb").string();
     const double duration = run_child(self, "dump", dir, photos_compared, raw).seconds;
-    const double x264_alone = framory::bench::timePeer(
+    const std::string x264_alone_command =
         "ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s " + std::to_string(width) + "x" + std::to_string(height) +
         " -r 25 -i " + raw + " -i " + (dir / "music.m4a").string() + " -map 0:v -map 1:a -t " +
-        std::to_string(duration) + encode_options() + " " + (dir / "x264.mp4").string());
-    fs::remove(raw);
+        std::to_string(duration) + encode_options() + " " + (dir / "x264.mp4").string();
 
-    const double zoompan = framory::bench::timePeer(
-        zoompan_command(dir, photos_compared, duration, (dir / "zoompan.mp4").string()));
+    // Ours and x264 alone take turns twice and the faster of each counts: on
+    // a machine that others share, the load changes within minutes.
+    child_result ours{1e300, 0};
+    double x264_alone = 1e300;
+    double zoompan = 0;
+    for (int round = 0; round < 2; ++round) {
+        const child_result rendered = run_child(self, "render", dir, photos_compared, ours_file);
+        const double peer = framory::bench::timePeer(x264_alone_command);
+        std::fprintf(stderr, "round %d: ours %.3f s, x264 alone %.3f s\n", round + 1, rendered.seconds, peer);
+        if (rendered.seconds < ours.seconds)
+            ours.seconds = rendered.seconds;
+        ours.rss_kb = std::max(ours.rss_kb, rendered.rss_kb);
+        x264_alone = std::min(x264_alone, peer);
+        if (round == 0)
+            zoompan = framory::bench::timePeer(
+                zoompan_command(dir, photos_compared, duration, (dir / "zoompan.mp4").string()));
+    }
+    fs::remove(raw);
 
     const child_result many = run_child(self, "render", dir, photos_for_memory, ours_file);
     fs::remove_all(dir);

@@ -30,7 +30,8 @@ Item {
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.horizontalCenterOffset: 11
-            source: "qrc:/image/add-photo-placeholder%1.png".arg(Gui.Theme.palette.darkTheme ? "-dark" : "")
+            source: Gui.Theme.palette.darkTheme ? "qrc:/image/add-photo-placeholder-dark.png"
+                                                : "qrc:/image/add-photo-placeholder.png"
         }
         Item { width: 1; height: 40 }
         Marlo.PrimaryButton {

@@ -61,7 +61,10 @@ protected:
     QList<QJsonObject> calls() const
     {
         QList<QJsonObject> found;
-        for (const QByteArray& line : readRecord().split('\n'))
+        QList<QByteArray> lines = readRecord().split('\n');
+        // The service may be half way through writing a large line: only whole lines count.
+        lines.removeLast();
+        for (const QByteArray& line : lines)
             if (line.startsWith('{'))
                 found << QJsonDocument::fromJson(line).object();
         return found;

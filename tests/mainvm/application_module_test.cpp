@@ -29,7 +29,7 @@ TEST(ApplicationModule, EnumerationsResolveByName)
 
 TEST(ApplicationModule, ViewModelsCannotBeCreatedInQml)
 {
-    for (const char* type : {"MainViewModel", "ConvertViewModel", "SettingsViewModel", "SlideViewModel"}) {
+    for (const char* type : {"MainViewModel", "ConvertViewModel", "SettingsViewModel", "SlideViewModel", "PlayerViewModel"}) {
         QQmlEngine engine;
         QString errors;
         const auto probe = framory::test::createFromQml(

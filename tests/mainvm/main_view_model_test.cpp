@@ -35,34 +35,13 @@ protected:
     {
         return std::make_unique<Main>(nullptr, nullptr, nullptr, nullptr, nullptr);
     }
-    // A short slideshow of `photos` in "Mac OS", "Low", saved into <temp>/out.
+    // A short slideshow of `photos` in "Mac OS", "Low", saved into outFolder().
     void prepare(Main& main, double slideSeconds, int photos)
     {
-        auto* settings = main.settingsViewModel();
-        settings->setSlideDuration(slideSeconds);
-        settings->setTransitionDuration(slideSeconds / 5);
-        settings->setUseAudioDuration(false);
-        settings->setUseKenBurns(false);
-        settings->setUseFaceDetection(false);
-        settings->formatVideoList()->setIndex(1);
-        settings->qualityVideoList()->setIndex(0);
-        settings->aspectVideoList()->setIndex(0);
-        settings->setOutputFolder(outFolder());
-        settings->apply();
-        for (int i = 0; i < photos; ++i)
-            main.storyboardViewModel()->addSlide(photo(i));
-        ASSERT_TRUE(waitFor([&] { return !main.storyboardViewModel()->loading(); }, 120000));
+        configure(*main.settingsViewModel(), slideSeconds);
+        main.settingsViewModel()->qualityVideoList()->setIndex(0);
+        addPhotos(*main.storyboardViewModel(), photos);
     }
-    QString photo(int i)
-    {
-        const std::string path = dir.file("photo" + std::to_string(i) + ".jpg");
-        if (!QFile::exists(QString::fromStdString(path)))
-            framory::test::makeFile({"-f", "lavfi", "-i", "testsrc2=rate=1:size=320x240", "-ss", std::to_string(i),
-                                     "-frames:v", "1", "-q:v", "3"},
-                                    path);
-        return QString::fromStdString(path);
-    }
-    QString outFolder() const { return QString::fromStdString(dir.file("out")); }
 };
 
 TEST_F(MainViewModel, EngineSettingsHoldTheThumbnailSizeOrientationAndFaceCascade)
@@ -90,6 +69,7 @@ TEST_F(MainViewModel, OwnsItsChildrenAndNamesTheCompany)
     EXPECT_NE(main->musicViewModel(), nullptr);
     EXPECT_NE(main->settingsViewModel(), nullptr);
     EXPECT_NE(main->convertViewModel(), nullptr);
+    EXPECT_NE(main->playerViewModel(), nullptr);
     // The window host finds the provider by the property's type name.
     const QMetaProperty provider = main->metaObject()->property(main->metaObject()->indexOfProperty("photoProvider"));
     EXPECT_STREQ(provider.typeName(), "QQuickImageProvider*");

@@ -42,14 +42,16 @@ inline const std::map<std::string, std::vector<std::string>>& mediaFixtureRecipe
     return recipes;
 }
 
-// The path of the fixture `name`, made on first use.
-inline std::string mediaFixture(const std::string& name)
+// The path of the fixture `name` made by ffmpeg from its arguments in
+// `recipes` (all but the output path), on first use.
+inline std::string ffmpegFixture(const std::map<std::string, std::vector<std::string>>& recipes,
+                                 const std::string& name)
 {
     static TempDir folder;
     static std::map<std::string, std::string> made;
     if (auto found = made.find(name); found != made.end())
         return found->second;
-    const auto& recipe = mediaFixtureRecipes().at(name);
+    const auto& recipe = recipes.at(name);
     const std::string path = folder.file(name);
     std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
     argv.insert(argv.end(), recipe.begin(), recipe.end());
@@ -58,6 +60,12 @@ inline std::string mediaFixture(const std::string& name)
     if (result.exitCode != 0)
         ADD_FAILURE() << "ffmpeg could not make " << name << ": " << result.errors;
     return made[name] = path;
+}
+
+// The path of the fixture `name`, made on first use.
+inline std::string mediaFixture(const std::string& name)
+{
+    return ffmpegFixture(mediaFixtureRecipes(), name);
 }
 
 } // namespace framory::test

@@ -163,7 +163,10 @@ TestCase {
         var closed = 0
         banner.advertisementClosed.connect(function() { ++closed })
         banner.shown = true
-        mouseClick(findChild(banner, "closeButton"))
+        // The banner grows in an animation and clips its children: click once the button is inside it.
+        var closeButton = findChild(banner, "closeButton")
+        tryVerify(function() { return closeButton.mapToItem(banner, 0, closeButton.height).y <= banner.height })
+        mouseClick(closeButton)
         compare(closed, 1)
         tryCompare(banner, "height", 0)
         verify(!banner.visible)

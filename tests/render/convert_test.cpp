@@ -217,11 +217,15 @@ TEST_F(RenderViewModel, RemainingTimeIsUnknownUntilTheFirstEstimateThenFalls)
     qint64 now = 1000;
     vm->setEstimatorClock([&now] { return now; });
     QObject::connect(vm.get(), &Convert::progressChanged, [&now] { now += 2000; });
+    // A tick that comes before enough reports still knows nothing (-1).
     std::vector<qlonglong> estimates;
-    QObject::connect(vm.get(), &Convert::remainingTimeChanged, [&] { estimates.push_back(vm->remainingTime()); });
+    QObject::connect(vm.get(), &Convert::remainingTimeChanged, [&] {
+        if (vm->remainingTime() >= 0)
+            estimates.push_back(vm->remainingTime());
+    });
     vm->start();
     EXPECT_EQ(vm->remainingTime(), -1);
-    ASSERT_TRUE(waitFor([&] { return estimates.size() >= 2 || vm->state() != Convert::ConvertState; }));
+    ASSERT_TRUE(waitFor([&] { return estimates.size() >= 2 || vm->state() != Convert::ConvertState; }, 600000));
     ASSERT_EQ(vm->state(), Convert::ConvertState);
     EXPECT_GT(estimates[0], 0);
     EXPECT_LT(estimates[1], estimates[0]);

@@ -68,38 +68,54 @@ protected:
             orvane::media_settings::create("hardware-concurrency", "2"));
         e.provider = QSharedPointer<Base::Qml::ImageProvider>::create(Qt::KeepAspectRatio);
         e.settings = QSharedPointer<ViewModel::Settings>::create(e.slideshow, nullptr);
-        e.settings->setSlideDuration(slideSeconds);
-        e.settings->setTransitionDuration(slideSeconds / 5);
-        e.settings->setUseAudioDuration(false);
-        e.settings->setUseKenBurns(false);
-        e.settings->setUseFaceDetection(false);
-        e.settings->formatVideoList()->setIndex(1);
-        e.settings->qualityVideoList()->setIndex(1);
-        e.settings->aspectVideoList()->setIndex(0);
-        e.settings->setOutputFolder(QString::fromStdString(dir.file("out")));
+        configure(*e.settings, slideSeconds);
         e.settings->setSlideshowName("Trip");
-        e.settings->apply();
         // Each editor starts from an empty storyboard, not the one an earlier editor stored.
         QSettings().remove("Storyboard");
         e.storyboard = QSharedPointer<ViewModel::Storyboard>::create(e.slideshow, e.provider);
-        for (int i = 0; i < photos; ++i)
-            e.storyboard->addSlide(QString::fromStdString(photo(i)));
-        EXPECT_TRUE(waitFor([&] { return !e.storyboard->loading(); }, 120000));
+        addPhotos(*e.storyboard, photos);
         EXPECT_EQ(int(e.slideshow->get_slides_count()), photos);
         e.slideshow->set_audio(orvane::media::audio_track_create::open_audio(sine().c_str(), nullptr, false));
         return e;
     }
 
-private:
-    std::string photo(int i)
+    // Slides of `slideSeconds` with cross-fades of a fifth of that, no
+    // pan-and-zoom, in "Mac OS", "Medium", "16 : 9", saved into outFolder().
+    void configure(ViewModel::Settings& settings, double slideSeconds)
+    {
+        settings.setSlideDuration(slideSeconds);
+        settings.setTransitionDuration(slideSeconds / 5);
+        settings.setUseAudioDuration(false);
+        settings.setUseKenBurns(false);
+        settings.setUseFaceDetection(false);
+        settings.formatVideoList()->setIndex(1);
+        settings.qualityVideoList()->setIndex(1);
+        settings.aspectVideoList()->setIndex(0);
+        settings.setOutputFolder(outFolder());
+        settings.apply();
+    }
+
+    void addPhotos(ViewModel::Storyboard& storyboard, int photos)
+    {
+        for (int i = 0; i < photos; ++i)
+            storyboard.addSlide(photo(i));
+        EXPECT_TRUE(waitFor([&] { return !storyboard.loading(); }, 120000));
+    }
+
+    // Photo number `i`, a frame of ffmpeg's test picture, made once.
+    QString photo(int i)
     {
         const std::string path = dir.file("photo" + std::to_string(i) + ".jpg");
         if (!boost::filesystem::exists(path))
             makeFile({"-f", "lavfi", "-i", "testsrc2=rate=1:size=320x240", "-ss", std::to_string(i), "-frames:v", "1",
                       "-q:v", "3"},
                      path);
-        return path;
+        return QString::fromStdString(path);
     }
+
+    QString outFolder() const { return QString::fromStdString(dir.file("out")); }
+
+private:
     std::string sine()
     {
         const std::string path = dir.file("sine.mp3");

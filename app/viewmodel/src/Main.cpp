@@ -44,6 +44,7 @@ Main::Main(const boost::shared_ptr<orvane::Log>& /*sdkLog*/,
     music_ = QSharedPointer<Music>::create(slideshow_);
     settings_ = QSharedPointer<Settings>::create(slideshow_, updateManager);
     convert_ = std::make_unique<Convert>(slideshow_, storyboard_, settings_, photoProvider_);
+    player_ = std::make_unique<Player>(slideshow_);
     if (Feedback::MessageCenter* center = this->messageCenter())
         center->start();
     connect(convert_.get(), &Convert::stateChanged, this, &Main::onConvertStateChanged);
@@ -53,6 +54,7 @@ Main::~Main()
 {
     // The render's last state change, while it is torn down, raises no alert.
     disconnect(convert_.get(), nullptr, this, nullptr);
+    player_.reset();
     convert_.reset();
     // The storyboard goes last of the three: it saves itself as it goes.
     settings_.reset();
@@ -96,6 +98,11 @@ Settings* Main::settingsViewModel() const
 Convert* Main::convertViewModel() const
 {
     return convert_.get();
+}
+
+Player* Main::playerViewModel() const
+{
+    return player_.get();
 }
 
 void Main::onConvertStateChanged()

@@ -4,6 +4,7 @@
 #include "ViewModel/Convert.h"
 #include "ViewModel/Main.h"
 #include "ViewModel/Music.h"
+#include "ViewModel/Player.h"
 #include "ViewModel/Settings.h"
 #include "ViewModel/Slide.h"
 #include "ViewModel/Storyboard.h"
@@ -14,6 +15,7 @@
 #include "Feedback/MetaTypeInit.h"
 #include "Gui/MetaTypeInit.h"
 #include "Gui/Qml/MetaTypeInit.h"
+#include "Multimedia/Qml/MetaTypeInit.h"
 #include "Mvvm/Qml/MetaTypeInit.h"
 
 #include <QCoreApplication>
@@ -45,6 +47,7 @@ void registerModule()
     registerUncreatable<ViewModel::Convert>("ConvertViewModel");
     qRegisterMetaType<ViewModel::Convert::State>("ViewModel::Convert::State");
     qRegisterMetaType<ViewModel::Convert::Error>("ViewModel::Convert::Error");
+    registerUncreatable<ViewModel::Player>("PlayerViewModel");
 }
 
 } // namespace
@@ -61,6 +64,7 @@ MetaTypeInit::MetaTypeInit()
 
 namespace {
 // In this order, so the routines run in this order too.
+const Multimedia::Qml::MetaTypeInit multimediaModule;
 const Base::MetaTypeInit baseMetaTypes;
 const Base::Qml::MetaTypeInit baseQmlModule;
 const Feedback::MetaTypeInit feedbackTypes;

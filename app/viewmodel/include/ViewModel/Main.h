@@ -1,12 +1,13 @@
 #pragma once
 // ViewModel::Main: the main window's view model and the owner of the others.
 // It creates the one slideshow document with the application's engine
-// settings, the storyboard, music, settings and render view models around it,
-// offers the Help menu's web links, and raises the main window when a render
-// ends. QML: the uncreatable "MainViewModel" of "orvane.application".
+// settings and the storyboard, music, settings, render and preview view
+// models around it, offers the Help menu's web links, and raises the main
+// window when a render ends. QML: the uncreatable "MainViewModel" of "orvane.application".
 #include "AppUtils/Qml/MainViewModel.h"
 #include "ViewModel/Convert.h"
 #include "ViewModel/Music.h"
+#include "ViewModel/Player.h"
 #include "ViewModel/Settings.h"
 #include "ViewModel/Storyboard.h"
 
@@ -43,6 +44,7 @@ class Main : public AppUtils::Qml::MainViewModel {
     Q_PROPERTY(Music* musicViewModel READ musicViewModel CONSTANT)
     Q_PROPERTY(Settings* settingsViewModel READ settingsViewModel CONSTANT)
     Q_PROPERTY(Convert* convertViewModel READ convertViewModel CONSTANT)
+    Q_PROPERTY(Player* playerViewModel READ playerViewModel CONSTANT)
 public:
     // The SDK log is for the photo library's view model; the request pool is
     // kept for the children that will talk to the network.
@@ -61,6 +63,7 @@ public:
     Music* musicViewModel() const;
     Settings* settingsViewModel() const;
     Convert* convertViewModel() const;
+    Player* playerViewModel() const;
 
     Q_INVOKABLE void showSite();
     Q_INVOKABLE void showHelpCenter();
@@ -82,6 +85,7 @@ private:
     QSharedPointer<Music> music_;
     QSharedPointer<Settings> settings_;
     std::unique_ptr<Convert> convert_;
+    std::unique_ptr<Player> player_;
 };
 
 } // namespace ViewModel

@@ -1,0 +1,335 @@
+// Preview: a 30 s slideshow of 20 photos of 12 MP with a continuous tone,
+// played by the preview player into a private PulseAudio null sink (the
+// tests' sound_server.sh), once through the view model (at most 480 lines)
+// and once at 1080 lines set on the slideshow directly, each on 2 cores and
+// on all cores. Counted per run: frames never shown (dropped), frames handed
+// over after their position + duration (late), gaps in the captured tone,
+// the p95 of |frame position - audio clock| at hand-over, and the GUI
+// thread's CPU share. The ratio is that p95 over 40 ms at 480 lines on 2 cores.
+#include "ViewModel/Player.h"
+
+#include "orvane/media/audio_track.h"
+#include "orvane/media/media_settings.h"
+#include "orvane/media/media_source.h"
+#include "orvane/slideshow2/slide.h"
+#include "orvane/slideshow2/slideshow.h"
+#include "orvane/slideshow2/slideshow_create.h"
+
+#include <boost/make_shared.hpp>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ss = orvane::media::slideshow2;
+using orvane::media::av_source;
+
+namespace {
+
+const std::string kScript = FRAMORY_SOURCE_DIR "/tests/multimedia/sound_server.sh";
+constexpr int kPhotos = 20;
+
+void run(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "preview: failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+// Every thread of the process (the slideshow's pools included) on the first `cores` processors.
+void pinProcess(int cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int count = cores > 0 ? cores : int(std::thread::hardware_concurrency());
+    for (int i = 0; i < count; ++i)
+        CPU_SET(i, &set);
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* task = readdir(tasks))
+            if (task->d_name[0] != '.')
+                sched_setaffinity(std::atoi(task->d_name), sizeof set, &set);
+        closedir(tasks);
+    }
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Handover {
+    double position, duration, clock;
+};
+
+// The slideshow's video stream, noting every frame the player takes.
+class MeasuredVideo : public orvane::media::video_source {
+public:
+    MeasuredVideo(orvane::media::video_source* inner, const std::function<double()>& clock)
+        : inner_(inner), clock_(clock)
+    {
+    }
+    orvane::media::video_data_timed_ptr read_video() override
+    {
+        auto frame = inner_->read_video();
+        if (frame && recording)
+            handovers.push_back({frame->position, frame->duration, clock_()});
+        return frame;
+    }
+    boost::shared_ptr<orvane::media::video_format> get_video_format() const override
+    {
+        return inner_->get_video_format();
+    }
+    double get_frame_rate() const override { return inner_->get_frame_rate(); }
+    double get_duration() const override { return inner_->get_duration(); }
+    double get_current_pos() const override { return inner_->get_current_pos(); }
+    double skip(double length) override { return inner_->skip(length); }
+    bool enabled() const override { return inner_->enabled(); }
+    void enabled(bool on) override { inner_->enabled(on); }
+
+    bool recording = false;
+    std::vector<Handover> handovers;
+
+private:
+    orvane::media::video_source* inner_;
+    std::function<double()> clock_;
+};
+
+class MeasuredSource : public av_source {
+    class Impl : public av_source::Impl {
+    public:
+        Impl(boost::shared_ptr<av_source> inner, const std::function<double()>& clock)
+            : inner_(std::move(inner)), video_(inner_->video(), clock)
+        {
+        }
+        orvane::media::video_source* video() override { return &video_; }
+        orvane::media::audio_source* audio() override { return inner_->audio(); }
+        void seek(double position) override { inner_->seek(position); }
+        void apply_settings(boost::shared_ptr<orvane::media_settings> s) override { inner_->apply_settings(s); }
+
+        boost::shared_ptr<av_source> inner_;
+        MeasuredVideo video_;
+    };
+
+public:
+    MeasuredSource(boost::shared_ptr<av_source> inner, const std::function<double()>& clock)
+        : MeasuredSource(new Impl(std::move(inner), clock))
+    {
+    }
+    MeasuredVideo& measured() { return impl_->video_; }
+
+private:
+    explicit MeasuredSource(Impl* impl) : av_source(impl), impl_(impl) {}
+    Impl* impl_;
+};
+
+// The slideshow as the view model sees it, handing out the measured source.
+class MeasuredSlideshow : public ss::slideshow {
+    class Impl : public ss::slideshow::Impl {
+    public:
+        Impl(ss::slideshow_ptr inner, boost::shared_ptr<av_source> source) : inner_(inner), source_(source) {}
+        boost::shared_ptr<av_source> get_slideshow_source() override { return source_; }
+        ss::slide_ptr insert_slide(std::size_t i) override { return inner_->insert_slide(i); }
+        ss::slide_ptr add_slide() override { return inner_->add_slide(); }
+        void move_slide(std::size_t a, std::size_t b) override { inner_->move_slide(a, b); }
+        void remove_slide(std::size_t i) override { inner_->remove_slide(i); }
+        ss::slide_ptr get_slide(std::size_t i) override { return inner_->get_slide(i); }
+        std::size_t get_slides_count() const override { return inner_->get_slides_count(); }
+        std::size_t index_of(const ss::slide_ptr& s) const override { return inner_->index_of(s); }
+        void clear() override { inner_->clear(); }
+        void set_audio(boost::shared_ptr<orvane::media::audio_track> t) override { inner_->set_audio(t); }
+        void apply_settings(boost::shared_ptr<orvane::media_settings> s) override { inner_->apply_settings(s); }
+        void output_enabled(bool on) override { inner_->output_enabled(on); }
+        void on_change_timeline() override {}
+        void on_change_video_format() override {}
+
+    private:
+        ss::slideshow_ptr inner_;
+        boost::shared_ptr<av_source> source_;
+    };
+
+public:
+    MeasuredSlideshow(ss::slideshow_ptr inner, boost::shared_ptr<av_source> source)
+        : slideshow(new Impl(std::move(inner), std::move(source)))
+    {
+    }
+};
+
+// Gaps of 2 ms or more of silence inside the captured tone.
+int captureGaps(const std::string& raw)
+{
+    std::vector<float> left;
+    std::ifstream in(raw, std::ios::binary);
+    float frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    const auto loud = [](float v) { return std::fabs(v) > 1e-3f; };
+    const auto first = std::find_if(left.begin(), left.end(), loud);
+    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+    int gaps = 0, quiet = 0;
+    for (auto it = first; it < last; ++it) {
+        quiet = loud(*it) ? 0 : quiet + 1;
+        if (quiet == 88)   // 2 ms at 44100 Hz; a tone at 440 Hz is never that quiet
+            ++gaps;
+    }
+    return gaps;
+}
+
+struct Result {
+    int frames = 0, dropped = 0, late = 0, gaps = 0;
+    double p95 = 0, guiCpu = 0;
+};
+
+Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const std::string& capturePath)
+{
+    QProcess parec;
+    parec.start("parec", {"--raw", "--format=float32le", "--rate=44100", "--channels=2", "--latency-msec=20",
+                          "--device=framory_null.monitor", QString::fromStdString(capturePath)});
+    parec.waitForStarted();
+    while (std::ifstream(capturePath, std::ios::ate).tellg() <= 0)
+        QThread::msleep(5);
+
+    QEventLoop loop;
+    QObject::connect(&player, &Multimedia::AudioPlayer::completed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    video.handovers.clear();
+    video.recording = true;
+    const double cpu0 = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    player.play();
+    loop.exec();
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double seconds = wall.elapsed() / 1000.0;
+    video.recording = false;
+    QThread::msleep(300);   // the last audio through the sink's latency
+    parec.terminate();
+    parec.waitForFinished();
+
+    Result r;
+    const int expected = int(std::lround(player.maxTime() / 40.0));
+    std::vector<double> offsets;
+    std::vector<bool> shown(expected + 1, false);
+    for (const Handover& h : video.handovers) {
+        const int index = int(std::lround(h.position / 40));
+        if (index >= 0 && index <= expected)
+            shown[index] = true;
+        if (h.clock > h.position + h.duration)
+            ++r.late;
+        offsets.push_back(std::fabs(h.position - h.clock));
+    }
+    r.frames = int(video.handovers.size());
+    // Frame 0 was shown paused before playing.
+    r.dropped = int(std::count(shown.begin() + 1, shown.begin() + expected, false));
+    std::sort(offsets.begin(), offsets.end());
+    r.p95 = offsets.empty() ? 0 : offsets[std::min(offsets.size() - 1, size_t(offsets.size() * 0.95))];
+    r.gaps = captureGaps(capturePath);
+    r.guiCpu = 100 * cpu / seconds;
+    return r;
+}
+
+void print(const char* label, const Result& r)
+{
+    std::printf("%-26s frames %d, dropped %d, late %d (%.1f %%), capture gaps %d, p95 %.1f ms, GUI CPU %.1f %%\n", label,
+                r.frames, r.dropped, r.late, r.frames ? 100.0 * r.late / r.frames : 0.0, r.gaps, r.p95, r.guiCpu);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string dir = "/tmp/framory_preview_bench_" + std::to_string(getpid());
+    run("sh " + kScript + " start " + dir);
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + dir + "/runtime/native").c_str(), 1);
+    QGuiApplication app(argc, argv);
+
+    // 20 photos of 4000 x 3000, each its own picture, and 31 s of a tone.
+    for (int i = 0; i < kPhotos; ++i)
+        run("ffmpeg -v error -y -f lavfi -i testsrc2=s=4000x3000:d=1 -vf hue=h=" + std::to_string(i * 18) +
+            " -frames:v 1 -q:v 3 " + dir + "/photo" + std::to_string(i) + ".jpg");
+    run("ffmpeg -v error -y -f lavfi -i sine=f=440:d=31:r=44100 -ac 2 " + dir + "/tone.wav");
+
+    ss::slideshow_ptr show = ss::slideshow_create::create(orvane::media_settings::create());
+    show->apply_settings(orvane::media_settings::create()
+                             ->set_param("frame-aspect", "1.7777777777777777")
+                             ->set_param("slide-duration", "1.5")
+                             ->set_param("transition-duration", "0.5")
+                             ->set_param("ken-burns", "1"));
+    std::atomic<int> opened{0};
+    for (int i = 0; i < kPhotos; ++i)
+        show->add_slide()->open_photo(dir + "/photo" + std::to_string(i) + ".jpg", nullptr,
+                                      [&](ss::slide::OpenResult) { ++opened; }, "");
+    while (opened < kPhotos)
+        QThread::msleep(20);
+    show->set_audio(orvane::media::audio_track_create::open_audio((dir + "/tone.wav").c_str(), nullptr, true));
+
+    Result at480on2;
+    for (const int cores : {2, 0}) {
+        pinProcess(cores);
+        const std::string coresText = cores ? "2 cores" : "all cores";
+        {
+            // Through the view model, as the panel does.
+            Multimedia::Qml::VideoPlayer* player = nullptr;
+            auto source = boost::make_shared<MeasuredSource>(show->get_slideshow_source(),
+                                                             [&] { return double(player->time()); });
+            ViewModel::Player preview(boost::make_shared<MeasuredSlideshow>(show, source));
+            player = preview.player();
+            Multimedia::Qml::VideoSurface surface;
+            preview.setSurface(&surface);
+            preview.setSurfaceHeight(480);
+            preview.initialize();
+            const Result r = play(*player, source->measured(), dir + "/capture.raw");
+            preview.deinitialize();
+            print(("480 lines, " + coresText).c_str(), r);
+            if (cores == 2)
+                at480on2 = r;
+        }
+        {
+            // 1080 lines set on the slideshow directly.
+            Multimedia::Qml::VideoPlayer player;
+            auto source = boost::make_shared<MeasuredSource>(show->get_slideshow_source(),
+                                                             [&] { return double(player.time()); });
+            show->apply_settings(orvane::media_settings::create()
+                                     ->set_param("frame-height", "1080")
+                                     ->set_param("video-frame-rate", "25"));
+            source->seek(0);
+            show->output_enabled(true);
+            Multimedia::Qml::VideoSurface surface;
+            player.resetSurface(&surface);
+            player.resetSource(source);
+            const Result r = play(player, source->measured(), dir + "/capture.raw");
+            player.resetSource({});
+            show->output_enabled(false);
+            print(("1080 lines, " + coresText).c_str(), r);
+        }
+    }
+    run("sh " + kScript + " stop " + dir + " && rm -rf " + dir);
+    std::printf("preview: ratio %.3f (p95 %.1f ms at 480 lines on 2 cores; dropped %d, late %d, capture gaps %d)\n",
+                at480on2.p95 / 40, at480on2.p95, at480on2.dropped, at480on2.late, at480on2.gaps);
+    return 0;
+}

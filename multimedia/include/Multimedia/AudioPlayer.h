@@ -1,0 +1,132 @@
+#pragma once
+// Multimedia::AudioPlayer: plays the audio stream of an SDK media source on
+// the default output device through PortAudio, and is the clock of the
+// preview: time() (milliseconds) follows the output stream's own clock.
+//
+//     player.resetSource(source);   // PauseState when it has sound and a device
+//     player.play();                // timeChanged every 25 ms, completed() at the end
+//
+// Output: 44100 Hz, interleaved 32-bit float, stereo. The stream callback
+// runs on PortAudio's thread; every other call belongs to the player's thread.
+#include "Multimedia/Player.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <portaudio.h>
+
+#include <QMutex>
+
+#include <atomic>
+#include <memory>
+
+namespace orvane::media {
+class audio_buffer;
+class audio_filter;
+class av_source;
+} // namespace orvane::media
+
+namespace portaudio {
+class AutoSystem;
+template <typename T>
+class MemFunCallbackStream;
+} // namespace portaudio
+
+namespace Multimedia {
+
+class AudioPlayer : public Player {
+    Q_OBJECT
+    Q_PROPERTY(qlonglong minTime READ minTime CONSTANT)
+    Q_PROPERTY(qlonglong maxTime READ maxTime NOTIFY maxTimeChanged)
+    Q_PROPERTY(qlonglong time READ time WRITE setTime NOTIFY timeChanged)
+    Q_PROPERTY(int minVolume READ minVolume CONSTANT)
+    Q_PROPERTY(int maxVolume READ maxVolume CONSTANT)
+    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
+public:
+    AudioPlayer();
+    ~AudioPlayer() override;
+
+    qlonglong minTime() const { return 0; }
+    // The source audio's duration (ms); 0 in StopState.
+    qlonglong maxTime() const;
+    // The playing position (ms); 0 in StopState.
+    qlonglong time() const;
+    // Seeks (the source's video follows); a time outside 0..maxTime seeks to 0.
+    void setTime(qlonglong time);
+
+    int minVolume() const { return 0; }
+    int maxVolume() const { return 100; }
+    // 0 while muted, else the stored volume (0..100 by convention).
+    int volume() const;
+    // Also unmutes.
+    void setVolume(int volume);
+    bool muted() const { return muted_; }
+    void setMuted(bool muted);
+
+    // Sets or clears the source; kept only when it has an audio stream. With
+    // an output device the player is then paused at the source's position,
+    // otherwise stopped.
+    virtual void resetSource(boost::shared_ptr<orvane::media::av_source> source);
+
+    // Plays a sound file once and forgets it; no sound when it can't.
+    static void playSound(const QString& filePath);
+
+public slots:
+    void play() override;
+    void pause() override;
+    void replay() { setTime(0); }
+
+signals:
+    void maxTimeChanged(qlonglong value);
+    // isDeep: the position jumped (seek, new source); false for the periodic update.
+    void timeChanged(qlonglong value, bool isDeep = false);
+    void volumeChanged(int value);
+    void mutedChanged(bool value);
+    void completed();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    using OutputStream = portaudio::MemFunCallbackStream<AudioPlayer>;
+
+    int readAudio(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
+                  PaStreamCallbackFlags flags);
+    bool hasOutputDevice() const;
+    // Logs why when it fails and leaves stream_ empty.
+    void openStream();
+    void stopStream();
+    void closeStream();
+    // New converter and amplifier, so nothing read before a seek or from an
+    // earlier source is played. Only while no callback runs.
+    void rebuildAudioChain();
+    double gain() const;
+    void applyGain();
+    void teardown();
+    void postEndOfSource();
+    void stopTimeTimer();
+
+    int volume_ = 100;
+    bool muted_ = false;
+    boost::shared_ptr<orvane::media::av_source> source_;
+    boost::shared_ptr<orvane::media::audio_buffer> converter_;
+    boost::shared_ptr<orvane::media::audio_filter> amplifier_;
+    std::unique_ptr<portaudio::AutoSystem> audioSystem_;   // null when PortAudio failed to start
+    // Declared after audioSystem_: the stream closes while PortAudio still runs.
+    std::unique_ptr<OutputStream> stream_;
+    double startTime_ = -1;   // stream time (s) of the first callback since the start; -1 = none
+    double lastTime_ = -1;    // stream time (s) of the latest callback; -1 = none
+    qint64 basePosition_ = 0;
+    int timer_ = -1;
+    // The gain the GUI thread wants; the callback applies it to the amplifier
+    // when it differs from appliedGain_ (touched only by whoever feeds the
+    // amplifier: the callback, or this thread while the stream stands still).
+    std::atomic<double> wantedGain_{1.0};
+    double appliedGain_ = 1.0;
+    // Bumped by every seek and source change; an end-of-source event that
+    // carries an older number is ignored.
+    std::atomic<quint64> generation_{0};
+};
+
+} // namespace Multimedia

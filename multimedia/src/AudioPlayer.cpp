@@ -1,0 +1,417 @@
+// Multimedia::AudioPlayer
+#include "Multimedia/AudioPlayer.h"
+
+#include "orvane/log2.h"
+#include "orvane/media/audio_buffer.h"
+#include "orvane/media/audio_filter.h"
+#include "orvane/media/av_video_file.h"
+#include "orvane/media/media_settings.h"
+#include "orvane/media/media_source.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <portaudiocpp/AutoSystem.hxx>
+#include <portaudiocpp/Device.hxx>
+#include <portaudiocpp/DirectionSpecificStreamParameters.hxx>
+#include <portaudiocpp/Exception.hxx>
+#include <portaudiocpp/MemFunCallbackStream.hxx>
+#include <portaudiocpp/StreamParameters.hxx>
+#include <portaudiocpp/System.hxx>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutexLocker>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace Multimedia {
+namespace {
+
+using namespace orvane::media;
+
+// Guards the stream times of every player: the callbacks write them, time() reads them.
+QMutex timeMutex;
+
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBytesPerFrame = kChannels * int(sizeof(float));
+constexpr int kTimeInterval = 25;   // ms between periodic time reports
+constexpr QEvent::Type kEndOfSourceEvent = QEvent::Type(1010);
+
+// Posted by the callback when the source has been played to its end.
+class EndOfSourceEvent : public QEvent {
+public:
+    explicit EndOfSourceEvent(quint64 generation) : QEvent(kEndOfSourceEvent), generation(generation) {}
+    const quint64 generation;
+};
+
+audio_format_ptr outputFormat()
+{
+    return audio_format::create(kSampleRate, orv_sample_fmt_flt, kChannels, audio_channel_layout::stereo);
+}
+
+void logWarning(const std::string& text)
+{
+    orvane::Log2::write_impl(orvane::severity::warning, text);
+}
+
+// "Cannot <what> audio stream. Portaudio exception : …" for the exception in flight.
+void logStreamFailure(const std::string& what)
+{
+    try {
+        throw;
+    } catch (const portaudio::PaException& e) {
+        logWarning("Cannot " + what + " audio stream. Portaudio exception : " + e.what());
+    } catch (...) {
+        logWarning("Cannot " + what + " audio stream. Unknown exception : " +
+                   boost::current_exception_diagnostic_information());
+    }
+}
+
+} // namespace
+
+AudioPlayer::AudioPlayer()
+{
+    try {
+        audioSystem_ = std::make_unique<portaudio::AutoSystem>();
+    } catch (...) {
+        // Without PortAudio the player behaves as without an output device.
+        logStreamFailure("initialize");
+    }
+}
+
+AudioPlayer::~AudioPlayer()
+{
+    // No signals from here on: a subclass listening to them is already gone.
+    teardown();
+}
+
+qlonglong AudioPlayer::maxTime() const
+{
+    if (state() == StopState || !source_)
+        return 0;
+    return qlonglong(source_->audio()->get_duration());
+}
+
+qlonglong AudioPlayer::time() const
+{
+    if (state() == StopState || !source_)
+        return 0;
+    double position;
+    {
+        QMutexLocker lock(&timeMutex);
+        position = (startTime_ != -1 && lastTime_ != -1) ? basePosition_ + (lastTime_ - startTime_) * 1000
+                                                         : double(basePosition_);
+    }
+    return std::min<qlonglong>(qlonglong(position), maxTime());
+}
+
+void AudioPlayer::setTime(qlonglong time)
+{
+    if (state() == StopState || time == this->time())
+        return;
+    if (time < 0 || time > maxTime())
+        time = 0;
+    try {
+        // Abort also a stream that completed on its own: it must stand
+        // stopped before it can start again.
+        if (stream_ && !stream_->isStopped())
+            stream_->abort();
+        {
+            QMutexLocker lock(&timeMutex);
+            startTime_ = lastTime_ = -1;
+        }
+        ++generation_;
+        source_->seek(double(time));
+        basePosition_ = qint64(source_->audio()->get_current_pos());
+        rebuildAudioChain();
+    } catch (...) {
+        logWarning("Cannot seek audio stream : " + boost::current_exception_diagnostic_information());
+        teardown();
+        setState(StopState);
+        emit maxTimeChanged(maxTime());
+        emit timeChanged(this->time(), true);
+        return;
+    }
+    if (state() == PlayState) {
+        try {
+            stream_->start();
+        } catch (...) {
+            logStreamFailure("start");
+            stopTimeTimer();
+            setState(StopState);
+        }
+    }
+    emit timeChanged(this->time(), true);
+}
+
+int AudioPlayer::volume() const
+{
+    return muted_ ? 0 : volume_;
+}
+
+void AudioPlayer::setVolume(int volume)
+{
+    if (volume == volume_)
+        return;
+    volume_ = volume;
+    if (muted_) {
+        setMuted(false);   // announces the new volume too
+        return;
+    }
+    wantedGain_ = gain();
+    emit volumeChanged(this->volume());
+}
+
+void AudioPlayer::setMuted(bool muted)
+{
+    if (muted == muted_)
+        return;
+    muted_ = muted;
+    wantedGain_ = gain();
+    emit volumeChanged(volume());
+    emit mutedChanged(muted_);
+}
+
+void AudioPlayer::resetSource(boost::shared_ptr<orvane::media::av_source> source)
+{
+    teardown();
+    if (source && source->audio())
+        source_ = std::move(source);
+
+    if (source_ && hasOutputDevice()) {
+        try {
+            basePosition_ = qint64(source_->audio()->get_current_pos());
+            rebuildAudioChain();
+        } catch (...) {
+            logStreamFailure("create");
+            converter_.reset();
+            amplifier_.reset();
+        }
+        if (converter_ && amplifier_)
+            openStream();
+    }
+    setState(stream_ ? PauseState : StopState);
+    emit maxTimeChanged(maxTime());
+    emit timeChanged(time(), true);
+}
+
+void AudioPlayer::play()
+{
+    if (state() != PauseState)
+        return;
+    try {
+        stream_->start();
+    } catch (...) {
+        logStreamFailure("start");
+        setState(StopState);
+        return;
+    }
+    timer_ = startTimer(kTimeInterval, Qt::CoarseTimer);
+    setState(PlayState);
+}
+
+void AudioPlayer::pause()
+{
+    if (state() != PlayState)
+        return;
+    stopStream();
+    {
+        QMutexLocker lock(&timeMutex);
+        basePosition_ = qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
+        startTime_ = lastTime_ = -1;
+    }
+    stopTimeTimer();
+    setState(PauseState);
+}
+
+void AudioPlayer::playSound(const QString& filePath)
+{
+    try {
+        auto player = std::make_unique<AudioPlayer>();
+        player->resetSource(av_source_creator::create(filePath.toUtf8().constData()));
+        player->play();
+        if (player->state() != PlayState)
+            return;   // no device, no sound, or a stream that would not start
+        AudioPlayer* playing = player.release();
+        connect(playing, &AudioPlayer::completed, playing, &QObject::deleteLater);
+    } catch (...) {
+        // Fire and forget: a sound that can't be played is no error.
+    }
+}
+
+void AudioPlayer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == timer_)
+        emit timeChanged(time(), false);
+    Player::timerEvent(event);
+}
+
+void AudioPlayer::customEvent(QEvent* event)
+{
+    auto* end = dynamic_cast<EndOfSourceEvent*>(event);
+    if (!end) {
+        Player::customEvent(event);
+        return;
+    }
+    if (end->generation != generation_)
+        return;   // posted before a seek or a source change
+    pause();
+    setTime(0);
+    emit completed();
+}
+
+int AudioPlayer::readAudio(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
+                           PaStreamCallbackFlags)
+{
+    if (!source_)
+        return paAbort;
+    auto* bytes = static_cast<unsigned char*>(output);
+    const std::size_t wanted = std::size_t(frameCount) * kBytesPerFrame;
+    std::size_t written = 0;
+    try {
+        {
+            QMutexLocker lock(&timeMutex);
+            if (lastTime_ == -1)
+                startTime_ = timeInfo->currentTime;
+            lastTime_ = timeInfo->currentTime;
+        }
+        const double chunk = frameCount * 1000.0 / kSampleRate;
+        audio_source* audio = source_->audio();
+        while (converter_->get_samples_count() < int(frameCount)) {
+            audio_data_timed_ptr block = audio->read_audio(chunk);
+            if (!block || !block->data || block->data->get_samples_count() == 0)
+                break;   // end of the source
+            converter_->push_back(block->data.get());
+        }
+        if (const double gain = wantedGain_; gain != appliedGain_) {
+            amplifier_->apply(orvane::media_settings::create<double>("gain", gain).get());
+            appliedGain_ = gain;
+        }
+        const int available = converter_->get_samples_count();
+        const int count = std::min(available, int(frameCount));
+        if (count > 0) {
+            amplifier_->push_back(converter_->pop_front(count).get());
+            audio_data_ptr amplified = amplifier_->pop_front(count);
+            written = std::min(wanted, std::size_t(amplified->get_raw_size()));
+            std::memcpy(bytes, amplified->get_raw_data(), written);
+        }
+        std::memset(bytes + written, 0, wanted - written);   // the unfilled tail is silence
+        if (available < int(frameCount)) {
+            postEndOfSource();
+            return paComplete;
+        }
+        return paContinue;
+    } catch (...) {
+        // Nothing may leave the callback: end the stream, the player pauses at 0.
+        std::memset(bytes + written, 0, wanted - written);
+        postEndOfSource();
+        return paAbort;
+    }
+}
+
+bool AudioPlayer::hasOutputDevice() const
+{
+    if (!audioSystem_)
+        return false;
+    try {
+        portaudio::System& system = portaudio::System::instance();
+        return system.defaultOutputDevice() != system.nullDevice();
+    } catch (...) {
+        return false;
+    }
+}
+
+void AudioPlayer::openStream()
+{
+    try {
+        portaudio::Device& device = portaudio::System::instance().defaultOutputDevice();
+        const portaudio::DirectionSpecificStreamParameters output(device, kChannels, portaudio::FLOAT32, true,
+                                                                  device.defaultLowOutputLatency(), nullptr);
+        const portaudio::StreamParameters parameters(portaudio::DirectionSpecificStreamParameters::null(), output,
+                                                     kSampleRate, paFramesPerBufferUnspecified, paNoFlag);
+        closeStream();
+        auto stream = std::make_unique<OutputStream>();
+        stream->open(parameters, *this, &AudioPlayer::readAudio);
+        stream_ = std::move(stream);
+    } catch (...) {
+        logStreamFailure("create");
+    }
+}
+
+void AudioPlayer::stopStream()
+{
+    try {
+        // Waits for the callback to return and the queued audio to play out.
+        if (!stream_->isStopped())
+            stream_->stop();
+    } catch (...) {
+        logStreamFailure("stop");
+    }
+}
+
+void AudioPlayer::closeStream()
+{
+    if (!stream_)
+        return;
+    stopStream();
+    try {
+        stream_->close();
+    } catch (...) {
+        logStreamFailure("close");
+        // Its destructor would close again and throw: leave it to PortAudio's shutdown.
+        (void)stream_.release();
+        return;
+    }
+    stream_.reset();
+}
+
+void AudioPlayer::rebuildAudioChain()
+{
+    const audio_format_ptr output = outputFormat();
+    converter_ = audio_convert_utils::create_resample_convert(
+        output, audio_format::create(source_->audio()->get_audio_format()));
+    amplifier_ = audio_filters_utils::create_amplify(output);
+    appliedGain_ = wantedGain_ = gain();
+    amplifier_->apply(orvane::media_settings::create<double>("gain", appliedGain_).get());
+}
+
+double AudioPlayer::gain() const
+{
+    return volume() / 100.0;
+}
+
+void AudioPlayer::teardown()
+{
+    // A failed start leaves the player stopped with its stream open, so
+    // whatever is held goes, whatever the state.
+    closeStream();
+    {
+        QMutexLocker lock(&timeMutex);
+        startTime_ = lastTime_ = -1;
+    }
+    ++generation_;
+    basePosition_ = 0;
+    source_.reset();
+    converter_.reset();
+    amplifier_.reset();
+    stopTimeTimer();
+}
+
+void AudioPlayer::postEndOfSource()
+{
+    QCoreApplication::postEvent(this, new EndOfSourceEvent(generation_));
+}
+
+void AudioPlayer::stopTimeTimer()
+{
+    if (timer_ == -1)
+        return;
+    killTimer(timer_);
+    timer_ = -1;
+}
+
+} // namespace Multimedia

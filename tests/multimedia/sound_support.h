@@ -1,0 +1,85 @@
+#pragma once
+// The sound side of the multimedia tests: the private PulseAudio server with
+// its null sink (sound_server.sh), capture of what reaches the sink (parec),
+// measurements of the capture (sox), and the media fixtures (ffmpeg).
+
+#include "support/temp_dir.h"
+
+#include <QProcess>
+
+#include <string>
+#include <vector>
+
+namespace framory::test {
+
+// The server the tests play into. The ctest fixture starts it in
+// FRAMORY_SOUND_DIR; a program run without the fixture starts its own for
+// its run. The environment (HOME with the .asoundrc, PULSE_SERVER,
+// PULSE_CLIENTCONFIG with autospawn off) is set before the first test.
+class SoundServer {
+public:
+    // A second server in its own folder, for the cases where the device goes away.
+    explicit SoundServer(std::string dir);
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    void stop();
+    const std::string& dir() const { return dir_; }
+    std::string address() const { return "unix:" + dir_ + "/runtime/native"; }
+
+private:
+    std::string dir_;
+    bool running_ = false;
+};
+
+// Raw float32 stereo 44100 Hz of the null sink's monitor, from the moment
+// the constructor returns (it waits until audio flows) until stop().
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // Waits until `seconds` more audio have arrived, so what was played last
+    // has passed the sink's latency; then stops.
+    void finishAfter(double seconds);
+    const std::string& path() const { return path_; }
+
+private:
+    double seconds() const;
+
+    TempDir dir_;
+    std::string path_;
+    QProcess parec_;
+};
+
+// What sox reads in a stretch of a capture (or of a fixture file).
+struct ToneStats {
+    double rms = 0;         // of the left channel
+    double maximum = 0;     // largest absolute sample
+};
+
+// `start` and `length` in seconds; `effects` (such as {"sinc", "400-480"})
+// are applied before measuring.
+ToneStats measureCapture(const std::string& raw, double start, double length,
+                         const std::vector<std::string>& effects = {});
+ToneStats measureFile(const std::string& file, double start, double length);
+
+// The sound of a capture without its silences: the silence before and after
+// it, and the gaps where the loaded machine let the sink run dry (the late
+// samples still play after such a gap). Positions in it are positions in
+// what was played. A new raw file beside the capture.
+std::string soundOnly(const std::string& raw);
+// The length of a raw capture.
+double rawSeconds(const std::string& raw);
+
+// The path of a media fixture made by ffmpeg on first use:
+//   "tones.wav"   2 s of 440 Hz then 1 s of 880 Hz, stereo 44100 Hz
+//   "tone1s.wav"  1 s of 440 Hz, stereo 44100 Hz
+//   "colors.mkv"  red, green, blue, 1 s each, 25 fps, with the tones as sound
+//   "silent.mkv"  the same pictures without sound
+std::string soundFixture(const std::string& name);
+
+} // namespace framory::test

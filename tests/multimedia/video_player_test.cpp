@@ -1,0 +1,165 @@
+// VideoPlayer: which frame the clock picks (a fake stream and clock), and the
+// pictures a surface gets from a real file while the player plays, pauses
+// and seeks through the tests' null sink.
+#include "Multimedia/Qml/FrameSelection.h"
+#include "Multimedia/Qml/VideoPlayer.h"
+#include "Multimedia/Qml/VideoSurface.h"
+
+#include "multimedia/fake_source.h"
+#include "multimedia/sound_support.h"
+#include "multimedia/surface_colors.h"
+#include "qtplatform/qt_wait.h"
+
+#include "orvane/media/av_video_file.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using Multimedia::Player;
+using Multimedia::Qml::VideoPlayer;
+using Multimedia::Qml::VideoSurface;
+using namespace framory::test;
+
+namespace {
+
+struct PickCase {
+    double clock;
+    bool reads;
+    std::vector<double> skips;
+};
+
+class FrameSelection : public testing::TestWithParam<PickCase> {};
+
+} // namespace
+
+TEST_P(FrameSelection, KeepsTheHeldFrameWhileItsTimeLasts)
+{
+    const PickCase& c = GetParam();
+    FakeVideo stream(100);
+    stream.seek(1040);   // just read the frame at 1000
+    auto held = boost::make_shared<orvane::media::video_data_timed>(
+        orvane::media::video_data_timed{boost::make_shared<TestPicture>(), 40.0, 1000.0});
+    orvane::media::video_data_timed_ptr frame = held;
+
+    EXPECT_EQ(Multimedia::Qml::advanceFrame(frame, stream, c.clock), c.reads);
+    EXPECT_EQ(stream.reads, c.reads ? 1 : 0);
+    EXPECT_EQ(stream.skips, c.skips);
+    if (c.reads)
+        EXPECT_NE(frame, held);
+    else
+        EXPECT_EQ(frame, held);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldAt1000For40, FrameSelection,
+                         testing::Values(PickCase{1039, false, {}}, PickCase{1040, true, {}},
+                                         PickCase{1080, true, {}}, PickCase{1081, true, {81}}));
+
+TEST(FrameSelectionStart, WithoutAFrameReadsTheNextAndAtTheEndHoldsNone)
+{
+    FakeVideo stream(1);
+    orvane::media::video_data_timed_ptr frame;
+    ASSERT_TRUE(Multimedia::Qml::advanceFrame(frame, stream, 5000));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->position, 0);
+    EXPECT_TRUE(stream.skips.empty());
+    ASSERT_TRUE(Multimedia::Qml::advanceFrame(frame, stream, 5000));
+    EXPECT_FALSE(frame) << "the stream ended";
+}
+
+TEST(VideoPlayer, PausedSeeksShowTheFrameAtTheNewPosition)
+{
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    QSignalSpy aspects(&player, &VideoPlayer::aspectChanged);
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("colors.mkv").c_str()));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    ASSERT_EQ(aspects.count(), 1);
+    EXPECT_FLOAT_EQ(aspects.first().at(0).toFloat(), 640.0f / 360.0f);
+
+    EXPECT_EQ(shownColor(surface), "red");
+    for (const auto& [time, color] : {std::pair<qlonglong, std::string>{1500, "green"}, {2600, "blue"}, {200, "red"}}) {
+        player.setTime(time);
+        EXPECT_EQ(player.state(), Player::PauseState);
+        EXPECT_EQ(shownColor(surface), color) << "at " << time;
+    }
+}
+
+TEST(VideoPlayer, PlayingFollowsTheAudioClockAndTheEndShowsTheStartAgain)
+{
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("colors.mkv").c_str()));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &VideoPlayer::completed);
+
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 1100; }));
+    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "green"; }));
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 2100; }));
+    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "blue"; }));
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    EXPECT_EQ(player.state(), Player::PauseState);
+    EXPECT_EQ(shownColor(surface), "red");
+}
+
+TEST(VideoPlayer, ANewSourceShowsItsFirstFrame)
+{
+    auto source = boost::make_shared<FakeSource>(25, 1000);
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+    // One read: the frame at 0 is shown, not dropped for the next one.
+    EXPECT_EQ(source->fakeVideo()->reads, 1);
+    EXPECT_EQ(source->fakeVideo()->get_current_pos(), 40);
+    EXPECT_TRUE(surface.videoData());
+    EXPECT_FLOAT_EQ(player.aspect(), 1280.0f / 720.0f);
+
+    player.resetSource(source);   // the same source again changes nothing
+    EXPECT_EQ(source->fakeVideo()->reads, 1);
+
+    player.resetSource({});
+    EXPECT_EQ(player.state(), Player::StopState);
+    EXPECT_FALSE(surface.videoData()) << "stopped shows black";
+}
+
+TEST(VideoPlayer, WithoutVideoTheSoundPlaysAndTheSurfaceStaysBlack)
+{
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("tones.wav").c_str()));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    EXPECT_FLOAT_EQ(player.aspect(), float(16.0 / 9.0));
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 300; }));
+    EXPECT_FALSE(surface.videoData());
+}
+
+TEST(VideoPlayer, VideoWithoutSoundStaysStoppedAndBlack)
+{
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("silent.mkv").c_str()));
+    EXPECT_EQ(player.state(), Player::StopState);
+    EXPECT_EQ(player.maxTime(), 0);
+    EXPECT_FALSE(surface.videoData());
+}
+
+TEST(VideoPlayer, ASurfaceDeletedWhileAttachedIsNotTouched)
+{
+    auto surface = std::make_unique<VideoSurface>();
+    VideoPlayer player;
+    player.resetSurface(surface.get());
+    player.resetSource(boost::make_shared<FakeSource>(25, 1000));
+    ASSERT_TRUE(surface->videoData());
+    surface.reset();
+    player.setTime(400);   // would hand the deleted surface a frame
+    player.resetSource({});
+    EXPECT_EQ(player.state(), Player::StopState);
+}
