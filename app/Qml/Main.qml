@@ -55,40 +55,38 @@ Marlo.Main {
             locked: root.locked
             dialog: root.dialog
             onPhotoLibraryRequested: root.photoLibraryAction.trigger()
-            onSettingsRequested: root.preferencesAction.trigger()
+            onSettingsRequested: {
+                root.__settingsBeforeMake = startSlideShow
+                startSlideShow = false
+                root.preferencesAction.trigger()
+            }
             onControlPanelRequested: root.controlPanelAction.trigger()
-            onStartRenderRequested: root.startRender()
+            onStartRenderRequested: {
+                startSlideShow = false
+                root.startRender()
+            }
         }
     }
 
-    // Until the render screen lands: the progress over the storyboard, and
-    // the way back once the render has ended.
     Component {
         id: renderScreen
-        Item {
-            Rectangle { anchors.fill: parent; color: root.color }
-            Column {
-                anchors.centerIn: parent
-                spacing: 16
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Making the slideshow: %1%").arg(root.convertViewModel ? root.convertViewModel.progress : 0)
-                    font.pixelSize: 20
-                }
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 12
-                    QQC1.Button {
-                        text: qsTr("Stop")
-                        visible: root.locked
-                        onClicked: root.convertViewModel.stop()
-                    }
-                    QQC1.Button {
-                        text: qsTr("Back")
-                        visible: !root.locked
-                        onClicked: { root.convertViewModel.reset(); root.screens.pop() }
-                    }
-                }
+        Render {
+            viewModel: root.convertViewModel
+            onCloseRequested: root.screens.pop()
+        }
+    }
+
+    // The preferences; opened by Make when the user asked to be asked first,
+    // on Export with Continue.
+    property bool __settingsBeforeMake: false
+    settingsView: Component {
+        Settings {
+            viewModel: root.viewModel ? root.viewModel.settingsViewModel : null
+            openedBeforeMake: root.__settingsBeforeMake
+            onContinueMakeRequested: root.startRender()
+            onCloseRequested: {
+                root.__settingsBeforeMake = false
+                root.dialogLoader.closeDialog()
             }
         }
     }

@@ -3,14 +3,18 @@
 // import paths, publishes "themeContext" and the test helpers, and fails the
 // run on any warning (a QML error, a binding error, an image that cannot be
 // opened), since those never stop a QML test by themselves.
+#include "settings_fixture.h"
 #include "test_host.h"
 
+#include <Gui/Translator.h>
 #include <ViewModel/MetaTypeInit.h>
 
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include <atomic>
@@ -84,6 +88,12 @@ int main(int argc, char** argv)
     qmlRegisterSingletonType<framory::test::TestHost>(
         "orvane.test", 1, 0, "TestHost", [](QQmlEngine*, QJSEngine*) -> QObject* { return new framory::test::TestHost; });
     qmlRegisterType<framory::test::SelectionFixture>("orvane.test", 1, 0, "SelectionFixture");
+    qmlRegisterType<framory::test::SettingsFixture>("orvane.test", 1, 0, "SettingsFixture");
+    // View models store their choices: in a folder of this run, never the user's.
+    const QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    // The interface-language switcher the settings views bind to.
+    Gui::Translator::initialize(QStringLiteral("framory"), QStringLiteral("en"));
     Setup setup;
     const int failed = quick_test_main_with_setup(argc, argv, "qml_components", QUICK_TEST_SOURCE_DIR, &setup);
     if (warningCount > 0) {
