@@ -6,7 +6,7 @@
 
 #include "orvane/media/media_source.h"
 
-#include "slideshow/produce_fixtures.h"
+#include "produce/produce_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
