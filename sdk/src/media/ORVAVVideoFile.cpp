@@ -6,6 +6,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <memory>
+#include <mutex>
+
 namespace orvane::media {
 
 namespace {
@@ -76,6 +79,7 @@ public:
 
     void seek(double position) override
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         video_packets_.clear();
         audio_packets_.clear();
         if (audio_converter_)
@@ -93,6 +97,7 @@ public:
 
     video_data_timed_ptr read_video()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!video_enabled_)
             return nullptr;
         for (;;) {
@@ -110,6 +115,7 @@ public:
 
     double skip_video(double length)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         for (double skipped = 0; length > skipped;) {
             video_data_timed_ptr frame = read_video();
             if (!frame)
@@ -121,6 +127,7 @@ public:
 
     audio_data_timed_ptr read_audio(double length)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!audio_enabled_)
             return nullptr;
         return read_converted_audio(
@@ -132,6 +139,7 @@ public:
     // Switching a stream back on starts it from the packets demuxed after that moment.
     void enable_video(bool on)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (on && !video_enabled_) {
             video_decoder_->reset();
             video_packets_.clear();
@@ -140,6 +148,7 @@ public:
     }
     void enable_audio(bool on)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (on && !audio_enabled_) {
             audio_decoder_->reset();
             audio_packets_.clear();
@@ -206,6 +215,10 @@ private:
         return true;
     }
 
+    // The preview reads audio on the sound card's thread and pictures on
+    // another; both share one demuxer and its packet queues, which FFmpeg
+    // does not guard.
+    std::recursive_mutex mutex_;
     // Released in reverse order: the packet queues first, then the sources,
     // the converters, the decoders, the formats and the demuxer.
     media_splitter_ptr splitter_;
