@@ -10,8 +10,4 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
 
-app="$build/Framory/bin/framory"
-if [ -x "$app" ]; then
-    exec "$app" "$@"
-fi
-echo "Built the SDK; the application 'framory' is not part of the build yet."
+exec "$build/Framory/bin/framory" "$@"
