@@ -91,6 +91,27 @@ Item {
             tryCompare(Marlo.MessageDialog, "opened", false)
         }
 
+        // The quit question after a failed render showed the failure's buttons.
+        function test_a_later_use_with_as_many_buttons_shows_its_own() {
+            var pressed = []
+            open([{ text: "Report Problem", role: Gui.MessageDialog.AcceptButton,
+                     callback: function() { pressed.push("report") } },
+                  { text: "Close", role: Gui.MessageDialog.RejectButton }])
+            cleanup()
+            var content = open([{ text: "Cancel", role: Gui.MessageDialog.RejectButton },
+                                { text: "Quit", role: Gui.MessageDialog.CriticalButton,
+                                  callback: function() { pressed.push("quit") } }])
+            var items = buttonItems(content)
+            compare(items.length, 2)
+            compare(items[0].text, "Cancel")
+            compare(items[1].text, "Quit")
+            verify(!Qt.colorEqual(items[0].backgroundColor, Gui.Theme.palette.primaryColor))
+            verify(Qt.colorEqual(items[1].textColor, Gui.Theme.palette.errorColor))
+            mouseClick(items[1])
+            tryCompare(Marlo.MessageDialog, "opened", false)
+            compare(pressed, ["quit"])
+        }
+
         function test_checked_box_reaches_the_callback() {
             var state = null
             var content = open([{ text: "OK", role: Gui.MessageDialog.AcceptButton,
