@@ -14,6 +14,8 @@ and ffmpeg (screenshots through x11grab).
         s.type_text("Holiday ü")      # key presses, Unicode included
         s.key("ctrl+s")               # xdotool key names: Return, Escape, ctrl+a ...
         s.screenshot("render")        # <workdir>/screenshots/<nn>-render.png
+        s.wait_pixel(x, y, (207, 34, 42), "the red button")  # colour checks where only a picture tells
+        s.opened()                    # what went to the fake xdg-open / xdg-email
         s.wait_for(lambda: ..., "what is awaited", timeout=60)
         app.wait_log("Slideshow")     # a line of the application's log
         s.service_calls()             # lines the fake services recorded
@@ -22,7 +24,9 @@ and ffmpeg (screenshots through x11grab).
 
 Session(workdir, app, width=1600, height=1000)
     workdir      a folder of this run (made if missing): home/, screenshots/,
-                 app-N.stdout/.stderr, xvfb.log, dbus.log, services.record.
+                 app-N.stdout/.stderr, xvfb.log, dbus.log, services.record,
+                 bin/ (fake xdg-open and xdg-email, first on PATH), opened.record.
+    keyboard     the X keyboard layout ("de": "ü" has a key; see open()).
     home         workdir/home: HOME, with the XDG folders inside it.
     display      ":N" (Xvfb picks a free number itself).
     env          the environment the application gets.
@@ -51,6 +55,8 @@ def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
     while True:
         value = predicate()
         if value:
+            if os.environ.get("E2E_TRACE"):
+                print("  waited %.1f s for %s" % (time.monotonic() - deadline + timeout, what), flush=True)
             return value
         if time.monotonic() > deadline:
             raise E2EError("timed out after %.0f s waiting for %s" % (timeout, what))
@@ -152,13 +158,15 @@ class App:
 class Session:
     """A private X display, session bus and home; see the module's docstring."""
 
-    def __init__(self, workdir, app=None, width=1600, height=1000):
+    def __init__(self, workdir, app=None, width=1600, height=1000, keyboard="de"):
         self.workdir = os.path.abspath(workdir)
         self.app_path = app
         self.width, self.height = width, height
+        self.keyboard = keyboard
         self.home = os.path.join(self.workdir, "home")
         self.screenshots = os.path.join(self.workdir, "screenshots")
         self.record_path = os.path.join(self.workdir, "services.record")
+        self.opened_path = os.path.join(self.workdir, "opened.record")
         self._shots = 0
         self._runs = 0
         self._processes = []
@@ -190,8 +198,9 @@ class Session:
         os.chmod(os.path.join(self.home, "run"), 0o700)
         self.display = self._start_xvfb()
         bus = self._start_bus()
+        bin_dir = self._write_fake_opener()
         self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "USER": os.environ.get("USER", "root"),
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
@@ -208,6 +217,10 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # A German map has "ü", "ö", "ß" on keys of their own: xdotool then
+        # presses them, where it would otherwise remap a spare key for a moment,
+        # which Qt reads too late (the letter is lost). ASCII types the same.
+        subprocess.run(["setxkbmap", "-layout", self.keyboard], env=self.env, check=True, timeout=30)
 
     def close(self):
         for app in self.apps:
@@ -223,6 +236,17 @@ class Session:
         log.close()
         self._processes.append(process)
         return process
+
+    def _write_fake_opener(self):
+        """xdg-open and xdg-email that only record their arguments: nothing leaves the session."""
+        bin_dir = os.path.join(self.workdir, "bin")
+        os.makedirs(bin_dir)
+        for name in ("xdg-open", "xdg-email"):
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\nprintf \'%%s\\n\' "$*" >> "%s"\n' % self.opened_path)
+            os.chmod(path, 0o755)
+        return bin_dir
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
@@ -268,6 +292,14 @@ class Session:
         except FileNotFoundError:
             return []
 
+    def opened(self):
+        """What the application handed to xdg-open or xdg-email, one entry per call."""
+        try:
+            with open(self.opened_path, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
     def start_app(self, args=(), extra_env=None, program=None):
         """Starts the application (stdout/stderr to app-N.stdout/.stderr) and returns its App."""
         self._runs += 1
@@ -283,13 +315,22 @@ class Session:
 
     # --- windows -------------------------------------------------------------
     def _xdotool(self, *args, timeout=30.0):
+        started = time.monotonic()
         result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
                                 text=True, timeout=timeout)
+        if os.environ.get("E2E_TRACE") and time.monotonic() - started > 1:
+            print("  xdotool %s took %.1f s" % (" ".join(str(a) for a in args[:4]), time.monotonic() - started))
         return result
 
     def find_windows(self, name):
         """Ids of the visible windows whose name matches the regular expression."""
         result = self._xdotool("search", "--onlyvisible", "--name", name)
+        return [int(w) for w in result.stdout.split()]
+
+    def visible_windows(self):
+        """Ids of every visible top-level window on the display, menus and popups included
+        (a menu carries no name that --name finds, but a class)."""
+        result = self._xdotool("search", "--onlyvisible", "--class", ".")
         return [int(w) for w in result.stdout.split()]
 
     def wait_window(self, name, timeout=DEFAULT_TIMEOUT):
@@ -313,22 +354,32 @@ class Session:
         self._xdotool("windowfocus", "--sync", window)
 
     # --- input ---------------------------------------------------------------
+    def pointer(self):
+        """(x, y) of the pointer."""
+        out = self._xdotool("getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
     def move(self, x, y):
-        self._xdotool("mousemove", "--sync", x, y)
+        # "mousemove --sync" to where the pointer already is waits for a motion that never comes.
+        if self.pointer() != (x, y):
+            self._xdotool("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1, repeat=1):
-        self._xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 80, button)
+        self.move(x, y)
+        self._xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
     def double_click(self, x, y):
         self.click(x, y, repeat=2)
 
     def drag(self, x1, y1, x2, y2, steps=12, pause=0.03):
         """Presses at (x1, y1), moves in steps (so drag thresholds and hover follow) and releases at (x2, y2)."""
-        self._xdotool("mousemove", "--sync", x1, y1, "mousedown", 1)
+        self.move(x1, y1)
+        self._xdotool("mousedown", 1)
         for i in range(1, steps + 1):
             # Pacing the motion events, not waiting for a state: a drag needs time between them.
             time.sleep(pause)
-            self._xdotool("mousemove", "--sync", x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+            self.move(x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
         time.sleep(pause)
         self._xdotool("mouseup", 1)
 
@@ -344,18 +395,40 @@ class Session:
         """Grabs the whole screen to screenshots/<nn>-<name>.png; returns the path."""
         self._shots += 1
         path = os.path.join(self.screenshots, "%02d-%s.png" % (self._shots, name))
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size",
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
                         "%dx%d" % (self.width, self.height), "-i", self.display, "-frames:v", "1", path],
                        env=self.env, check=True, capture_output=True, timeout=60)
         return path
 
     def grab_rgb(self, x, y, width, height):
         """Raw RGB bytes of a screen region (to compare or test a colour)."""
-        result = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-video_size",
+        result = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
                                  "%dx%d" % (width, height), "-i", "%s+%d,%d" % (self.display, x, y),
                                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
                                 env=self.env, check=True, capture_output=True, timeout=60)
         return result.stdout
+
+    def pixel(self, x, y):
+        """(r, g, b) of one screen pixel."""
+        return tuple(self.grab_rgb(x, y, 1, 1))
+
+    def wait_pixel(self, x, y, colour, what, tolerance=12, timeout=DEFAULT_TIMEOUT):
+        """Waits until the pixel is within `tolerance` of `colour` in every channel."""
+        def matches():
+            return all(abs(a - b) <= tolerance for a, b in zip(self.pixel(x, y), colour))
+        wait_for(matches, "%s (colour %r at %d,%d)" % (what, colour, x, y), timeout, interval=0.2)
+
+    def settled_picture(self, region, timeout=DEFAULT_TIMEOUT, calm=1.0):
+        """The region's bytes once they stayed the same for `calm` seconds (animations ended)."""
+        last = [self.grab_rgb(*region), time.monotonic()]
+
+        def settled():
+            now = self.grab_rgb(*region)
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+            return time.monotonic() - last[1] >= calm
+        wait_for(settled, "a still picture in %r" % (region,), timeout, interval=0.2)
+        return last[0]
 
     def wait_screen_change(self, region, before, timeout=DEFAULT_TIMEOUT):
         """Waits until the region (x, y, w, h) differs from the bytes `before`."""
