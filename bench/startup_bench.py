@@ -102,10 +102,7 @@ def main():
     program, imports = sys.argv[1], sys.argv[2]
     warm_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     with Session(os.path.join(os.getcwd(), "startup-run"), app=program) as session:
-        # A desktop session publishes its logical resolution (Xft.dpi); a
-        # bare Xvfb says 100 dpi, which Qt would scale every size by.
-        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                        "Xft.dpi:\t96\n"], env=session.env, check=True)
+        session.set_logical_dpi(96)
         ours_env = fresh_home(session, "program")
         scene_env = fresh_home(session, "qmlscene")
 

@@ -257,10 +257,7 @@ def main():
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
     with Session(args.workdir, app=args.app) as session:
-        # A desktop session publishes its logical resolution; a bare Xvfb
-        # says 100 dpi, which Qt would scale every size by (x 1.04).
-        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                        "Xft.dpi:\t96\n"], env=session.env, check=True)
+        session.set_logical_dpi(96)
         fixtures = os.path.join(session.workdir, "photos")
         make_fixtures(fixtures)
         scenario = Scenario(session, fixtures)
