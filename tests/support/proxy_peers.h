@@ -21,7 +21,7 @@ namespace framory::test {
 class ScriptedProxy {
 public:
     struct Step {
-        std::string kind;   // read, head, send, text, relay, close
+        std::string kind;   // read, head, send, text, relay, stall, close
         std::string text;
         int number = 0;
     };
@@ -30,6 +30,7 @@ public:
     static Step send(std::string hex) { return {"send", std::move(hex), 0}; }
     static Step text(std::string text) { return {"text", std::move(text), 0}; }
     static Step relay(int port) { return {"relay", {}, port}; }
+    static Step stall() { return {"stall", {}, 0}; }
     static Step close() { return {"close", {}, 0}; }
 
     explicit ScriptedProxy(const std::vector<Step>& steps);

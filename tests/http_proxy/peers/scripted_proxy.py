@@ -12,6 +12,7 @@ it is complete before the next answer goes out.
   {"send": "05 00"}    send bytes written in hex
   {"text": "..."}      send text as latin-1 bytes
   {"relay": PORT}      join the connection to 127.0.0.1:PORT both ways
+  {"stall": true}      send nothing more until the client goes
   {"close": true}      close (also the end of a scenario)
 
 Usage: scripted_proxy.py PORT SCENARIO.json CAPTURE_DIR
@@ -74,6 +75,9 @@ async def serve(reader, writer):
                 up_reader, up_writer = await asyncio.open_connection("127.0.0.1", step["relay"])
                 await asyncio.gather(pipe(reader, up_writer), pipe(up_reader, writer))
                 return
+            elif "stall" in step:
+                await reader.read()
+                break
             elif "close" in step:
                 break
         writer.close()
