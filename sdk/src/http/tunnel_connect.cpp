@@ -3,7 +3,7 @@
 #include "http/proxy_operation.h"
 
 #include "orvane/http/http_error.h"
-#include "orvane/redact.h"
+#include "http/redacted.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -12,8 +12,6 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
-
-#include <sstream>
 
 namespace orvane::http::detail::connect {
 
@@ -26,25 +24,6 @@ namespace {
 
 // The proxy's answer is only a header; a longer one is refused.
 constexpr std::size_t maxResponseBytes = 4096;
-
-// Text with its secrets masked, masked only when a record is written.
-struct RedactedText {
-    const std::string& text;
-    friend std::ostream& operator<<(std::ostream& out, const RedactedText& shown)
-    {
-        return out << orvane::redact(shown.text);
-    }
-};
-
-struct RedactedHeader {
-    const bhttp::response_header<>& header;
-    friend std::ostream& operator<<(std::ostream& out, const RedactedHeader& shown)
-    {
-        std::ostringstream text;
-        text << shown.header;
-        return out << orvane::redact(text.str());
-    }
-};
 
 class TunnelConnect : public ProxyOperation {
 public:
@@ -75,7 +54,7 @@ private:
             request_ += "Proxy-Authorization: " +
                         authorization::createBasicToken(target_.proxy.user, target_.proxy.password) + "\r\n";
         request_ += "\r\n";
-        log_.write(severity::trace, "emitting connect request:\n", RedactedText{request_});
+        log_.write(severity::trace, "emitting connect request:\n", redacted(request_));
         write(lock, asio::buffer(request_), [this](Lock& lock, HttpBase&) { readResponse(lock); });
     }
 
@@ -93,7 +72,7 @@ private:
 
     void judge(Lock& lock)
     {
-        log_.write(severity::trace, "got connect response:\n", RedactedHeader{parser_.get().base()});
+        log_.write(severity::trace, "got connect response:\n", redacted(parser_.get().base()));
         const unsigned status = parser_.get().result_int();
         if (status == 200)
             return finish(lock, {});
