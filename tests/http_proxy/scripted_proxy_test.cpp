@@ -214,3 +214,25 @@ TEST(ScriptedProxy, Socks5FieldsOver255BytesEndBeforeAnyConnection)
         EXPECT_EQ(fetch(thread, {3, nowhere, user, password}, "http://" + host + "/").open, noProtocolOption);
     }
 }
+
+// A name only the proxy knows: the tunnel and SOCKS5 pass it on unresolved,
+// and the certificate check and SNI use it, never the proxy's address (the
+// certificate holds only DNS:other.test).
+TEST(ScriptedProxy, OriginNameOnlyTheProxyKnowsIsCheckedInTls)
+{
+    NginxServer nginx(certificates(), "other");
+    IoThread thread;
+    const std::string origin = url("https", "other.test", nginx.port());
+    ScriptedProxy tunnel({ScriptedProxy::head(), answer("HTTP/1.1 200 Connection established\r\n\r\n"),
+                          ScriptedProxy::relay(nginx.port())});
+    const Download tunnelled = fetch(thread, {1, tunnel.port(), "", ""}, origin);
+    EXPECT_FALSE(tunnelled.open) << tunnelled.open.message();
+    EXPECT_EQ(tunnelled.body, "served by nginx\n");
+
+    ScriptedProxy socks5({ScriptedProxy::read(4), ScriptedProxy::send("05 00"), ScriptedProxy::read(7 + 10),
+                          ScriptedProxy::send("05 00 00 01 00 00 00 00 00 00"), ScriptedProxy::relay(nginx.port())});
+    const Download viaSocks = fetch(thread, {3, socks5.port(), "", ""}, origin);
+    EXPECT_FALSE(viaSocks.open) << viaSocks.open.message();
+    EXPECT_EQ(viaSocks.body, "served by nginx\n");
+    EXPECT_EQ(nginx.accessLog(), "other.test 200\nother.test 200\n");
+}
