@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     acceptor.async_accept(peer, [&](error_code ec) {
         if (ec)
             return;
-        asio::async_write(peer, asio::buffer(answer), [&](error_code, std::size_t) {
-            peer.shutdown(tcp::socket::shutdown_send);
+        asio::async_write(peer, asio::buffer(answer), [&](error_code ec, std::size_t) {
+            // The client may have gone already.
+            peer.shutdown(tcp::socket::shutdown_send, ec);
             // What the client still writes is read and dropped, until it goes.
             asio::async_read(peer, asio::buffer(drained), [](error_code, std::size_t) {});
         });

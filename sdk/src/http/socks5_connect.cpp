@@ -20,7 +20,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t maxFieldBytes = 255;
-constexpr std::uint8_t noAuthentication = 0, userPassword = 2, noAcceptableMethod = 255;
+constexpr std::uint8_t noAuthentication = 0, userPassword = 2;
 constexpr std::uint8_t atypIpv4 = 1, atypName = 3, atypIpv6 = 4;
 
 // DST.ADDR with its ATYP: an IPv4 or IPv6 literal as its bytes (a zone
