@@ -204,6 +204,6 @@ TEST(PageDownload, StringOutputStreamKeepsItsBound)
     }
     EXPECT_EQ(text->str(), "0123450123");
 
-    orvane::StringOutputStream discarding(nullptr, 1);
+    orvane::StringOutputStream discarding(boost::shared_ptr<std::stringstream>(), 1);
     EXPECT_EQ(discarding.write(12, bytes), 12u);
 }
