@@ -266,7 +266,8 @@ void HttpDownloaderImpl::Start()
     interruptOnFinishRange_ = options.getOption<long long>(option::interruptOnFinishRange, 0);
     interruptOnHeaders_ = options.getOption<bool>(option::interruptOnHeaders, false);
 
-    if (!parseUrl(url_) || parseUrl(url_)->scheme.empty())
+    const auto parts = parseUrl(url_);
+    if (!parts || parts->scheme.empty())
         return postFinish(boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
     if (canceled())
         return postFinish(canceledCode());
