@@ -538,6 +538,12 @@ void HttpDownloaderImpl::close()
     logger_.write(severity::debug, "close");
     error_code ignored;
     stream_->close(ignored);
+    cancelTimers();
+}
+
+void HttpDownloaderImpl::cancelTimers()
+{
+    boost::unique_lock<boost::recursive_mutex> lock(stateLock_);
     ++timeoutGeneration_;
     timeoutTimer_.cancel();
     resumeTimer_.cancel();
@@ -569,12 +575,7 @@ void HttpDownloaderImpl::Cancel()
         boost::unique_lock<boost::recursive_mutex> lock(stateLock_);
         logger_.write(severity::info, "cancel");
         canceled_ = true;
-        ++timeoutGeneration_;
-        timeoutTimer_.cancel();
-        resumeTimer_.cancel();
-        limiterTimer_.cancel();
-        cancelTimer_.cancel();
-        retryTimer_.cancel();
+        cancelTimers();
     }
     // The stream object belongs to the I/O thread (a redirect replaces it
     // there), so its close goes there too.
