@@ -298,7 +298,6 @@ void HttpDownloaderImpl::handleOpen(const error_code& opened)
     }
 
     if (isRetriedTlsFailure(ec)) {
-        // The log text stays what operators search for.
         error_code ignored;
         stream_->close(ignored);
         if (++retries_ <= maxTlsRetries) {
@@ -334,6 +333,7 @@ void HttpDownloaderImpl::retry(const error_code& ec)
         logger_.write(severity::warning, "handleOpen: operation_aborted");
         return finish(canceledCode());
     }
+    // The old packed code stays in the text: it is what operators search for.
     logger_.write(severity::warning, "handleOpen: SSL 0x140940f5 RETRY");
     Start();
 }
