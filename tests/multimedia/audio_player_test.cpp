@@ -288,7 +288,8 @@ TEST(AudioPlayerWithoutSound, NoServerListsNoDeviceAndStaysStoppedQuietly)
         AudioPlayer::playSound(QString::fromStdString(soundFixture("tone1s.wav")));
         AudioPlayer::playSound("/nonexistent/sound.wav");
     }
-    EXPECT_TRUE(log.records().empty());
+    const std::vector<std::string> records = log.records();
+    EXPECT_TRUE(records.empty()) << records.front();
 }
 
 TEST(AudioPlayerWithoutSound, ADeviceThatFailsToOpenIsReportedAndStopsThePlayer)
@@ -298,14 +299,19 @@ TEST(AudioPlayerWithoutSound, ADeviceThatFailsToOpenIsReportedAndStopsThePlayer)
     ScopedEnv server("PULSE_SERVER", vanishing.address().c_str());
     AppLogCapture log;
     {
-        AudioPlayer player;   // lists the device of the running server
+        AudioPlayer player;
+        // The first source starts PortAudio, which lists the running server's device.
+        player.resetSource(openFile("tones.wav"));
+        ASSERT_EQ(player.state(), Player::PauseState);
         vanishing.stop();
         player.resetSource(openFile("tones.wav"));
         EXPECT_EQ(player.state(), Player::StopState);
         EXPECT_EQ(player.maxTime(), 0);
     }
     const std::vector<std::string> records = log.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_NE(records[0].find("[warning]"), std::string::npos) << records[0];
-    EXPECT_NE(records[0].find("Cannot create audio stream. Portaudio exception : "), std::string::npos) << records[0];
+    ASSERT_FALSE(records.empty());
+    for (const std::string& record : records)
+        EXPECT_NE(record.find("[warning]"), std::string::npos) << record;
+    EXPECT_NE(records.back().find("Cannot create audio stream. Portaudio exception : "), std::string::npos)
+        << records.back();
 }

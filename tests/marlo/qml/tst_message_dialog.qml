@@ -91,6 +91,28 @@ Item {
             tryCompare(Marlo.MessageDialog, "opened", false)
         }
 
+        // The quit question after a failed render showed the failure's buttons:
+        // as many buttons of the same kinds, so nothing was made anew.
+        function test_a_later_use_with_as_many_buttons_shows_its_own() {
+            var pressed = []
+            open([{ text: "Report Problem", role: Gui.MessageDialog.AcceptButton,
+                    callback: function() { pressed.push("report") } },
+                  { text: "Close", role: Gui.MessageDialog.RejectButton }])
+            cleanup()
+            var content = open([{ text: "Quit", role: Gui.MessageDialog.AcceptButton,
+                                  callback: function() { pressed.push("quit") } },
+                                { text: "Cancel", role: Gui.MessageDialog.RejectButton }])
+            var items = buttonItems(content)
+            compare(items.length, 2)
+            compare(items[0].text, "Quit")
+            compare(items[1].text, "Cancel")
+            // The new buttons are placed side by side on the next polish.
+            tryVerify(function() { return items[1].parent.x >= items[0].parent.x + items[0].width })
+            mouseClick(items[0])
+            tryCompare(Marlo.MessageDialog, "opened", false)
+            compare(pressed, ["quit"])
+        }
+
         function test_checked_box_reaches_the_callback() {
             var state = null
             var content = open([{ text: "OK", role: Gui.MessageDialog.AcceptButton,

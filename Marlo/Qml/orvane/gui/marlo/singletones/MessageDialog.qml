@@ -139,7 +139,9 @@ Gui.MessageDialog {
             layoutDirection: root.__isMac ? Qt.RightToLeft : Qt.LeftToRight
 
             Repeater {
-                model: content.buttons ? content.buttons.length : 0
+                // The list itself, not its length: a later use with as many
+                // buttons must not keep the earlier use's texts and kinds.
+                model: content.buttons || []
                 delegate: Loader {
                     readonly property var button: content.buttons[index]
                     sourceComponent: root.buttonComponentByRole(button.role)

@@ -1,0 +1,448 @@
+"""Drive the real Framory window as a user would, on a private X display.
+
+Run by /usr/bin/python3 (Debian's, which has python3-dbus for the fake desktop
+services). Standard library only; the X tools are Xvfb, xdotool, xwininfo
+and ffmpeg (screenshots through x11grab).
+
+    from e2elib import Session
+
+    with Session(workdir, app="/path/to/Framory/bin/framory") as s:
+        s.start_services()            # fake org.freedesktop.FileManager1 (+ login1)
+        app = s.start_app()           # fresh HOME, DISPLAY, private session bus
+        s.wait_window("Framory")      # window id once a visible window has that name
+        s.click(800, 661)             # screen coordinates (default screen 1600x1000)
+        s.type_text("Holiday ü")      # key presses, Unicode included
+        s.key("ctrl+s")               # xdotool key names: Return, Escape, ctrl+a ...
+        s.screenshot("render")        # <workdir>/screenshots/<nn>-render.png
+        s.wait_pixel(x, y, (207, 34, 42), "the red button")  # colour checks where only a picture tells
+        s.opened()                    # what went to the fake xdg-open / xdg-email
+        s.wait_for(lambda: ..., "what is awaited", timeout=60)
+        app.wait_log("Slideshow")     # a line of the application's log
+        s.service_calls()             # lines the fake services recorded
+        app.assert_no_qml_warnings()  # any QML warning in log or stderr fails
+        app.wait_exit()               # exit code
+
+Session(workdir, app, width=1600, height=1000)
+    workdir      a folder of this run (made if missing): home/, screenshots/,
+                 app-N.stdout/.stderr, xvfb.log, dbus.log, services.record,
+                 bin/ (fake xdg-open and xdg-email, first on PATH), opened.record.
+    keyboard     the X keyboard layout ("de": "ü" has a key; see open()).
+    home         workdir/home: HOME, with the XDG folders inside it.
+    display      ":N" (Xvfb picks a free number itself).
+    env          the environment the application gets.
+Every wait raises E2EError (with what was awaited) when its deadline passes;
+the deadlines are generous, the waits end as soon as the state is seen.
+Closing the session ends, by their own ids, only the processes it started.
+"""
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+DEFAULT_TIMEOUT = 60.0
+
+
+class E2EError(AssertionError):
+    """A step of the scenario did not happen."""
+
+
+def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
+    """Polls predicate() until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            if os.environ.get("E2E_TRACE"):
+                print("  waited %.1f s for %s" % (time.monotonic() - deadline + timeout, what), flush=True)
+            return value
+        if time.monotonic() > deadline:
+            raise E2EError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def _stop(process, grace=10.0):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class App:
+    """One run of the application: its process, output files and logs."""
+
+    # A QML warning: "qrc:/Main.qml:12: TypeError ..." or "file:///…/X.qml:3:5: …".
+    QML_WARNING = re.compile(r"(qrc:|file:)\S*\.qml:\d+|QML \w+:|Binding loop|ReferenceError|TypeError")
+
+    def __init__(self, session, process, stdout_path, stderr_path):
+        self.session = session
+        self.process = process
+        self.stdout_path = stdout_path
+        self.stderr_path = stderr_path
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log_files(self):
+        """The application's own logs of this home (app_*.log first)."""
+        folder = os.path.join(self.session.home, "data", "framory.app", "Framory", "Framory")
+        return sorted(glob.glob(os.path.join(folder, "app_*.log"))) + \
+            sorted(glob.glob(os.path.join(folder, "log_*.log"))) + \
+            sorted(glob.glob(os.path.join(folder, "orvane_*.log")))
+
+    def log_text(self):
+        parts = []
+        for path in self.log_files() + [self.stdout_path, self.stderr_path]:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    parts.append(f.read())
+            except FileNotFoundError:
+                pass
+        return "\n".join(parts)
+
+    def wait_log(self, pattern, timeout=DEFAULT_TIMEOUT):
+        """Waits for a log/output line matching the regular expression; returns the line."""
+        expression = re.compile(pattern)
+
+        def found():
+            for line in self.log_text().splitlines():
+                if expression.search(line):
+                    return line
+            if not self.running():
+                raise E2EError("the application ended (code %s) before a log line matching %r"
+                               % (self.process.returncode, pattern))
+            return None
+        return wait_for(found, "log line %r" % pattern, timeout)
+
+    def qml_warnings(self):
+        return [line for line in self.log_text().splitlines() if self.QML_WARNING.search(line)]
+
+    def assert_no_qml_warnings(self):
+        warnings = self.qml_warnings()
+        if warnings:
+            raise E2EError("QML warnings:\n" + "\n".join(warnings[:20]))
+
+    def assert_running(self):
+        if not self.running():
+            raise E2EError("the application ended with code %s; stderr:\n%s"
+                           % (self.process.returncode, self._tail(self.stderr_path)))
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError("the application did not end within %.0f s" % timeout)
+
+    def stop(self):
+        _stop(self.process)
+
+    @staticmethod
+    def _tail(path, lines=40):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return "\n".join(f.read().splitlines()[-lines:])
+        except FileNotFoundError:
+            return ""
+
+
+class Session:
+    """A private X display, session bus and home; see the module's docstring."""
+
+    def __init__(self, workdir, app=None, width=1600, height=1000, keyboard="de"):
+        self.workdir = os.path.abspath(workdir)
+        self.app_path = app
+        self.width, self.height = width, height
+        self.keyboard = keyboard
+        self.home = os.path.join(self.workdir, "home")
+        self.screenshots = os.path.join(self.workdir, "screenshots")
+        self.record_path = os.path.join(self.workdir, "services.record")
+        self.opened_path = os.path.join(self.workdir, "opened.record")
+        self._shots = 0
+        self._runs = 0
+        self._processes = []
+        self.apps = []
+        self.display = None
+        self.env = None
+
+    # --- set-up and tear-down -------------------------------------------------
+    def __enter__(self):
+        try:
+            self.open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def open(self):
+        if os.path.exists(os.path.join(self.workdir, "xvfb.log")):
+            shutil.rmtree(self.workdir)   # an earlier run of a session
+        elif os.path.isdir(self.workdir) and os.listdir(self.workdir):
+            raise E2EError("%s is not empty and not a session's folder" % self.workdir)
+        os.makedirs(self.screenshots)
+        for sub in ("config", "data", "cache", "run", "tmp"):
+            os.makedirs(os.path.join(self.home, sub))
+        os.chmod(os.path.join(self.home, "run"), 0o700)
+        self.display = self._start_xvfb()
+        bus = self._start_bus()
+        bin_dir = self._write_fake_opener()
+        self.env = {
+            "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "USER": os.environ.get("USER", "root"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
+            "TMPDIR": os.path.join(self.home, "tmp"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "DISPLAY": self.display,
+            "DBUS_SESSION_BUS_ADDRESS": bus,
+            "QT_QPA_PLATFORM": "xcb",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        # A German map has "ü", "ö", "ß" on keys of their own: xdotool then
+        # presses them, where it would otherwise remap a spare key for a moment,
+        # which Qt reads too late (the letter is lost). ASCII types the same.
+        subprocess.run(["setxkbmap", "-layout", self.keyboard], env=self.env, check=True, timeout=30)
+
+    def close(self):
+        for app in self.apps:
+            app.stop()
+        for process in reversed(self._processes):
+            _stop(process)
+        self._processes = []
+
+    def _spawn(self, args, log_name, **kwargs):
+        log = open(os.path.join(self.workdir, log_name), "wb")
+        process = subprocess.Popen(args, stdout=kwargs.pop("stdout", log), stderr=log,
+                                   stdin=subprocess.DEVNULL, **kwargs)
+        log.close()
+        self._processes.append(process)
+        return process
+
+    def _write_fake_opener(self):
+        """xdg-open and xdg-email that only record their arguments: nothing leaves the session."""
+        bin_dir = os.path.join(self.workdir, "bin")
+        os.makedirs(bin_dir)
+        for name in ("xdg-open", "xdg-email"):
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\nprintf \'%%s\\n\' "$*" >> "%s"\n' % self.opened_path)
+            os.chmod(path, 0o755)
+        return bin_dir
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     "%dx%dx24" % (self.width, self.height), "+extension", "GLX",
+                     "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise E2EError("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise E2EError("Xvfb ended at start; see xvfb.log")
+            number += chunk
+        os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def _start_bus(self):
+        process = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              "dbus.log", stdout=subprocess.PIPE)
+        address = process.stdout.readline().decode().strip()
+        process.stdout.close()
+        if not address:
+            raise E2EError("dbus-daemon did not start; see dbus.log")
+        return address
+
+    # --- services and the application ------------------------------------------
+    def start_services(self, script=None):
+        """Starts the fake desktop services on the session bus; waits until they own their names."""
+        script = script or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qtplatform",
+                                        "fake_services.py")
+        env = dict(self.env)
+        self._spawn(["/usr/bin/python3", script, self.record_path], "services.log", env=env)
+        wait_for(lambda: "ready" in self.service_calls(), "the fake desktop services", 30)
+
+    def service_calls(self):
+        """Lines recorded by the fake services so far."""
+        try:
+            with open(self.record_path, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def opened(self):
+        """What the application handed to xdg-open or xdg-email, one entry per call."""
+        try:
+            with open(self.opened_path, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def start_app(self, args=(), extra_env=None, program=None):
+        """Starts the application (stdout/stderr to app-N.stdout/.stderr) and returns its App."""
+        self._runs += 1
+        env = dict(self.env)
+        env.update(extra_env or {})
+        base = os.path.join(self.workdir, "app-%d" % self._runs)
+        with open(base + ".stdout", "wb") as out, open(base + ".stderr", "wb") as err:
+            process = subprocess.Popen([program or self.app_path] + list(args), env=env, cwd=self.home,
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        app = App(self, process, base + ".stdout", base + ".stderr")
+        self.apps.append(app)
+        return app
+
+    # --- windows -------------------------------------------------------------
+    def _xdotool(self, *args, timeout=30.0):
+        started = time.monotonic()
+        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
+                                text=True, timeout=timeout)
+        if os.environ.get("E2E_TRACE") and time.monotonic() - started > 1:
+            print("  xdotool %s took %.1f s" % (" ".join(str(a) for a in args[:4]), time.monotonic() - started))
+        return result
+
+    def find_windows(self, name):
+        """Ids of the visible windows whose name matches the regular expression."""
+        result = self._xdotool("search", "--onlyvisible", "--name", name)
+        return [int(w) for w in result.stdout.split()]
+
+    def visible_windows(self):
+        """Ids of every visible top-level window on the display, menus and popups included
+        (a menu carries no name that --name finds, but a class)."""
+        result = self._xdotool("search", "--onlyvisible", "--class", ".")
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_window(self, name, timeout=DEFAULT_TIMEOUT):
+        """Waits for a visible window whose name matches the regular expression; returns its id."""
+        return wait_for(lambda: (self.find_windows(name) or [None])[0], "a window named %r" % name, timeout)
+
+    def wait_no_window(self, name, timeout=DEFAULT_TIMEOUT):
+        wait_for(lambda: not self.find_windows(name), "no window named %r" % name, timeout)
+
+    def window_name(self, window):
+        return self._xdotool("getwindowname", window).stdout.strip()
+
+    def window_geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        out = self._xdotool("getwindowgeometry", "--shell", window).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def set_logical_dpi(self, dpi=96):
+        """Publishes the display's logical resolution (Xft.dpi) as a desktop session does. Without
+        it Qt takes the physical one of a bare Xvfb, 100 dpi, and its high-DPI scaling enlarges
+        every window and size by 100/96."""
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        "Xft.dpi:\t%d\n" % dpi], env=self.env, check=True, timeout=30)
+
+    def focus(self, window):
+        """Gives the window the keyboard (there is no window manager to do it)."""
+        self._xdotool("windowfocus", "--sync", window)
+
+    # --- input ---------------------------------------------------------------
+    def pointer(self):
+        """(x, y) of the pointer."""
+        out = self._xdotool("getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def move(self, x, y):
+        # "mousemove --sync" to where the pointer already is waits for a motion that never comes.
+        if self.pointer() != (x, y):
+            self._xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+    def double_click(self, x, y):
+        self.click(x, y, repeat=2)
+
+    def drag(self, x1, y1, x2, y2, steps=12, pause=0.03):
+        """Presses at (x1, y1), moves in steps (so drag thresholds and hover follow) and releases at (x2, y2)."""
+        self.move(x1, y1)
+        self._xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            # Pacing the motion events, not waiting for a state: a drag needs time between them.
+            time.sleep(pause)
+            self.move(x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+        time.sleep(pause)
+        self._xdotool("mouseup", 1)
+
+    def type_text(self, text, delay_ms=15):
+        self._xdotool("type", "--delay", delay_ms, "--", text, timeout=60 + len(text))
+
+    def key(self, *keys):
+        """One or more key strokes in xdotool's names: "ctrl+s", "Return", "Escape", "Tab"."""
+        self._xdotool("key", "--delay", 60, *keys)
+
+    # --- pictures ------------------------------------------------------------
+    def screenshot(self, name):
+        """Grabs the whole screen to screenshots/<nn>-<name>.png; returns the path."""
+        self._shots += 1
+        path = os.path.join(self.screenshots, "%02d-%s.png" % (self._shots, name))
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                        "%dx%d" % (self.width, self.height), "-i", self.display, "-frames:v", "1", path],
+                       env=self.env, check=True, capture_output=True, timeout=60)
+        return path
+
+    def grab_rgb(self, x, y, width, height):
+        """Raw RGB bytes of a screen region (to compare or test a colour)."""
+        result = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                                 "%dx%d" % (width, height), "-i", "%s+%d,%d" % (self.display, x, y),
+                                 "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                                env=self.env, check=True, capture_output=True, timeout=60)
+        return result.stdout
+
+    def pixel(self, x, y):
+        """(r, g, b) of one screen pixel."""
+        return tuple(self.grab_rgb(x, y, 1, 1))
+
+    def wait_pixel(self, x, y, colour, what, tolerance=12, timeout=DEFAULT_TIMEOUT):
+        """Waits until the pixel is within `tolerance` of `colour` in every channel."""
+        def matches():
+            return all(abs(a - b) <= tolerance for a, b in zip(self.pixel(x, y), colour))
+        wait_for(matches, "%s (colour %r at %d,%d)" % (what, colour, x, y), timeout, interval=0.2)
+
+    def settled_picture(self, region, timeout=DEFAULT_TIMEOUT, calm=1.0):
+        """The region's bytes once they stayed the same for `calm` seconds (animations ended)."""
+        last = [self.grab_rgb(*region), time.monotonic()]
+
+        def settled():
+            now = self.grab_rgb(*region)
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+            return time.monotonic() - last[1] >= calm
+        wait_for(settled, "a still picture in %r" % (region,), timeout, interval=0.2)
+        return last[0]
+
+    def wait_screen_change(self, region, before, timeout=DEFAULT_TIMEOUT):
+        """Waits until the region (x, y, w, h) differs from the bytes `before`."""
+        return wait_for(lambda: self.grab_rgb(*region) != before, "a change on screen in %r" % (region,), timeout,
+                        interval=0.25)
+
+    # --- waiting ---------------------------------------------------------------
+    @staticmethod
+    def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
+        return wait_for(predicate, what, timeout, interval)
