@@ -11,6 +11,8 @@
 
 #include "orvane/media/av_video_file.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,9 @@ TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
     const auto sinkInputs = [] { return runProcess({"pactl", "list", "short", "sink-inputs"}).output; };
     ASSERT_TRUE(waitFor([&] { return !sinkInputs().empty(); }));
     ASSERT_TRUE(waitFor([&] { return sinkInputs().empty(); }));
+    // Its deletion is queued: run it now, so the next test starts the sound
+    // system afresh instead of sharing this player's device list.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capture.finishAfter(0.2);
     EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.15);
 }
