@@ -1,0 +1,152 @@
+// Ranged file download against curl, both fetching from one nginx on a free
+// loopback port: a 1 GiB file over plain HTTP, over TLS 1.2 with one cipher
+// for both, and resumed from 512 MiB (our file stream with an offset against
+// curl -C). Each case alternates the two sides, best of three. Memory: the
+// peak RSS after a 64 MiB download against the peak after the 1 GiB ones.
+
+#include "orvane/http/http_context.h"
+#include "orvane/http/http_downloader_multi.h"
+#include "support/bench_support.h"
+#include "support/loopback_peers.h"
+#include "support/nginx_file_server.h"
+#include "support/temp_dir.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvane::http;
+
+constexpr std::uint64_t bigSize = std::uint64_t(1) << 30;
+constexpr std::uint64_t smallSize = std::uint64_t(64) << 20;
+constexpr std::uint64_t resumeAt = std::uint64_t(512) << 20;
+// Both sides and the server agree on this TLS 1.2 suite.
+const char cipher[] = "ECDHE-RSA-AES128-GCM-SHA256";
+
+void makeFile(const std::string& path, std::uint64_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::vector<std::uint64_t> block(1 << 17);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t written = 0; written < size; written += block.size() * 8) {
+        for (auto& word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        std::fwrite(block.data(), 8, block.size(), file);
+    }
+    std::fclose(file);
+}
+
+// One download through the ranged downloader into `path`, from `start`
+// (the file keeps its first `start` bytes); aborts the benchmark unless it
+// completes.
+void download(HttpApplicationContext& context, const std::string& url, const std::string& path, std::uint64_t start)
+{
+    // Shared with the callback: a transfer still finishing may report once
+    // more after the downloader is gone.
+    auto outcome = std::make_shared<std::promise<DownloadFileEvent>>();
+    auto reported = std::make_shared<bool>(false);
+    auto downloader = CreateDownloaderMulti(
+        context, url, {}, {}, CreateFileStream(path, start),
+        [outcome, reported](DownloadFileEvent event) {
+            if (event == DownloadFileEvent::Downloading || event == DownloadFileEvent::Paused || *reported)
+                return;
+            *reported = true;
+            outcome->set_value(event);
+        },
+        {}, start, MaxUint64);
+    const DownloadFileEvent event = outcome->get_future().get();
+    downloader.reset();
+    if (event != DownloadFileEvent::Completed) {
+        std::fprintf(stderr, "download of %s ended with event %d\n", url.c_str(), static_cast<int>(event));
+        std::exit(1);
+    }
+}
+
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string sha256(const std::string& path)
+{
+    return framory::bench::peerOutput("sha256sum -b '" + path + "' | cut -d' ' -f1");
+}
+
+} // namespace
+
+int main()
+{
+    framory::test::TempDir folder;
+    const std::string www = folder.file("www");
+    std::system(("mkdir -p '" + www + "'").c_str());
+    makeFile(www + "/big.bin", bigSize);
+    makeFile(www + "/small.bin", smallSize);
+    const std::string expected = sha256(www + "/big.bin");
+
+    framory::test::TestCertificates certificates;
+    setenv("SSL_CERT_FILE", certificates.ca().c_str(), 1);
+    framory::test::NginxFileServer plain(www, "1m");
+    framory::test::NginxFileServer tls(www, "1m", &certificates, cipher);
+    const std::string plainUrl = plain.url("");
+    const std::string tlsUrl = tls.url("");
+
+    HttpApplicationContext context;
+    const std::string ours = folder.file("ours.bin");
+    const std::string peer = folder.file("curl.bin");
+
+    // Flat memory: the first download sets the peak of a 64 MiB transfer.
+    download(context, plainUrl + "/small.bin", ours, 0);
+    const long smallRss = peakRssKiB();
+
+    struct Case {
+        const char* name;
+        std::function<void()> ours;
+        std::string curl;
+    };
+    const std::string curl = "curl -sS --fail -o '" + peer + "' ";
+    const Case cases[] = {
+        {"plain", [&] { download(context, plainUrl + "/big.bin", ours, 0); }, curl + "'" + plainUrl + "/big.bin'"},
+        {"tls", [&] { download(context, tlsUrl + "/big.bin", ours, 0); },
+         curl + "--cacert '" + certificates.ca() + "' --tlsv1.2 --tls-max 1.2 --ciphers " + cipher + " '" + tlsUrl +
+             "/big.bin'"},
+        // Both files hold the whole resource from the case before; each run
+        // keeps their first 512 MiB and fetches the rest.
+        {"resume", [&] { download(context, plainUrl + "/big.bin", ours, resumeAt); },
+         "truncate -s " + std::to_string(resumeAt) + " '" + peer + "' && " + curl + "-C " + std::to_string(resumeAt) +
+             " '" + plainUrl + "/big.bin'"},
+    };
+    double worst = 0;
+    std::string summary;
+    for (const Case& test : cases) {
+        const auto best = framory::bench::bestOfAlternating(test.ours, [&] { framory::bench::timePeer(test.curl); });
+        framory::bench::requireSame(std::string(test.name) + " download sha256", sha256(ours), expected);
+        framory::bench::requireSame(std::string(test.name) + " curl sha256", sha256(peer), expected);
+        const double ratio = best.ours / best.peer;
+        worst = std::max(worst, ratio);
+        std::printf("%s: ours %.3f s, curl %.3f s, ratio %.3f\n", test.name, best.ours, best.peer, ratio);
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.3f", summary.empty() ? "" : ", ", test.name, ratio);
+        summary += part;
+    }
+    const long bigRss = peakRssKiB();
+    std::printf("peak RSS: %.1f MiB after 64 MiB, %.1f MiB after 1 GiB\n", smallRss / 1024.0, bigRss / 1024.0);
+    std::printf("http_download: ratio %.3f (%s, rss +%.1f MiB)\n", worst, summary.c_str(),
+                (bigRss - smallRss) / 1024.0);
+    return (bigRss - smallRss) < 16 * 1024 ? 0 : 1;
+}
