@@ -3,9 +3,11 @@
 // for both, and resumed from 512 MiB (our file stream with an offset against
 // curl -C). Each case alternates the two sides, best of three. Memory: the
 // peak RSS after a 64 MiB download against the peak after the 1 GiB ones.
+// Arguments name the cases to run (plain, tls, resume); none runs all.
 
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_downloader_multi.h"
+#include "orvane/log2.h"
 #include "support/bench_support.h"
 #include "support/loopback_peers.h"
 #include "support/nginx_file_server.h"
@@ -90,9 +92,11 @@ std::string sha256(const std::string& path)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     framory::test::TempDir folder;
+    // The application's own log setting: records below debug cost nothing.
+    orvane::Log2::init(folder.path().string(), "bench", orvane::severity::debug);
     const std::string www = folder.file("www");
     std::system(("mkdir -p '" + www + "'").c_str());
     makeFile(www + "/big.bin", bigSize);
@@ -118,28 +122,49 @@ int main()
         const char* name;
         std::function<void()> ours;
         std::string curl;
+        // Before every run, untimed: what the target holds when it starts.
+        std::function<std::string(const std::string& target)> prepare;
+    };
+    // A fresh file, and no dirty pages of the other side's run still being
+    // written back while this one is timed.
+    const auto fresh = [](const std::string& target) { return "rm -f '" + target + "' && sync"; };
+    // The first 512 MiB of the resource (a whole copy when there is none yet).
+    const auto half = [&](const std::string& target) {
+        return "{ [ -f '" + target + "' ] || cp '" + www + "/big.bin' '" + target + "'; } && truncate -s " +
+               std::to_string(resumeAt) + " '" + target + "' && sync";
     };
     const std::string curl = "curl -sS --fail -o '" + peer + "' ";
     const Case cases[] = {
-        {"plain", [&] { download(context, plainUrl + "/big.bin", ours, 0); }, curl + "'" + plainUrl + "/big.bin'"},
+        {"plain", [&] { download(context, plainUrl + "/big.bin", ours, 0); }, curl + "'" + plainUrl + "/big.bin'",
+         fresh},
         {"tls", [&] { download(context, tlsUrl + "/big.bin", ours, 0); },
          curl + "--cacert '" + certificates.ca() + "' --tlsv1.2 --tls-max 1.2 --ciphers " + cipher + " '" + tlsUrl +
-             "/big.bin'"},
-        // Both files hold the whole resource from the case before; each run
-        // keeps their first 512 MiB and fetches the rest.
+             "/big.bin'",
+         fresh},
         {"resume", [&] { download(context, plainUrl + "/big.bin", ours, resumeAt); },
-         "truncate -s " + std::to_string(resumeAt) + " '" + peer + "' && " + curl + "-C " + std::to_string(resumeAt) +
-             " '" + plainUrl + "/big.bin'"},
+         curl + "-C " + std::to_string(resumeAt) + " '" + plainUrl + "/big.bin'", half},
     };
     double worst = 0;
     std::string summary;
     for (const Case& test : cases) {
-        const auto best = framory::bench::bestOfAlternating(test.ours, [&] { framory::bench::timePeer(test.curl); });
+        // bench_http_download [case…] runs only the cases named.
+        if (argc > 1 && std::find(argv + 1, argv + argc, std::string(test.name)) == argv + argc)
+            continue;
+        // Alternating sides, best of three each.
+        double bestOurs = 1e300, bestPeer = 1e300;
+        for (int round = 0; round < 6; ++round) {
+            const bool oursNow = (round % 2 == 0) == (round / 2 % 2 == 0);
+            framory::bench::timePeer(test.prepare(oursNow ? ours : peer));
+            const double seconds =
+                oursNow ? framory::bench::timeSeconds(test.ours) : framory::bench::timePeer(test.curl);
+            std::printf("  %s %s %.3f s\n", test.name, oursNow ? "ours" : "curl", seconds);
+            (oursNow ? bestOurs : bestPeer) = std::min(oursNow ? bestOurs : bestPeer, seconds);
+        }
         framory::bench::requireSame(std::string(test.name) + " download sha256", sha256(ours), expected);
         framory::bench::requireSame(std::string(test.name) + " curl sha256", sha256(peer), expected);
-        const double ratio = best.ours / best.peer;
+        const double ratio = bestOurs / bestPeer;
         worst = std::max(worst, ratio);
-        std::printf("%s: ours %.3f s, curl %.3f s, ratio %.3f\n", test.name, best.ours, best.peer, ratio);
+        std::printf("%s: ours %.3f s, curl %.3f s, ratio %.3f\n", test.name, bestOurs, bestPeer, ratio);
         char part[64];
         std::snprintf(part, sizeof part, "%s%s %.3f", summary.empty() ? "" : ", ", test.name, ratio);
         summary += part;
