@@ -23,7 +23,6 @@
 #include <boost/optional.hpp>
 
 #include <atomic>
-#include <charconv>
 
 namespace orvane::http {
 
@@ -61,23 +60,6 @@ const char* eventName(HttpDownloaderEvent::Event event)
 bool isStatus(const error_code& ec, int status)
 {
     return ec.category() == get_http_error_category() && ec.value() == status;
-}
-
-// The N of "Content-Range: bytes */N", the size a 416 answer gives.
-boost::optional<std::uint64_t> unsatisfiedRangeTotal(const HttpHeaders& headers)
-{
-    const std::string value = boost::algorithm::trim_copy(headers.GetHeader("Content-Range"));
-    if (!boost::algorithm::istarts_with(value, "bytes"))
-        return boost::none;
-    std::string rest = boost::algorithm::trim_left_copy(value.substr(5));
-    if (rest.compare(0, 2, "*/") != 0)
-        return boost::none;
-    rest = boost::algorithm::trim_right_copy(rest.substr(2));
-    std::uint64_t total = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), total);
-    if (error != std::errc() || end != rest.data() + rest.size() || rest.empty())
-        return boost::none;
-    return total;
 }
 
 class HttpDownloaderMultiImpl : public HttpDownloaderMulti,
@@ -273,7 +255,7 @@ private:
         if (isStatus(ec, 416)) {
             // The position is at or past the end: right only when it is the
             // end the server names.
-            const auto size = unsatisfiedRangeTotal(headers);
+            const auto size = ExtractHttpUnsatisfiedRange(headers.GetHeader("Content-Range"));
             const bool atEnd = size && *size == position() && (total_ == MaxUint64 || total_ == *size);
             if (atEnd)
                 total_ = *size;
