@@ -1,6 +1,7 @@
 // HttpDownloaderImpl: the transfer's events, codes, time-outs, pause and
 // resume, cancel, TLS retry, redirects and output failures.
 
+#include "orvane/http/http_bandwidth.h"
 #include "orvane/http/session_emulator.h"
 #include "orvane/http/cookie_store.h"
 #include "orvane/log2.h"
@@ -155,6 +156,22 @@ TEST_F(Nginx, BodyEndsAsTheOptionsSay)
         EXPECT_TRUE(run.output->bytes == body->substr(0, c.written));
         EXPECT_EQ(run.output->closes, 0) << "the owner closes its own stream";
     }
+}
+
+TEST_F(Nginx, RateLimitSlowsTheReadsAndKeepsTheBody)
+{
+    framory::test::NginxFileServer nginx(root->path().string(), "64m");
+    TransferRun run(nginx.url("/300k.bin"), nullptr, {}, framory::test::shortTimeouts(5000));
+    auto meter = HttpBandwidth::create(run.thread.io, 100);
+    meter->setMaxBandwidth(1024 * 1024);
+    run.thread.run([&] { meter->start(); });
+    run.transfer->setBandwidth(meter);
+    run.start();
+    EXPECT_EQ(run.finish(), error_code(asio::error::eof));
+    run.thread.run([&] { meter->stop(); });
+    EXPECT_TRUE(run.output->bytes == body->substr(0, 300000));
+    // 300000 bytes at 1 MiB/s; unlimited, loopback takes a few milliseconds.
+    EXPECT_GE(run.elapsed, std::chrono::milliseconds(150));
 }
 
 TEST_F(Nginx, PauseAndResumeLoseAndRepeatNothing)
