@@ -198,6 +198,8 @@ TEST_P(Resume, AsksForTheRestAndCompletesOnlyWithTheExactResource)
         EXPECT_NE(readFile(target), readFile(source_));
     }
     EXPECT_EQ(recorder_->sequence(), test.events);
+    if (std::string(test.events) == "Failed") // refused at the first answer: no file made
+        EXPECT_FALSE(boost::filesystem::exists(target));
 }
 
 const std::string end = "bytes=" + std::to_string(sourceSize) + "-";
