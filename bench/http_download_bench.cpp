@@ -35,23 +35,6 @@ constexpr std::uint64_t resumeAt = std::uint64_t(512) << 20;
 // Both sides and the server agree on this TLS 1.2 suite.
 const char cipher[] = "ECDHE-RSA-AES128-GCM-SHA256";
 
-void makeFile(const std::string& path, std::uint64_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::vector<std::uint64_t> block(1 << 17);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (std::uint64_t written = 0; written < size; written += block.size() * 8) {
-        for (auto& word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        std::fwrite(block.data(), 8, block.size(), file);
-    }
-    std::fclose(file);
-}
-
 // One download through the ranged downloader into `path`, from `start`
 // (the file keeps its first `start` bytes); aborts the benchmark unless it
 // completes.
@@ -99,8 +82,8 @@ int main(int argc, char** argv)
     orvane::Log2::init(folder.path().string(), "bench", orvane::severity::debug);
     const std::string www = folder.file("www");
     std::system(("mkdir -p '" + www + "'").c_str());
-    makeFile(www + "/big.bin", bigSize);
-    makeFile(www + "/small.bin", smallSize);
+    framory::bench::makeRandomFile(www + "/big.bin", bigSize);
+    framory::bench::makeRandomFile(www + "/small.bin", smallSize);
     const std::string expected = sha256(www + "/big.bin");
 
     framory::test::TestCertificates certificates;
