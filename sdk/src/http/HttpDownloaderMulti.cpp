@@ -396,7 +396,9 @@ private:
     std::uint64_t rangeFrom_ = 0;
     std::uint64_t rangeTo_ = MaxUint64;
     const void* tag_;
-    logger_t<true> logger_;
+    // Pause, Resume and Cancel write from the caller's thread while the I/O
+    // thread writes too: the locking logger.
+    logger_t<false> logger_;
 };
 
 } // namespace
