@@ -147,18 +147,29 @@ protected:
 framory::test::TempDir* RangedDownload::folder_ = nullptr;
 std::string RangedDownload::source_;
 
-TEST_F(RangedDownload, TakesA64MiBFileFromNginxWhole)
+TEST_F(RangedDownload, TakesA64MiBFileFromNginxWholeAndResumed)
 {
     framory::test::TempDir root;
     framory::test::writeFile(root.file("big.bin"), randomBytes(64u << 20));
     framory::test::NginxFileServer nginx(root.path().string(), "1m");
     const std::string target = dir_.file("big.bin");
+    const std::uint64_t size = 64u << 20;
 
     EXPECT_EQ(download(nginx.url("/big.bin"), target), DownloadFileEvent::Completed);
     EXPECT_EQ(sha256(target), sha256(root.file("big.bin")));
     EXPECT_EQ(recorder_->sequence(), "Downloading Completed");
     recorder_->expectSaneProgress();
-    EXPECT_EQ(recorder_->progress.back(), std::make_pair(std::uint64_t(64u << 20), std::uint64_t(64u << 20)));
+    EXPECT_EQ(recorder_->progress.back(), std::make_pair(size, size));
+
+    // The second half again, over the first half kept in the file: nginx's
+    // 206, then its 416 past the end.
+    recorder_ = std::make_shared<Recorder>();
+    EXPECT_EQ(download(nginx.url("/big.bin"), target, size / 2), DownloadFileEvent::Completed);
+    EXPECT_EQ(sha256(target), sha256(root.file("big.bin")));
+    EXPECT_EQ(recorder_->sequence(), "Downloading Completed");
+    recorder_->expectSaneProgress();
+    EXPECT_GT(recorder_->progress.front().first, size / 2);
+    EXPECT_EQ(recorder_->progress.back(), std::make_pair(size, size));
 }
 
 struct ResumeCase {
