@@ -405,6 +405,7 @@ void HttpDownloaderImpl::readStep(const error_code& ec, std::size_t length)
         return finish(ec);
     } else if (ec) {
         logger_.write(severity::warning, "handleRead: ", codeText(ec), ":", ec.message());
+        writeBody(length);   // what arrived before the break counts: a resumed download asks for the rest
         return finish(ec);
     }
 

@@ -37,6 +37,8 @@ using ReadHandler = std::function<void(const boost::system::error_code&, std::si
 using ResponseParser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
 
 constexpr std::size_t maxHeaderBytes = 16384;
+// What one receive of body bytes may take into the read buffer.
+constexpr std::size_t bodyReadBytes = 65536;
 
 class HttpBase {
 public:

@@ -217,6 +217,11 @@ private:
         parser.get().body().size = buffer_.size();
         parser.get().body().more = true;
         parser.eager(true);
+        // The 16 KiB bound guards the header only. An emptied flat_buffer
+        // keeps the capacity of its first receive (512 bytes) and every
+        // receive asks for that much; reserved, each takes up to 64 KiB.
+        owner_->buffer.max_size(bodyReadBytes);
+        owner_->buffer.reserve(bodyReadBytes);
         bhttp::async_read(stream_, owner_->buffer, parser,
                           [self = this->shared_from_this()](error_code ec, std::size_t) { self->read(ec); });
         lock.unlock();
