@@ -1,0 +1,28 @@
+#pragma once
+// NginxFileServer: nginx on 127.0.0.1 serving the files of a folder over
+// plain HTTP, for transfers with real bodies:
+//   /name         the file as it is
+//   /slow/name    the file at `rate` bytes per second (nginx limit_rate)
+//   /gzip/name    the file compressed on the fly (chunked, no length)
+
+#include "support/loopback_daemon.h"
+#include "support/temp_dir.h"
+
+#include <memory>
+#include <string>
+
+namespace framory::test {
+
+class NginxFileServer {
+public:
+    // `rate`: an nginx size ("512k", "4m").
+    NginxFileServer(const std::string& root, const std::string& rate);
+    int port() const { return daemon_->port(); }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port()) + path; }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<LoopbackDaemon> daemon_;
+};
+
+} // namespace framory::test
