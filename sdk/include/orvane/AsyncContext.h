@@ -92,6 +92,19 @@ public:
         }
     }
 
+    // Runs `work` under the shared lock when the context is neither disposing
+    // nor disposed, so that its members stay while `work` uses them; returns
+    // whether it ran. `work` must be short and must not dispose the context.
+    template <typename Work>
+    bool runWhileLive(Work&& work) const
+    {
+        boost::shared_lock<boost::shared_mutex> lock(lock_, boost::try_to_lock);
+        if (!lock.owns_lock() || !members_)
+            return false;
+        std::forward<Work>(work)();
+        return true;
+    }
+
 private:
     struct Members;
 
