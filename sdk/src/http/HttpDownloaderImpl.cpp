@@ -35,6 +35,59 @@ namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
 
+namespace detail {
+
+// Stands between the body (or its decoder) and the owner's stream and
+// remembers how that stream failed: a short write or an exception of the
+// owner's stream ends the transfer as an I/O failure, the bound of an
+// in-memory sink as body_limit, whatever the decoder makes of the exception
+// on its way out. Closing it does not close the owner's stream: the owner
+// decides about that.
+class GuardedOutput : public OutputStream {
+public:
+    enum class Failure { none, io, bodyLimit };
+
+    explicit GuardedOutput(boost::shared_ptr<OutputStream> output) : output_(std::move(output)) {}
+
+    size_t write(size_t size, char* data) override
+    {
+        size_t taken = 0;
+        guarded([&] { taken = output_->write(size, data); });
+        if (taken != size) {
+            failure_ = Failure::io;
+            throw std::runtime_error("short write: " + std::to_string(taken) + " of " + std::to_string(size));
+        }
+        return size;
+    }
+    void close() override { flush(); }
+    void flush() override
+    {
+        guarded([&] { output_->flush(); });
+    }
+
+    Failure failure() const { return failure_; }
+
+private:
+    template <typename Call>
+    void guarded(Call call)
+    {
+        try {
+            call();
+        } catch (const boost::system::system_error& e) {
+            failure_ = e.code() == bhttp::error::body_limit ? Failure::bodyLimit : Failure::io;
+            throw;
+        } catch (...) {
+            failure_ = Failure::io;
+            throw;
+        }
+    }
+
+    boost::shared_ptr<OutputStream> output_;
+    Failure failure_ = Failure::none;
+};
+
+} // namespace detail
+
 namespace {
 
 error_code canceledCode()
@@ -57,57 +110,6 @@ std::string codeText(const error_code& ec)
 {
     return std::string(ec.category().name()) + ":" + std::to_string(ec.value());
 }
-
-// The owner's stream failed: it threw or took fewer bytes than given.
-class OutputFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Stands between the body (or its decoder) and the owner's stream: a short
-// write or an exception of that stream becomes OutputFailure, so that it
-// ends the transfer as an I/O failure and not as corrupt data. The bound of
-// an in-memory sink passes through as it is. Closing it does not close the
-// owner's stream: the owner decides about that.
-class GuardedOutput : public OutputStream {
-public:
-    explicit GuardedOutput(boost::shared_ptr<OutputStream> output) : output_(std::move(output)) {}
-
-    size_t write(size_t size, char* data) override
-    {
-        size_t taken = 0;
-        guarded([&] { taken = output_->write(size, data); });
-        if (taken != size)
-            throw OutputFailure("short write: " + std::to_string(taken) + " of " + std::to_string(size));
-        return size;
-    }
-    void close() override { flush(); }
-    void flush() override
-    {
-        guarded([&] { output_->flush(); });
-    }
-
-private:
-    template <typename Call>
-    static void guarded(Call call)
-    {
-        try {
-            call();
-        } catch (const boost::system::system_error& e) {
-            if (e.code() == bhttp::error::body_limit)
-                throw;
-            throw OutputFailure(e.what());
-        } catch (const OutputFailure&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw OutputFailure(e.what());
-        } catch (...) {
-            throw OutputFailure("unknown exception");
-        }
-    }
-
-    boost::shared_ptr<OutputStream> output_;
-};
 
 std::chrono::steady_clock::time_point saturatedExpiry(std::chrono::nanoseconds duration)
 {
@@ -312,7 +314,8 @@ void HttpDownloaderImpl::handleOpen(const error_code& opened)
     if (!output_)
         return finish({ENOPROTOOPT, boost::system::system_category()});
 
-    sink_ = boost::make_shared<GuardedOutput>(output_);
+    guard_ = boost::make_shared<detail::GuardedOutput>(output_);
+    sink_ = guard_;
     const auto& fields = stream_->headers();
     const auto coding = fields.find(bhttp::field::content_encoding);
     if (coding != fields.end()) {
@@ -341,19 +344,15 @@ void HttpDownloaderImpl::handleRead(const error_code& ec, std::size_t length)
         return finish(ec);
     try {
         readStep(ec, length);
-    } catch (const OutputFailure& e) {
-        logger_.write(severity::warning, "handleRead: output failed: ", e.what());
-        finish(boost::system::errc::make_error_code(boost::system::errc::io_error));
-    } catch (const boost::system::system_error& e) {
-        if (e.code() != bhttp::error::body_limit) {
-            logger_.write(severity::warning, "handleRead: ", boost::current_exception_diagnostic_information());
-            return finish(boost::system::errc::make_error_code(boost::system::errc::bad_address));
-        }
-        logger_.write(severity::warning, "handleRead: the body exceeds the bound of its sink");
-        finish(bhttp::error::body_limit);
     } catch (...) {
+        const auto failure = guard_ ? guard_->failure() : detail::GuardedOutput::Failure::none;
         logger_.write(severity::warning, "handleRead: ", boost::current_exception_diagnostic_information());
-        finish(boost::system::errc::make_error_code(boost::system::errc::bad_address));
+        if (failure == detail::GuardedOutput::Failure::bodyLimit)
+            finish(bhttp::error::body_limit);
+        else if (failure == detail::GuardedOutput::Failure::io)
+            finish(boost::system::errc::make_error_code(boost::system::errc::io_error));
+        else
+            finish(boost::system::errc::make_error_code(boost::system::errc::bad_address));
     }
 }
 
@@ -612,6 +611,20 @@ std::vector<std::pair<std::string, std::string>> HttpDownloaderImpl::GetParsedHe
     for (const auto& field : stream_->headers())
         headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     return headers;
+}
+
+HttpHeaders HttpDownloaderImpl::GetResponseHeaders() const
+{
+    return toHttpHeaders(stream_->headers());
+}
+
+HttpHeaders composePageHeaders(const HttpHeaders& common, const HttpCookies& cookies,
+                               const boost::shared_ptr<HttpSessionEmulator>& session, const std::string& url,
+                               const HttpHeaders& headers)
+{
+    HttpHeaders composed = HttpSessionUpdateHeaders(session, url, ApplyCookies(common, cookies));
+    ApplyHeaders(composed, headers);
+    return composed;
 }
 
 const void* HttpDownloaderImpl::tag() const

@@ -41,6 +41,10 @@ class HttpBandwidth;
 class HttpConnectionSettings;
 class HttpSessionEmulator;
 
+namespace detail {
+class GuardedOutput;
+}
+
 class HttpDownloaderImpl : public HttpDownloader, public boost::enable_shared_from_this<HttpDownloaderImpl> {
 public:
     using Callback = HttpDownloaderEvent::Callback;
@@ -75,6 +79,8 @@ public:
     // The response's header fields, "Name: value\n" each; "" before a header.
     std::string GetHeaders() const;
     std::vector<std::pair<std::string, std::string>> GetParsedHeaders() const;
+    // The same fields as an HttpHeaders list.
+    HttpHeaders GetResponseHeaders() const;
     // The address of the current connection object; null before the first open.
     const void* tag() const;
     // The URL given at construction (redirects do not change it).
@@ -130,6 +136,7 @@ private:
     // stream behind a guard that turns its failures into EIO, and the
     // decoding chain (`decoder_`) before it for a compressed body.
     boost::shared_ptr<OutputStream> output_;
+    boost::shared_ptr<detail::GuardedOutput> guard_;
     boost::shared_ptr<OutputStream> sink_;
     boost::shared_ptr<OutputStream> decoder_;
     HttpDownloaderEvent event_;
@@ -154,5 +161,12 @@ private:
     std::chrono::milliseconds retryDelay_{500};
     logger_t<false> logger_;
 };
+
+// The request header of a page download: the common headers with the
+// caller's cookies, the session's for `url`, then the caller's headers over
+// them (same-named ones replaced).
+HttpHeaders composePageHeaders(const HttpHeaders& common, const HttpCookies& cookies,
+                               const boost::shared_ptr<HttpSessionEmulator>& session, const std::string& url,
+                               const HttpHeaders& headers);
 
 } // namespace orvane::http
