@@ -15,18 +15,12 @@
 
 using namespace orvane;
 using namespace orvane::http;
+using framory::test::get;
 using framory::test::HeldServer;
 using framory::test::Responses;
 using framory::test::ScriptedServer;
 
 namespace {
-
-HttpSimpleRequest get(const std::string& url)
-{
-    HttpSimpleRequest request;
-    request.url = url;
-    return request;
-}
 
 std::thread::id ioThreadOf(HttpApplicationContext& http)
 {

@@ -19,6 +19,7 @@
 
 using namespace orvane;
 using namespace orvane::http;
+using framory::test::get;
 using framory::test::HeldServer;
 using framory::test::Responses;
 using framory::test::ScriptedServer;
@@ -30,13 +31,6 @@ std::thread::id workingThreadOf(const boost::shared_ptr<AsyncContext>& context)
     std::promise<std::thread::id> id;
     context->runAsync([&] { id.set_value(std::this_thread::get_id()); });
     return id.get_future().get();
-}
-
-HttpSimpleRequest get(const std::string& url)
-{
-    HttpSimpleRequest request;
-    request.url = url;
-    return request;
 }
 
 // A session that records what it is asked and answers redirects with

@@ -25,6 +25,14 @@ namespace framory::test {
 
 constexpr auto responseDeadline = std::chrono::seconds(30);
 
+// A GET request record for `url`.
+inline orvane::http::HttpSimpleRequest get(const std::string& url)
+{
+    orvane::http::HttpSimpleRequest request;
+    request.url = url;
+    return request;
+}
+
 // One set of certificates per test program, trusted through SSL_CERT_FILE.
 const TestCertificates& trustedCertificates();
 

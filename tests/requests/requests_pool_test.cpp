@@ -5,31 +5,28 @@
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_error.h"
 #include "orvane/http/http_requests_pool.h"
+#include "orvane/http/session_emulator.h"
 #include "orvane/utils/concurrent_set.h"
 #include "requests_harness.h"
 
 #include <boost/optional/optional_io.hpp>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace orvane::http;
+using framory::test::get;
 using framory::test::HeldServer;
 using framory::test::Responses;
 using framory::test::ScriptedServer;
 using boost::system::error_code;
 
 namespace {
-
-HttpSimpleRequest get(const std::string& url)
-{
-    HttpSimpleRequest request;
-    request.url = url;
-    return request;
-}
 
 std::string held(int n)
 {

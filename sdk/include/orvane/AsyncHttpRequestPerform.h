@@ -12,10 +12,10 @@
 //       if (response.error || (response.httpError && *response.httpError)) ...
 //   });
 //
-// Callers check both `error` and `httpError`: a page that answers 404 may
-// come with `error` success and the status in `httpError` from producers that
-// report the opening separately, while these performers put a non-200 status
-// into `error` itself.
+// Callers of the asynchronous paths check both `error` and `httpError`: the
+// request pool's asynchronous path reports a 404 page with `error` success
+// and the status in `httpError`, while these performers put a non-200 status
+// into `error` itself and leave `httpError` empty.
 //
 // A performer never keeps the context alive. A response that arrives once the
 // context is gone, disposing or disposed is dropped: the callback is not

@@ -7,7 +7,8 @@
 //
 //   HttpRequestsPool pool(context, 20);
 //   pool.performRequest(request, true, [](const HttpSimpleResponse& response) {
-//       // on the I/O thread; check response.error and response.httpError
+//       // on the I/O thread; a 404 page arrives with error success:
+//       if (response.error || *response.httpError) ...
 //   });
 //
 // What the callback gets:
@@ -16,7 +17,8 @@
 //                 opening failed; no httpError.
 //   asynchronous: error = the transfer's final result (success for a body
 //                 read to its end, also of an error status); httpError = the
-//                 opening result; content = the whole body.
+//                 opening result; content = the whole body. Callers of this
+//                 path check both `error` and `httpError`.
 //
 // Destroying the pool drops the requests still queued (their callbacks never
 // run) and does not wait for downloads in flight, whose callbacks still come.
