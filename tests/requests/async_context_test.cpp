@@ -196,11 +196,17 @@ TEST(AsyncContext, LastReleaseOnItsOwnThread)
     auto gone = token->gone.get_future();
     auto context = boost::make_shared<AsyncContext>([token = std::move(token)](boost::exception_ptr) {});
     std::promise<void> released;
+    // The task waits until post() has returned: the pool's io_context goes
+    // with the context.
+    std::promise<void> posted;
+    std::shared_future<void> postedFuture = posted.get_future().share();
     boost::asio::io_context& working = context->getWorkingService();
-    boost::asio::post(working, [context = std::move(context), &released]() mutable {
+    boost::asio::post(working, [context = std::move(context), postedFuture, &released]() mutable {
+        postedFuture.wait();
         context.reset();
         released.set_value();
     });
+    posted.set_value();
     EXPECT_EQ(released.get_future().wait_for(10s), std::future_status::ready);
     EXPECT_EQ(gone.wait_for(10s), std::future_status::ready);
 }

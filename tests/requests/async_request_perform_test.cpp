@@ -128,6 +128,47 @@ TEST(AsyncHttpRequestPerform, ResponsesAfterTheContextEndsAreDropped)
     }
 }
 
+// dispose() while responses keep arriving: each is delivered or dropped,
+// nothing touches the torn-down pools, and dispose() returns.
+TEST(AsyncHttpRequestPerform, DisposeWhilePerformersDeliver)
+{
+    HeldServer server;
+    HttpApplicationContext http;
+    auto context = boost::make_shared<AsyncContext>(AsyncContext::ErrorHandler());
+    auto responses = std::make_shared<Responses>();
+    std::atomic<int> started{0};
+    // Each delivery starts the performer's next request, so deliveries go on
+    // until the context refuses them.
+    struct Chain {
+        static void next(const boost::shared_ptr<AsyncHttpRequestPerform>& performer, const std::string& url,
+                         const std::shared_ptr<Responses>& responses, std::atomic<int>& started)
+        {
+            ++started;
+            auto record = responses->callback();
+            performer->perform(get(url), [performer, url, responses, record, &started](HttpSimpleResponse&& response) {
+                record(std::move(response));
+                next(performer, url, responses, started);
+            });
+        }
+    };
+    std::vector<boost::weak_ptr<AsyncHttpRequestPerform>> performers;
+    for (int n = 0; n < 8; ++n) {
+        auto performer = AsyncHttpRequestPerform::create(context, http, {});
+        performers.push_back(performer);
+        Chain::next(performer, server.url("/chain"), responses, started);
+    }
+    ASSERT_TRUE(responses->waitFor(40));
+    context->dispose();
+    const std::size_t delivered = responses->count();
+    // A chain ends when a request of it is refused or its answer dropped: then
+    // nothing holds its performer any more.
+    EXPECT_TRUE(framory::test::eventually([&] {
+        return std::all_of(performers.begin(), performers.end(), [](const auto& p) { return p.expired(); });
+    }));
+    EXPECT_EQ(responses->count(), delivered);
+    EXPECT_LE(delivered, static_cast<std::size_t>(started.load()));
+}
+
 TEST(AsyncHttpRequestSession, SessionCompletesRequestsDecidesRedirectsAndTakesResponses)
 {
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: sid=abc; Path=/\r\n\r\nok";

@@ -13,6 +13,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <sstream>
 
@@ -43,8 +44,11 @@ struct HttpRequestPerformImpl::Request {
 
     boost::shared_ptr<std::stringstream> buffer;
     boost::shared_ptr<OutputStream> output;
-    // Set from perform() until Finish.
-    boost::shared_ptr<HttpDownloaderImpl> transfer;
+    // Set from perform() until Finish. Weak: the transfer holds this state
+    // through its event handler, and keeps itself alive while it runs; a
+    // transfer dropped unfinished (its I/O context destroyed) then frees both.
+    boost::weak_ptr<HttpDownloaderImpl> transfer;
+    bool finished = false;
     std::unique_ptr<logger_t<false>> logger;
     HttpRequestPerform::Callback callback;
     // The Open event's code.
@@ -86,9 +90,9 @@ void HttpRequestPerformImpl::perform(const HttpSimpleRequest& request, const Cal
 
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (current_ && current_->logger) {
-            current_->logger->write(severity::warning, "Performing new request when previous is not ended");
-        }
+        const boost::shared_ptr<Request> previous = current_.lock();
+        if (previous && !previous->finished && previous->logger)
+            previous->logger->write(severity::warning, "Performing new request when previous is not ended");
         current_ = state;
     }
 
@@ -105,7 +109,8 @@ void HttpRequestPerformImpl::perform(const HttpSimpleRequest& request, const Cal
 bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, int event,
                                      const boost::system::error_code& ec)
 {
-    if (!request->transfer)
+    const boost::shared_ptr<HttpDownloaderImpl> transfer = request->transfer.lock();
+    if (request->finished || !transfer)
         return true;
     request->logger->write(severity::trace, orvane::aux::format("calling notify: event = %1%, ec = %2%, %3%", event, ec,
                                                         ec.message()));
@@ -119,7 +124,7 @@ bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, 
         return true;
     case HttpDownloaderEvent::Redirect: {
         ++request->redirectCount;
-        const HttpHeaders headers = toHeaders(request->transfer->GetParsedHeaders());
+        const HttpHeaders headers = toHeaders(transfer->GetParsedHeaders());
         const std::string location = redirectLocation(headers);
         // A relative Location names its target against the URL it came from;
         // the response reports the absolute form.
@@ -130,14 +135,15 @@ bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, 
         return redirectFilter_ ? redirectFilter_(headers) : true;
     }
     case HttpDownloaderEvent::Finish:
-        finish(request, ec);
+        finish(request, *transfer, ec);
         return true;
     default:
         return true;
     }
 }
 
-void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, boost::system::error_code ec)
+void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, const HttpDownloaderImpl& transfer,
+                                    boost::system::error_code ec)
 {
     if (ec == boost::asio::error::eof || isSslShortRead(ec))
         ec = {};
@@ -150,7 +156,7 @@ void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, b
     response.error = ec ? ec : request->openResult;
     response.url = request->url;
     try {
-        response.headers = toHeaders(request->transfer->GetParsedHeaders());
+        response.headers = toHeaders(transfer.GetParsedHeaders());
         response.content = request->buffer->str();
         response.cookies = ParseHttpCookies(response.headers);
     } catch (...) {
@@ -159,12 +165,11 @@ void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, b
                                "building the response failed: ", boost::current_exception_diagnostic_information());
         response.error = make_error_code(boost::system::errc::bad_message);
     }
-    request->transfer.reset();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (current_ == request)
-            current_.reset();
+        request->finished = true;
     }
+    request->transfer.reset();
     // Moved out first: the callback may start the next request on this
     // performer, and its state goes with this call.
     const Callback callback = std::move(request->callback);

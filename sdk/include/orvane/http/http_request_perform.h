@@ -19,12 +19,14 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <mutex>
 
 namespace orvane::http {
 
 class HttpApplicationContext;
+class HttpDownloaderImpl;
 
 class HttpRequestPerform {
 public:
@@ -60,14 +62,17 @@ private:
     struct Request;
 
     bool onEvent(const boost::shared_ptr<Request>& request, int event, const boost::system::error_code& ec);
-    void finish(const boost::shared_ptr<Request>& request, boost::system::error_code ec);
+    void finish(const boost::shared_ptr<Request>& request, const HttpDownloaderImpl& transfer,
+                boost::system::error_code ec);
 
     HttpApplicationContext& context_;
     const RedirectFilter redirectFilter_;
     const bool interruptOnHeaders_;
-    // The request in progress; guarded by `mutex_`, since perform() and the
-    // Finish handler run on different threads.
-    boost::shared_ptr<Request> current_;
+    // The latest request, for the warning about overlapping ones; weak, since
+    // the request's completion may hold this performer's owner. Guarded by
+    // `mutex_` with the request's finished flag: perform() and the Finish
+    // handler run on different threads.
+    boost::weak_ptr<Request> current_;
     std::mutex mutex_;
 };
 
