@@ -1,8 +1,10 @@
 // HttpDownloaderImpl: the transfer's events, codes, time-outs, pause and
 // resume, cancel, TLS retry, redirects and output failures.
 
+#include "orvane/http/http_bandwidth.h"
 #include "orvane/http/session_emulator.h"
 #include "orvane/http/cookie_store.h"
+#include "orvane/log2.h"
 #include "support/file_contents.h"
 #include "support/loopback_peers.h"
 #include "support/nginx_file_server.h"
@@ -154,6 +156,22 @@ TEST_F(Nginx, BodyEndsAsTheOptionsSay)
         EXPECT_TRUE(run.output->bytes == body->substr(0, c.written));
         EXPECT_EQ(run.output->closes, 0) << "the owner closes its own stream";
     }
+}
+
+TEST_F(Nginx, RateLimitSlowsTheReadsAndKeepsTheBody)
+{
+    framory::test::NginxFileServer nginx(root->path().string(), "64m");
+    TransferRun run(nginx.url("/300k.bin"), nullptr, {}, framory::test::shortTimeouts(5000));
+    auto meter = HttpBandwidth::create(run.thread.io, 100);
+    meter->setMaxBandwidth(1024 * 1024);
+    run.thread.run([&] { meter->start(); });
+    run.transfer->setBandwidth(meter);
+    run.start();
+    EXPECT_EQ(run.finish(), error_code(asio::error::eof));
+    run.thread.run([&] { meter->stop(); });
+    EXPECT_TRUE(run.output->bytes == body->substr(0, 300000));
+    // 300000 bytes at 1 MiB/s; unlimited, loopback takes a few milliseconds.
+    EXPECT_GE(run.elapsed, std::chrono::milliseconds(150));
 }
 
 TEST_F(Nginx, PauseAndResumeLoseAndRepeatNothing)
@@ -462,4 +480,85 @@ TEST(HttpDownloader, BodyFailuresAndTheirCodes)
         if (std::string(c.name) == "unknown coding")
             EXPECT_EQ(run.output->bytes, "");
     }
+}
+
+namespace {
+
+int countLines(const std::string& request, const std::string& prefix)
+{
+    int count = 0;
+    for (auto at = request.find("\r\n" + prefix); at != std::string::npos; at = request.find("\r\n" + prefix, at + 2))
+        ++count;
+    return count;
+}
+
+std::string cookieLine(const std::string& request)
+{
+    const auto at = request.find("\r\nCookie: ");
+    return at == std::string::npos ? "" : request.substr(at + 2, request.find("\r\n", at + 2) - at - 2);
+}
+
+} // namespace
+
+TEST(HttpDownloader, RedirectsCarryTheSessionAndLeaveCredentialsAtTheOrigin)
+{
+    framory::test::TempDir logDir;
+    orvane::Log2::init(logDir.path().string(), "app", orvane::severity::trace);
+    // The cross-origin hop: another host name on another port.
+    ScriptedServer server({{"*", {ScriptedServer::send(okHeader(4) + "done")}}});
+    const std::string other = "http://localhost:" + std::to_string(server.port());
+    ScriptedServer origin({
+        {"/start", {ScriptedServer::send("HTTP/1.1 302 Found\r\nSet-Cookie: hop=cookie-from-302; Path=/\r\n"
+                                         "Location: /second\r\nContent-Length: 0\r\n\r\n")}},
+        {"/second", {ScriptedServer::send("HTTP/1.1 302 Found\r\nLocation: " + other +
+                                          "/third\r\nContent-Length: 0\r\n\r\n")}},
+        {"/post", {ScriptedServer::send("HTTP/1.1 303 See Other\r\nLocation: /final\r\nContent-Length: 0\r\n\r\n")}},
+        {"/final", {ScriptedServer::send(okHeader(4) + "done")}},
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(origin.port());
+    auto session = HttpSessionEmulator::createExt(cookie_store());
+    const HttpHeaders secrets{{"Cookie", "caller=caller-cookie"},
+                              {"Authorization", "Basic c2VjcmV0LWF1dGg="},
+                              {"X-CSRFtoken", "csrf-token-value"}};
+    {
+        TransferRun run(base + "/start", nullptr, {}, framory::test::shortTimeouts(5000), session);
+        run.transfer->SetHeaders(secrets);
+        run.start();
+        EXPECT_EQ(run.finish(), error_code(boost::asio::error::eof));
+        EXPECT_EQ(run.recorder.sequence(), "RROF");
+        EXPECT_EQ(run.transfer->url(), base + "/start");
+    }
+    const std::string first = origin.request(1), second = origin.request(2), third = server.request(1);
+    EXPECT_EQ(countLines(first, "Cookie:"), 1);
+    EXPECT_EQ(cookieLine(first), "Cookie: caller=caller-cookie");
+    EXPECT_EQ(countLines(second, "Cookie:"), 1) << second;
+    EXPECT_NE(cookieLine(second).find("caller=caller-cookie"), std::string::npos) << second;
+    EXPECT_NE(cookieLine(second).find("hop=cookie-from-302"), std::string::npos) << second;
+    EXPECT_EQ(countLines(second, "Authorization:"), 1);
+    EXPECT_EQ(countLines(second, "X-CSRFtoken:"), 1);
+    EXPECT_EQ(third.substr(0, 11), "GET /third ") << third;
+    EXPECT_EQ(countLines(third, "Cookie:"), 0) << third;
+    EXPECT_EQ(countLines(third, "Authorization:"), 0) << third;
+    EXPECT_EQ(countLines(third, "X-CSRFtoken:"), 0) << third;
+    EXPECT_EQ(session->cookies(base + "/").GetValue("hop"), "cookie-from-302");
+
+    {
+        TransferRun run(base + "/post", nullptr, {}, framory::test::shortTimeouts(5000), session);
+        run.transfer->method(boost::beast::http::verb::post);
+        run.transfer->SetContent("form=1");
+        run.start();
+        EXPECT_EQ(run.finish(), error_code(boost::asio::error::eof));
+        EXPECT_EQ(run.output->bytes, "done");
+    }
+    const std::string posted = origin.request(3), followed = origin.request(4);
+    EXPECT_EQ(posted.substr(0, 10), "POST /post");
+    EXPECT_EQ(followed.substr(0, 11), "GET /final ") << followed;
+    EXPECT_EQ(followed.find("form=1"), std::string::npos);
+
+    orvane::Log2::shutdown();
+    const std::string log = framory::test::readFile(orvane::Log2::logFile("app"));
+    EXPECT_NE(log.find("handleRedirect"), std::string::npos) << "debug records were written";
+    EXPECT_NE(log.find("X-CSRFtoken"), std::string::npos) << "the request headers were traced, masked";
+    for (const char* secret : {"caller-cookie", "c2VjcmV0LWF1dGg=", "csrf-token-value", "cookie-from-302"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }

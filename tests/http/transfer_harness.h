@@ -33,9 +33,12 @@ public:
                 std::lock_guard<std::mutex> lock(mutex_);
                 events_.emplace_back(event, ec);
             }
+            const bool answer = answer_ ? answer_(event, ec) : true;
+            // Last: the waiting test may end (and destroy what the answer
+            // uses) as soon as it sees the Finish.
             if (event == orvane::http::HttpDownloaderEvent::Finish)
                 finished_.set(ec);
-            return answer_ ? answer_(event, ec) : true;
+            return answer;
         };
     }
 

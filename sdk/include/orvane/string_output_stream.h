@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <string>
 
 namespace orvane {
 
@@ -19,6 +20,9 @@ public:
 
     // Without a stream every write is accepted and dropped.
     explicit StringOutputStream(boost::shared_ptr<std::stringstream> stream, std::uint64_t limit = defaultLimit);
+    // Appends to the string itself, which the owner can then move out
+    // instead of copying the body out of a stream.
+    explicit StringOutputStream(boost::shared_ptr<std::string> text, std::uint64_t limit = defaultLimit);
 
     // Returns `size`.
     size_t write(size_t size, char* data) override;
@@ -27,6 +31,7 @@ public:
 
 private:
     boost::shared_ptr<std::stringstream> stream_;
+    boost::shared_ptr<std::string> text_;
     std::uint64_t limit_;
     std::uint64_t written_ = 0;
 };

@@ -266,7 +266,8 @@ void HttpDownloaderImpl::Start()
     interruptOnFinishRange_ = options.getOption<long long>(option::interruptOnFinishRange, 0);
     interruptOnHeaders_ = options.getOption<bool>(option::interruptOnHeaders, false);
 
-    if (!parseUrl(url_) || parseUrl(url_)->scheme.empty())
+    const auto parts = parseUrl(url_);
+    if (!parts || parts->scheme.empty())
         return postFinish(boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
     if (canceled())
         return postFinish(canceledCode());
@@ -537,6 +538,12 @@ void HttpDownloaderImpl::close()
     logger_.write(severity::debug, "close");
     error_code ignored;
     stream_->close(ignored);
+    cancelTimers();
+}
+
+void HttpDownloaderImpl::cancelTimers()
+{
+    boost::unique_lock<boost::recursive_mutex> lock(stateLock_);
     ++timeoutGeneration_;
     timeoutTimer_.cancel();
     resumeTimer_.cancel();
@@ -568,12 +575,7 @@ void HttpDownloaderImpl::Cancel()
         boost::unique_lock<boost::recursive_mutex> lock(stateLock_);
         logger_.write(severity::info, "cancel");
         canceled_ = true;
-        ++timeoutGeneration_;
-        timeoutTimer_.cancel();
-        resumeTimer_.cancel();
-        limiterTimer_.cancel();
-        cancelTimer_.cancel();
-        retryTimer_.cancel();
+        cancelTimers();
     }
     // The stream object belongs to the I/O thread (a redirect replaces it
     // there), so its close goes there too.

@@ -119,6 +119,7 @@ private:
     bool doEventNotify(HttpDownloaderEvent::Event event, const boost::system::error_code& ec);
     void finish(const boost::system::error_code& ec);
     void close();
+    void cancelTimers();
     void postFinish(const boost::system::error_code& ec);
 
     boost::asio::io_context& io_;

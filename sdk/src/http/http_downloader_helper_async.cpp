@@ -10,7 +10,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include <sstream>
+#include <string>
 
 namespace orvane::http {
 
@@ -30,8 +30,9 @@ public:
             return true;
         lastError = ec == boost::asio::error::eof || isSslShortRead(ec) ? error_code() : ec;
         headers = downloader->GetResponseHeaders();
-        content = buffer->str();
-        buffer->str(std::string());
+        // Moved, not copied: a body may be up to 64 MiB.
+        content = std::move(*buffer);
+        buffer->clear();
         cookies = ParseHttpCookies(headers);
         url = downloader->url();
         HttpSessionProcessHeaders(context.session(), url, headers);
@@ -41,7 +42,7 @@ public:
     }
 
     HttpApplicationContext& context;
-    boost::shared_ptr<std::stringstream> buffer = boost::make_shared<std::stringstream>();
+    boost::shared_ptr<std::string> buffer = boost::make_shared<std::string>();
     boost::shared_ptr<OutputStream> output = boost::make_shared<StringOutputStream>(buffer);
     error_code lastError;
     error_code httpError;

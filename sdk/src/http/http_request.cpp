@@ -10,7 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/make_shared.hpp>
 
-#include <sstream>
+#include <string>
 
 namespace orvane::http {
 
@@ -48,7 +48,7 @@ public:
     std::string url;
     bhttp::verb method;
     boost::shared_ptr<HttpSessionEmulator> session;
-    boost::shared_ptr<std::stringstream> buffer = boost::make_shared<std::stringstream>();
+    boost::shared_ptr<std::string> buffer = boost::make_shared<std::string>();
     boost::shared_ptr<OutputStream> output = boost::make_shared<StringOutputStream>(buffer);
     error_code lastError;
     std::string requestBody;
@@ -106,9 +106,9 @@ error_code HttpRequest::Perform()
     impl.io.run();
 
     impl.responseHeaders = transfer->GetResponseHeaders();
-    impl.content = impl.buffer->str();
-    // The body is in content now; its second copy goes at once.
-    impl.buffer->str(std::string());
+    // Moved, not copied: a body may be up to 64 MiB.
+    impl.content = std::move(*impl.buffer);
+    impl.buffer->clear();
     if (impl.lastError == boost::asio::error::eof)
         impl.lastError = {};
     return impl.lastError;

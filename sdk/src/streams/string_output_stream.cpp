@@ -13,13 +13,21 @@ StringOutputStream::StringOutputStream(boost::shared_ptr<std::stringstream> stre
 {
 }
 
+StringOutputStream::StringOutputStream(boost::shared_ptr<std::string> text, std::uint64_t limit)
+    : text_(std::move(text)), limit_(limit)
+{
+}
+
 size_t StringOutputStream::write(size_t size, char* data)
 {
-    if (!stream_)
+    if (!stream_ && !text_)
         return size;
     if (size > limit_ - written_)
         boost::throw_exception(boost::system::system_error(boost::beast::http::error::body_limit));
-    stream_->write(data, static_cast<std::streamsize>(size));
+    if (text_)
+        text_->append(data, size);
+    else
+        stream_->write(data, static_cast<std::streamsize>(size));
     written_ += size;
     return size;
 }
