@@ -15,7 +15,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include <sstream>
+#include <string>
 
 namespace orvane::http {
 
@@ -36,13 +36,14 @@ HttpHeaders toHeaders(const std::vector<std::pair<std::string, std::string>>& pa
 // own, so bodies and opening results never mix.
 struct HttpRequestPerformImpl::Request {
     explicit Request(HttpRequestPerform::Callback callback_)
-        : buffer(boost::make_shared<std::stringstream>()),
+        : buffer(boost::make_shared<std::string>()),
           output(boost::make_shared<StringOutputStream>(buffer)),
           callback(std::move(callback_))
     {
     }
 
-    boost::shared_ptr<std::stringstream> buffer;
+    // The body, moved into the response at the end.
+    boost::shared_ptr<std::string> buffer;
     boost::shared_ptr<OutputStream> output;
     // Set from perform() until Finish. Weak: the transfer holds this state
     // through its event handler, and keeps itself alive while it runs; a
@@ -157,7 +158,7 @@ void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, c
     response.url = request->url;
     try {
         response.headers = toHeaders(transfer.GetParsedHeaders());
-        response.content = request->buffer->str();
+        response.content = std::move(*request->buffer);
         response.cookies = ParseHttpCookies(response.headers);
     } catch (...) {
         // The callback still comes, so that no caller waits forever.
