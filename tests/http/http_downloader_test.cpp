@@ -480,6 +480,34 @@ TEST(HttpDownloader, BodyFailuresAndTheirCodes)
         if (std::string(c.name) == "unknown coding")
             EXPECT_EQ(run.output->bytes, "");
     }
+
+    {
+        SCOPED_TRACE("no output stream");
+        IoThread thread;
+        TransferRecorder recorder;
+        auto transfer = boost::make_shared<HttpDownloaderImpl>(thread.io, framory::test::shortTimeouts(), base + "/plain",
+                                                               nullptr, recorder.callback(), nullptr);
+        thread.run([&] { transfer->Start(); });
+        EXPECT_EQ(recorder.finished(), noProtocol);
+        EXPECT_EQ(recorder.sequence(), "OF");
+    }
+}
+
+TEST(HttpDownloader, FileUrlsAreTransfersToo)
+{
+    framory::test::TempDir dir;
+    const std::string body = patternBytes(70000);
+    framory::test::writeFile(dir.file("local file.bin"), body);
+    TransferRun run("file://" + dir.path().string() + "/local%20file.bin");
+    run.start();
+    EXPECT_EQ(run.finish(), error_code(asio::error::eof));
+    EXPECT_EQ(run.recorder.sequence(), "OF");
+    EXPECT_TRUE(run.output->bytes == body);
+
+    TransferRun missing("file://" + dir.path().string() + "/missing.bin", nullptr,
+                        [](Event e, const error_code& ec) { return !(e == HttpDownloaderEvent::Open && ec); });
+    missing.start();
+    EXPECT_EQ(missing.finish(), boost::system::errc::no_such_file_or_directory);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/http/error.hpp>
@@ -272,6 +273,15 @@ void HttpDownloaderImpl::Start()
     if (canceled())
         return postFinish(canceledCode());
 
+    // The download stream belongs to the I/O thread (a cancel closes it
+    // there, a redirect replaces its connection there): the open starts
+    // there too, in place when Start runs on it.
+    asio::dispatch(io_, [self] { self->open(); });
+}
+
+void HttpDownloaderImpl::open()
+{
+    const Self self = shared_from_this();
     boost::weak_ptr<HttpDownloaderImpl> weak = self;
     stream_->onRedirect([weak](const std::string& from, const std::string& to) {
         const auto transfer = weak.lock();
@@ -298,7 +308,6 @@ void HttpDownloaderImpl::handleOpen(const error_code& opened)
     }
 
     if (isRetriedTlsFailure(ec)) {
-        // The log text stays what operators search for.
         error_code ignored;
         stream_->close(ignored);
         if (++retries_ <= maxTlsRetries) {
@@ -334,6 +343,7 @@ void HttpDownloaderImpl::retry(const error_code& ec)
         logger_.write(severity::warning, "handleOpen: operation_aborted");
         return finish(canceledCode());
     }
+    // The old packed code stays in the text: it is what operators search for.
     logger_.write(severity::warning, "handleOpen: SSL 0x140940f5 RETRY");
     Start();
 }

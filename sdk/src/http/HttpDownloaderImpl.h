@@ -68,7 +68,9 @@ public:
     void setOption(const std::string& key, const std::string& value);
     void setBandwidth(boost::shared_ptr<HttpBandwidth> bandwidth);
 
-    // Throws boost::bad_weak_ptr unless a shared_ptr owns the transfer.
+    // Throws boost::bad_weak_ptr unless a shared_ptr owns the transfer. The
+    // open itself starts on the thread that runs io (in place when Start
+    // runs there).
     void Start();
     void Pause() override;
     void Resume() override;
@@ -105,6 +107,7 @@ private:
     void startTimer(Timer& timer, std::function<void(const boost::system::error_code&)> handler,
                     std::chrono::nanoseconds duration);
     void armTimeout(std::int64_t milliseconds);
+    void open();
     void handleOpen(const boost::system::error_code& ec);
     void retry(const boost::system::error_code& ec);
     void handleRead(const boost::system::error_code& ec, std::size_t length);
