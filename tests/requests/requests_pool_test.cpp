@@ -187,3 +187,28 @@ TEST(HttpRequestsPool, ResponseRecordOfBothPaths)
     }
     EXPECT_THROW(HttpRequestsPool(context, 0), std::invalid_argument);
 }
+
+// A session that refuses a response (a hostile Set-Cookie) neither costs the
+// caller its answer nor leaks one of the slots.
+TEST(HttpRequestsPool, SessionThatThrowsStillAnswers)
+{
+    class Refusing : public HttpSessionEmulator {
+    public:
+        boost::shared_ptr<HttpSessionEmulator> clone() const override { return boost::make_shared<Refusing>(); }
+
+    protected:
+        void processResponseImpl(const HttpSimpleResponse&) override { throw std::range_error("can't split range"); }
+        void updateRequestImpl(HttpSimpleRequest&) override {}
+        void resetImpl() override {}
+    };
+    HeldServer server;
+    HttpApplicationContext context;
+    context.session(boost::make_shared<Refusing>());
+    auto responses = std::make_shared<Responses>();
+    HttpRequestsPool pool(context, 1);
+    pool.performRequest(get(server.url("/first")), true, responses->poolCallback());
+    pool.performRequest(get(server.url("/second")), true, responses->poolCallback());
+    const auto second = responses->waitFor(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->response.content, "/second");
+}
