@@ -42,7 +42,8 @@ TEST(AsioHttpRequestPerform, DeliversOnTheDefaultPoolOrTheSystemExecutor)
     std::promise<bool> onDefaultPool;
     performer->perform(get(server.url("/pooled")), [&](HttpSimpleResponse&& response) {
         EXPECT_EQ(response.content, "/pooled");
-        onDefaultPool.set_value(asio->ioContext(AsioContext::DEFAULT_POOL_NAME).get_executor().running_in_this_thread());
+        boost::asio::io_context& pool = asio->ioContext(AsioContext::DEFAULT_POOL_NAME);
+        onDefaultPool.set_value(pool.get_executor().running_in_this_thread());
     });
     EXPECT_TRUE(onDefaultPool.get_future().get());
 
@@ -80,7 +81,8 @@ TEST(AsioHttpRequestPerform, SessionCookiesGoUnderTheRequestsOwnAndTakeTheRespon
     performer->perform(echo, responses->callback());
     ASSERT_TRUE(responses->waitFor(1));
     const std::string sent = server.request(2);
-    const std::string cookie = sent.substr(sent.find("Cookie: "), sent.find("\r\n", sent.find("Cookie: ")) - sent.find("Cookie: "));
+    const std::size_t at = sent.find("Cookie: ");
+    const std::string cookie = sent.substr(at, sent.find("\r\n", at) - at);
     EXPECT_TRUE(cookie == "Cookie: a=request; b=session" || cookie == "Cookie: b=session; a=request") << cookie;
 
     // Without the session's cookies.

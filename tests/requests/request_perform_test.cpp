@@ -36,7 +36,8 @@ const ScriptedServer::Scenario& scenario()
         {"/redirect", {redirect("/ok", "moving")}},
         {"/two", {redirect("/redirect")}},
         {"/close-delimited", {ScriptedServer::send("HTTP/1.1 200 OK\r\n\r\nbody"), ScriptedServer::abort()}},
-        {"/cut", {ScriptedServer::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhello"), ScriptedServer::abort()}},
+        {"/cut",
+         {ScriptedServer::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhello"), ScriptedServer::abort()}},
         {"/two-then-cut", {redirect("/one-then-cut")}},
         {"/one-then-cut", {redirect("/cut")}},
     };
@@ -103,8 +104,8 @@ TEST(HttpRequestPerformImpl, ResponseRecordForEachKindOfAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        auto performer = HttpRequestPerformImpl::create(context, c.refuseRedirects ? refuse : HttpRequestPerformImpl::RedirectFilter(),
-                                                        c.interruptOnHeaders);
+        const auto filter = c.refuseRedirects ? refuse : HttpRequestPerformImpl::RedirectFilter();
+        auto performer = HttpRequestPerformImpl::create(context, filter, c.interruptOnHeaders);
         const HttpSimpleResponse response = performOnce(performer, c.url);
         EXPECT_EQ(response.error, c.error) << response.error.message();
         EXPECT_FALSE(response.httpError);

@@ -134,7 +134,8 @@ TEST(HttpRequestsPool, ResponseRecordOfBothPaths)
 {
     const ScriptedServer::Scenario scenario{
         {"/ok", {ScriptedServer::send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nSet-Cookie: a=1\r\n\r\nhello")}},
-        {"/404", {ScriptedServer::send("HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\nSet-Cookie: b=2\r\n\r\nnot here")}},
+        {"/404",
+         {ScriptedServer::send("HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\nSet-Cookie: b=2\r\n\r\nnot here")}},
         {"/moved", {ScriptedServer::send("HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n")}},
         {"/close-delimited", {ScriptedServer::send("HTTP/1.1 200 OK\r\n\r\nbody"), ScriptedServer::abort()}},
     };

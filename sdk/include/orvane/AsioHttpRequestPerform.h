@@ -63,7 +63,8 @@ public:
                     boost::asio::executor_work_guard<boost::asio::associated_executor_t<Handler>> work;
                 };
                 auto executor = boost::asio::get_associated_executor(handler);
-                auto pending = std::make_shared<Pending>(Pending{std::move(handler), boost::asio::make_work_guard(executor)});
+                auto pending =
+                    std::make_shared<Pending>(Pending{std::move(handler), boost::asio::make_work_guard(executor)});
                 perform(request, [pending](http::HttpSimpleResponse&& response) {
                     auto executor = pending->work.get_executor();
                     boost::asio::post(executor, [pending, response = std::move(response)]() mutable {

@@ -73,10 +73,12 @@ class AsyncHttpRequestSession : public http::HttpRequestPerform {
 public:
     // `session` may be empty: requests go out unchanged and every redirect is
     // followed.
+    using SessionPtr = boost::shared_ptr<http::HttpSessionEmulator>;
+
     static boost::shared_ptr<AsyncHttpRequestSession> create(const boost::shared_ptr<AsyncContext>& context,
-                                                             const boost::shared_ptr<http::HttpSessionEmulator>& session);
+                                                             const SessionPtr& session);
     static boost::shared_ptr<AsyncHttpRequestSession> create(const boost::shared_ptr<AsyncContext>& context,
-                                                             const boost::shared_ptr<http::HttpSessionEmulator>& session,
+                                                             const SessionPtr& session,
                                                              http::HttpApplicationContext& httpContext);
 
     // The session completes the request on the calling thread (its

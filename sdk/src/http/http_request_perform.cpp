@@ -113,14 +113,15 @@ bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, 
     const boost::shared_ptr<HttpDownloaderImpl> transfer = request->transfer.lock();
     if (request->finished || !transfer)
         return true;
-    request->logger->write(severity::trace, orvane::aux::format("calling notify: event = %1%, ec = %2%, %3%", event, ec,
-                                                        ec.message()));
+    request->logger->write(severity::trace,
+                           orvane::aux::format("calling notify: event = %1%, ec = %2%, %3%", event, ec, ec.message()));
     switch (event) {
     case HttpDownloaderEvent::Open:
         request->openResult = ec;
         if (ec) {
-            request->logger->write(severity::warning, orvane::aux::format("open event failed: ec = %1%, %2%, url = %3%", ec,
-                                                                  ec.message(), redact(request->url)));
+            request->logger->write(severity::warning,
+                                   orvane::aux::format("open event failed: ec = %1%, %2%, url = %3%", ec, ec.message(),
+                                                       redact(request->url)));
         }
         return true;
     case HttpDownloaderEvent::Redirect: {
@@ -131,7 +132,7 @@ bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, 
         // the response reports the absolute form.
         std::string target = resolveUrl(request->url, location).value_or(location);
         request->logger->write(severity::debug, orvane::aux::format("making redirect from { %1% } to { %2% }",
-                                                            redact(request->url), redact(target)));
+                                                                    redact(request->url), redact(target)));
         request->url = std::move(target);
         return redirectFilter_ ? redirectFilter_(headers) : true;
     }
@@ -151,7 +152,7 @@ void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, c
     if (ec) {
         request->logger->write(severity::warning,
                                orvane::aux::format("finished with ec = %1%, %2%, url = %3%, redirected %4% times", ec,
-                                           ec.message(), redact(request->url), request->redirectCount));
+                                                   ec.message(), redact(request->url), request->redirectCount));
     }
     HttpSimpleResponse response;
     response.error = ec ? ec : request->openResult;
