@@ -6,8 +6,10 @@
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_utils.h"
 #include "orvane/http/session_emulator.h"
+#include "orvane/log2.h"
 #include "orvane/string_output_stream.h"
 
+#include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
 
 #include <string>
@@ -33,9 +35,16 @@ public:
         // Moved, not copied: a body may be up to 64 MiB.
         content = std::move(*buffer);
         buffer->clear();
-        cookies = ParseHttpCookies(headers);
         url = downloader->url();
-        HttpSessionProcessHeaders(context.session(), url, headers);
+        try {
+            cookies = ParseHttpCookies(headers);
+            HttpSessionProcessHeaders(context.session(), url, headers);
+        } catch (...) {
+            // A response the session refuses (a hostile Set-Cookie) still
+            // completes: the request pool's slot and its caller wait for it.
+            Log2::write_impl(severity::warning, "HttpDownloaderHelperAsync: the session refused the response: " +
+                                                    boost::current_exception_diagnostic_information());
+        }
         downloader.reset();
         completion(object, !lastError);
         return true;
