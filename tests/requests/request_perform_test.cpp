@@ -100,7 +100,8 @@ TEST(HttpRequestPerformImpl, ResponseRecordForEachKindOfAnswer)
         {base + "/close-delimited", false, false, {}, "body", base + "/close-delimited", ""},
         {secure + "/close-delimited", false, false, {}, "body", secure + "/close-delimited", ""},
         {secure + "/ok", false, false, {}, "hello", secure + "/ok", "1"},
-        {base + "/cut", false, false, boost::beast::http::error::partial_message, "", base + "/cut", ""},
+        // A cut body keeps what arrived; the error says it is incomplete.
+        {base + "/cut", false, false, boost::beast::http::error::partial_message, "hello", base + "/cut", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
