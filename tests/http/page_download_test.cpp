@@ -207,3 +207,22 @@ TEST(PageDownload, StringOutputStreamKeepsItsBound)
     orvane::StringOutputStream discarding(boost::shared_ptr<std::stringstream>(), 1);
     EXPECT_EQ(discarding.write(12, bytes), 12u);
 }
+
+TEST(PageDownload, AnAsynchronousDownloadDroppedAtShutdownFreesItsHelper)
+{
+    ScriptedServer server(pages());
+    boost::weak_ptr<HttpDownloaderHelperAsync> left;
+    bool called = false;
+    {
+        HttpApplicationContext context;
+        context.connectionSettings(framory::test::shortTimeouts(60000));
+        auto page = HttpDownloaderHelperAsync::create(context);
+        page->DownloadPage([&](boost::shared_ptr<HttpDownloaderHelperAsync>, bool) { called = true; },
+                           "http://127.0.0.1:" + std::to_string(server.port()) + "/stall", false);
+        left = page;
+    }
+    // The context went away with the body still stalled: the transfer's
+    // handlers were dropped, and nothing may keep the helper alive.
+    EXPECT_TRUE(left.expired());
+    EXPECT_FALSE(called);
+}

@@ -11,6 +11,7 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <string>
 
@@ -28,14 +29,15 @@ public:
     {
         if (event == HttpDownloaderEvent::Open)
             httpError = ec;
-        if (event != HttpDownloaderEvent::Finish || !downloader)
+        const boost::shared_ptr<HttpDownloaderImpl> transfer = downloader.lock();
+        if (event != HttpDownloaderEvent::Finish || !transfer)
             return true;
         lastError = ec == boost::asio::error::eof || isSslShortRead(ec) ? error_code() : ec;
-        headers = downloader->GetResponseHeaders();
+        headers = transfer->GetResponseHeaders();
         // Moved, not copied: a body may be up to 64 MiB.
         content = std::move(*buffer);
         buffer->clear();
-        url = downloader->url();
+        url = transfer->url();
         try {
             cookies = ParseHttpCookies(headers);
             HttpSessionProcessHeaders(context.session(), url, headers);
@@ -59,7 +61,10 @@ public:
     std::string content;
     HttpCookies cookies;
     std::string url;
-    boost::shared_ptr<HttpDownloaderImpl> downloader;
+    // Weak: the running transfer keeps itself alive and holds this helper in
+    // its event handler; a strong reference back would keep both forever when
+    // the I/O context drops a transfer that never finished (shutdown).
+    boost::weak_ptr<HttpDownloaderImpl> downloader;
 };
 
 namespace {
