@@ -3,6 +3,7 @@
 #include "Framory/AppInitializer.h"
 #include "Framory/Product.h"
 #include "orvane/http/http_context.h"
+#include "orvane/http/http_requests_pool.h"
 #include "orvane/orvane_initialize.h"
 
 int main(int argc, char* argv[])
@@ -12,9 +13,8 @@ int main(int argc, char* argv[])
     orvane::http::HttpApplicationContext httpContext{boost::function<void(boost::exception_ptr)>()};
     httpContext.userAgent(Framory::Product::userAgent);
     const QString mainQmlUrl = QString::fromLatin1(Framory::Product::mainQmlUrl);
-    // The request pool is not part of this build yet: the chain and the
-    // services get an empty slot and contact nothing through it.
-    QSharedPointer<orvane::http::HttpRequestsPool> requestsPool;
+    // One pool for every service: one worker, at most 20 requests in flight.
+    auto requestsPool = QSharedPointer<orvane::http::HttpRequestsPool>::create(httpContext, 20);
     Framory::AppInitializer initializer(mainQmlUrl, desc, httpContext, requestsPool);
     requestsPool.reset();
     return initializer.run(argc, argv);

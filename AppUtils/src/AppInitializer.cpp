@@ -1,5 +1,6 @@
 // AppUtils::AppInitializer: the fixed start-up order and its hooks.
 #include "AppUtils/AppInitializer.h"
+#include "AppUtils/PoolRequestRunner.h"
 
 #include "Agreement/Manager.h"
 #include "Base/Application.h"
@@ -158,10 +159,9 @@ void AppInitializer::initCrashReporting()
     Feedback::Links* links = Feedback::Links::instance();
     Base::CrashDump::Attachments attachments(crashAttachments.begin(), crashAttachments.end());
     Base::CrashDump::init(database, links ? links->crashServerUrl() : QString(), attachments);
-    // The request pool is not part of this build yet; without a runner the
-    // crash settings are not fetched.
-    Base::CrashDump::updateSettings(QSharedPointer<Base::RequestRunner>(),
-                                    links ? links->crashSettingsUrl() : QString());
+    Base::CrashDump::updateSettings(
+        requestsPool ? QSharedPointer<Base::RequestRunner>(new PoolRequestRunner(requestsPool)) : nullptr,
+        links ? links->crashSettingsUrl() : QString());
 }
 
 void AppInitializer::initSingletons()

@@ -103,8 +103,11 @@ class Scenario:
         # allocations LeakSanitizer then reports without a name to suppress;
         # leaks are the unit tests' business, this run checks behaviour.
         options = ":".join(filter(None, [self.s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-        self.app = self.s.start_app(extra_env={"ASAN_OPTIONS": options})
+        self.app = self.s.start_app(extra_env={"ASAN_OPTIONS": options, "FRAMORY_REPORT_FIRST_FRAME": "1"})
         self.window = self.s.wait_window("^Framory$", timeout=180)
+        # Mapped is not drawn: under load the first frame comes well after the
+        # window, and keys or clicks before it go nowhere.
+        self.app.wait_log(r"^first frame ", timeout=180)
         x, y, _, _ = self.s.window_geometry(self.window)
         self.origin = (x, y)
         self.s.focus(self.window)
