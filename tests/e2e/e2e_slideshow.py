@@ -7,7 +7,9 @@ chosen in Tools > Preferences...; Make renders "Holiday ü.mp4" with a pause on
 the way, which ffprobe checks. Then a cancelled render, a second file, an
 output folder that cannot exist, and quitting during a render.
 
-usage: /usr/bin/python3 e2e_slideshow.py --app PATH/Framory/bin/framory --workdir DIR
+usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
+The program is --app, else $FRAMORY_E2E_APP; with neither the run is skipped
+(exit code 77).
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -34,6 +36,7 @@ SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
 RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
 ERROR_RED = (252, 70, 30)  # the error icon's circle
+SKIPPED = 77               # ctest's SKIP_RETURN_CODE
 RENDER_TIMEOUT = 900       # a 48 s full-HD render on two loaded cores, with room
 
 # Places in the main window (x, y from its top-left corner).
@@ -432,9 +435,15 @@ def make_fixtures(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True, help="the program, .../Framory/bin/framory")
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP"),
+                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP)")
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
+    if not arguments.app:
+        print("skipped: no program named (--app or FRAMORY_E2E_APP; ./test.sh builds and names it)")
+        sys.exit(SKIPPED)
+    if not os.access(arguments.app, os.X_OK):
+        sys.exit("no program at %s" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:
