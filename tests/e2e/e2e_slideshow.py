@@ -66,7 +66,6 @@ RENDER_CANCEL = (468, 659)
 DIALOG_ICON = (297, 304)
 DIALOG_FIRST_FILL = (312, 399)    # the dialog's primary (left) button, off its text
 DIALOG_FIRST = (330, 412)
-DIALOG_LAST_TWO = (641, 412)      # the right one of two buttons
 DIALOG_LAST_THREE = (683, 412)    # the right one of three
 
 
@@ -82,6 +81,7 @@ class Scenario:
         self.window = None
         self.origin = (0, 0)
         self.videos = os.path.join(session.home, "Videos", "Framory")
+        self.grid = None    # the storyboard's picture once it is made: "back to the grid"
 
     # --- helpers ------------------------------------------------------------
     def at(self, place):
@@ -141,8 +141,7 @@ class Scenario:
                 for section in parser.sections() for key, value in parser.items(section)}
 
     def wait_setting(self, key, value):
-        wait_for(lambda: self.settings().get(key) == value, "setting %s = %r (now %r)"
-                 % (key, value, self.settings().get(key)), 30, 0.2)
+        wait_for(lambda: self.settings().get(key) == value, "setting %s = %r" % (key, value), 30, 0.2)
 
     def storyboard(self):
         """File names of the slides in the storyboard the application saves as it goes."""

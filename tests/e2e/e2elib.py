@@ -63,6 +63,15 @@ def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
         time.sleep(interval)
 
 
+def _lines(path):
+    """The lines of a text file; none while it does not exist."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
 def _stop(process, grace=10.0):
     if process is None or process.poll() is not None:
         return
@@ -101,14 +110,8 @@ class App:
             sorted(glob.glob(os.path.join(folder, "orvane_*.log")))
 
     def log_text(self):
-        parts = []
-        for path in self.log_files() + [self.stdout_path, self.stderr_path]:
-            try:
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    parts.append(f.read())
-            except FileNotFoundError:
-                pass
-        return "\n".join(parts)
+        return "\n".join(line for path in self.log_files() + [self.stdout_path, self.stderr_path]
+                         for line in _lines(path))
 
     def wait_log(self, pattern, timeout=DEFAULT_TIMEOUT):
         """Waits for a log/output line matching the regular expression; returns the line."""
@@ -148,11 +151,7 @@ class App:
 
     @staticmethod
     def _tail(path, lines=40):
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                return "\n".join(f.read().splitlines()[-lines:])
-        except FileNotFoundError:
-            return ""
+        return "\n".join(_lines(path)[-lines:])
 
 
 class Session:
@@ -286,19 +285,11 @@ class Session:
 
     def service_calls(self):
         """Lines recorded by the fake services so far."""
-        try:
-            with open(self.record_path, encoding="utf-8") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return _lines(self.record_path)
 
     def opened(self):
         """What the application handed to xdg-open or xdg-email, one entry per call."""
-        try:
-            with open(self.opened_path, encoding="utf-8") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return _lines(self.opened_path)
 
     def start_app(self, args=(), extra_env=None, program=None):
         """Starts the application (stdout/stderr to app-N.stdout/.stderr) and returns its App."""
