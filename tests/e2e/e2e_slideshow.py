@@ -228,11 +228,8 @@ class Scenario:
         self.s.type_text(self.fixtures + "/")
         self.s.key("Return")    # into the folder
         self.s.wait_screen_change(file_list, home_list, 30)
-        # The folder's first file, then every file; Return opens them.
-        first = (dx + 171, dy + 74)
-        self.s.click(*first)
-        self.s.click(*first)
-        self.s.key("ctrl+a")
+        # The names, quoted, as the dialog takes several; Return opens them.
+        self.s.type_text(" ".join('"photo %d.jpg"' % i for i in range(1, 9)))
         self.s.key("Return")
         wait_for(lambda: len(self.storyboard()) == 8, "eight photos in the storyboard", 60)
         expected = ["photo %d.jpg" % i for i in range(1, 9)]
@@ -245,8 +242,7 @@ class Scenario:
         start, end = self.at(GRID_EIGHTH), self.at(GRID_FIRST)
         self.s.drag(start[0], start[1], end[0] - 22, end[1], steps=20)
         expected = ["photo 8.jpg"] + ["photo %d.jpg" % i for i in range(1, 8)]
-        wait_for(lambda: self.storyboard() == expected, "photo 8 first in the storyboard (now %r)"
-                 % self.storyboard(), 30)
+        wait_for(lambda: self.storyboard() == expected, "photo 8 first in the storyboard", 30)
 
         log("1. File > Change Background Music...: an mp3")
         self.menu(MENU_FILE, ITEM_MUSIC)
