@@ -18,23 +18,6 @@ namespace {
 
 const std::size_t fileSize = 200u << 20;
 
-void makeFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::vector<std::uint64_t> block(1 << 17);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (std::size_t written = 0; written < fileSize; written += block.size() * 8) {
-        for (auto& word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        std::fwrite(block.data(), 8, block.size(), file);
-    }
-    std::fclose(file);
-}
-
 // Reads the file in 1 MiB pieces through a hashing stream without a target.
 std::string hashFile(const std::string& path)
 {
@@ -57,7 +40,7 @@ int main()
     const auto folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("md5-bench-%%%%%%");
     boost::filesystem::create_directories(folder);
     const std::string path = (folder / "input.bin").string();
-    makeFile(path);
+    framory::bench::makeRandomFile(path, fileSize);
 
     std::string ours;
     double oursBest = 1e9, peerBest = 1e9;

@@ -37,3 +37,6 @@ pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
 
 # Resource bundles kept in every program (see the file).
 include(${CMAKE_CURRENT_LIST_DIR}/ResourceBundles.cmake)
+
+# Stackful coroutines for the Asio request performer (boost::asio::spawn).
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS context)

@@ -54,6 +54,7 @@ Marlo.Main {
             viewModel: root.viewModel
             locked: root.locked
             dialog: root.dialog
+            previewComponent: playerComponent
             onPhotoLibraryRequested: root.photoLibraryAction.trigger()
             onSettingsRequested: {
                 root.__settingsBeforeMake = startSlideShow
@@ -66,6 +67,11 @@ Marlo.Main {
                 root.startRender()
             }
         }
+    }
+
+    Component {
+        id: playerComponent
+        Player { viewModel: root.viewModel ? root.viewModel.playerViewModel : null }
     }
 
     Component {

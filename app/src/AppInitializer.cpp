@@ -5,6 +5,7 @@
 #include "Feedback/MessageCenter.h"
 #include "Feedback/NewsCenter.h"
 #include "Framory/ApplicationLinks.h"
+#include "Framory/FirstFrameReport.h"
 #include "ViewModel/Main.h"
 #include "orvane/log.h"
 
@@ -70,6 +71,8 @@ AppInitializer::initMainViewModel(const QSharedPointer<SoftwareUpdate::Manager>&
                                   std::unique_ptr<Feedback::MessageCenter> messageCenter,
                                   std::unique_ptr<Feedback::NewsCenter> newsCenter)
 {
+    // The main window is shown right after this.
+    FirstFrameReport::installIfRequested();
     return new ViewModel::Main(sdkLog, requestsPool, updateManager, std::move(messageCenter), std::move(newsCenter));
 }
 

@@ -4,8 +4,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace framory::bench {
+
+void makeRandomFile(const std::string& path, std::uint64_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::vector<std::uint64_t> block(1 << 17);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t written = 0; written < size; written += block.size() * 8) {
+        for (auto& word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        std::fwrite(block.data(), 8, block.size(), file);
+    }
+    std::fclose(file);
+}
 
 double timeSeconds(const std::function<void()>& work)
 {

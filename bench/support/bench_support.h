@@ -1,8 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace framory::bench {
+
+// Writes `size` bytes (a multiple of 1 MiB) of the same pseudo-random
+// sequence to `path`: input no compressor or cache can shortcut.
+void makeRandomFile(const std::string& path, std::uint64_t size);
 
 // Wall-clock seconds one call of `work` takes.
 double timeSeconds(const std::function<void()>& work);

@@ -73,15 +73,9 @@ void logStreamFailure(const std::string& what)
 
 } // namespace
 
-AudioPlayer::AudioPlayer()
-{
-    try {
-        audioSystem_ = std::make_unique<portaudio::AutoSystem>();
-    } catch (...) {
-        // Without PortAudio the player behaves as without an output device.
-        logStreamFailure("initialize");
-    }
-}
+// PortAudio starts with the first source, not here: probing the sound
+// devices takes tens of milliseconds that the application's start would wait for.
+AudioPlayer::AudioPlayer() = default;
 
 AudioPlayer::~AudioPlayer()
 {
@@ -313,9 +307,23 @@ int AudioPlayer::readAudio(const void*, void* output, unsigned long frameCount, 
     }
 }
 
-bool AudioPlayer::hasOutputDevice() const
+bool AudioPlayer::startAudioSystem()
 {
-    if (!audioSystem_)
+    if (audioSystemTried_)
+        return audioSystem_ != nullptr;
+    audioSystemTried_ = true;
+    try {
+        audioSystem_ = std::make_unique<portaudio::AutoSystem>();
+    } catch (...) {
+        // Without PortAudio the player behaves as without an output device.
+        logStreamFailure("initialize");
+    }
+    return audioSystem_ != nullptr;
+}
+
+bool AudioPlayer::hasOutputDevice()
+{
+    if (!startAudioSystem())
         return false;
     try {
         portaudio::System& system = portaudio::System::instance();

@@ -340,6 +340,13 @@ class Session:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def set_logical_dpi(self, dpi=96):
+        """Publishes the display's logical resolution (Xft.dpi) as a desktop session does. Without
+        it Qt takes the physical one of a bare Xvfb, 100 dpi, and its high-DPI scaling enlarges
+        every window and size by 100/96."""
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        "Xft.dpi:\t%d\n" % dpi], env=self.env, check=True, timeout=30)
+
     def focus(self, window):
         """Gives the window the keyboard (there is no window manager to do it)."""
         self._xdotool("windowfocus", "--sync", window)

@@ -180,8 +180,8 @@ TEST(HttpStream, MisuseEndsWithItsCodeAndNeverInPlace)
     once->close(ec);
     EXPECT_EQ(openAndWait(thread, *once, "127.0.0.1", server.port()), asio::error::in_progress);
 
-    // Proxy kinds that are not there yet.
-    for (const char* type : {"4", "-1", "2"}) {
+    // Unknown proxy kinds.
+    for (const char* type : {"4", "-1"}) {
         RequestOptionTree proxied = options;
         proxied.put(option::proxy, true);
         proxied.put(option::proxy_type, type);

@@ -167,6 +167,16 @@ TEST(HeaderReads, ContentRange)
     EXPECT_EQ(show(GetHttpContentRange({})), "none");
 }
 
+TEST(HeaderReads, UnsatisfiedRangeSize)
+{
+    EXPECT_EQ(ExtractHttpUnsatisfiedRange("bytes */1000").value_or(1), 1000u);
+    EXPECT_EQ(ExtractHttpUnsatisfiedRange(" Bytes */ 0 ").value_or(1), 0u);
+    EXPECT_EQ(ExtractHttpUnsatisfiedRange("bytes */18446744073709551615").value_or(1), 18446744073709551615u);
+    for (const char* value : {"bytes */", "bytes */-1", "bytes */+5", "bytes */12x", "bytes 0-9/10", "*/10",
+                              "bytes */18446744073709551616"})
+        EXPECT_FALSE(ExtractHttpUnsatisfiedRange(value).has_value()) << value;
+}
+
 TEST(Cookies, ExtractOne)
 {
     using Cookie = std::pair<std::string, std::string>;

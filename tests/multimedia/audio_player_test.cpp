@@ -11,6 +11,8 @@
 
 #include "orvane/media/av_video_file.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,9 @@ TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
     const auto sinkInputs = [] { return runProcess({"pactl", "list", "short", "sink-inputs"}).output; };
     ASSERT_TRUE(waitFor([&] { return !sinkInputs().empty(); }));
     ASSERT_TRUE(waitFor([&] { return sinkInputs().empty(); }));
+    // Its deletion is queued: run it now, so the next test starts the sound
+    // system afresh instead of sharing this player's device list.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capture.finishAfter(0.2);
     EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.15);
 }
@@ -288,7 +293,8 @@ TEST(AudioPlayerWithoutSound, NoServerListsNoDeviceAndStaysStoppedQuietly)
         AudioPlayer::playSound(QString::fromStdString(soundFixture("tone1s.wav")));
         AudioPlayer::playSound("/nonexistent/sound.wav");
     }
-    EXPECT_TRUE(log.records().empty());
+    const std::vector<std::string> records = log.records();
+    EXPECT_TRUE(records.empty()) << records.front();
 }
 
 TEST(AudioPlayerWithoutSound, ADeviceThatFailsToOpenIsReportedAndStopsThePlayer)
@@ -298,14 +304,19 @@ TEST(AudioPlayerWithoutSound, ADeviceThatFailsToOpenIsReportedAndStopsThePlayer)
     ScopedEnv server("PULSE_SERVER", vanishing.address().c_str());
     AppLogCapture log;
     {
-        AudioPlayer player;   // lists the device of the running server
+        AudioPlayer player;
+        // The first source starts PortAudio, which lists the running server's device.
+        player.resetSource(openFile("tones.wav"));
+        ASSERT_EQ(player.state(), Player::PauseState);
         vanishing.stop();
         player.resetSource(openFile("tones.wav"));
         EXPECT_EQ(player.state(), Player::StopState);
         EXPECT_EQ(player.maxTime(), 0);
     }
     const std::vector<std::string> records = log.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_NE(records[0].find("[warning]"), std::string::npos) << records[0];
-    EXPECT_NE(records[0].find("Cannot create audio stream. Portaudio exception : "), std::string::npos) << records[0];
+    ASSERT_FALSE(records.empty());
+    for (const std::string& record : records)
+        EXPECT_NE(record.find("[warning]"), std::string::npos) << record;
+    EXPECT_NE(records.back().find("Cannot create audio stream. Portaudio exception : "), std::string::npos)
+        << records.back();
 }

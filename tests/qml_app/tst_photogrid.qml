@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import orvane.application 1.0
 import orvane.gui.marlo.singletones 1.0
+import orvane.multimedia 1.0
 import "../../app/Qml" as App
 
 // The storyboard screen over stand-in view models that record the calls.
@@ -47,6 +48,35 @@ TestCase {
             }
             property QtObject convertViewModel: QtObject {
                 property int state: ConvertViewModel.StopState
+            }
+            property QtObject playerViewModel: QtObject {
+                property var surface: null
+                property int surfaceHeight: -1
+                function initialize() { record("preview initialize") }
+                function deinitialize() { record("preview deinitialize") }
+                property QtObject player: QtObject {
+                    property int state: Player.PauseState
+                    readonly property real minTime: 0
+                    readonly property real maxTime: 9000
+                    property real time: 0
+                    readonly property int minVolume: 0
+                    readonly property int volume: 70
+                    property bool muted: false
+                }
+            }
+        }
+    }
+
+    // The preview as the main window hands it to the grid.
+    Component {
+        id: previewGridComponent
+        App.PhotoGrid {
+            id: previewGrid
+            width: testCase.width
+            height: testCase.height
+            locked: false
+            previewComponent: Component {
+                App.Player { viewModel: previewGrid.viewModel ? previewGrid.viewModel.playerViewModel : null }
             }
         }
     }
@@ -296,5 +326,35 @@ TestCase {
         }
         compare(shown, ["Add Photos to the End...", "Remove All"])
         menu.close()
+    }
+
+    // The panel opens on the preview action, below the toolbar at the right;
+    // its close button and any editing action close it and stop the player.
+    function test_preview_panel() {
+        var main = createTemporaryObject(mainComponent, testCase)
+        var grid = createTemporaryObject(previewGridComponent, testCase, { viewModel: main })
+        main.storyboardViewModel.slides.append({ object: createTemporaryObject(slideComponent, testCase) })
+        tryCompare(grid, "itemCount", 1)
+        var loader = findChild(grid, "previewLoader")
+        grid.showPreviewAction.trigger()
+        verify(loader.item)
+        compare(loader.item.viewModel, main.playerViewModel)
+        compare(main.calls, ["preview initialize"])
+        verify(main.playerViewModel.surface !== null)
+        compare(main.playerViewModel.surfaceHeight, 206)
+        compare(loader.x + loader.width, grid.width - 32)
+        waitForRendering(loader.item)
+        mouseClick(findChild(loader.item, "closeButton"))
+        compare(grid.previewVisible, false)
+        tryCompare(main, "calls", ["preview initialize", "preview deinitialize"])
+        verify(!loader.item)
+
+        main.storyboardViewModel.index = 0
+        grid.showPreviewAction.trigger()
+        verify(loader.item)
+        grid.rotateSlideCwAction.trigger()
+        compare(grid.previewVisible, false)
+        tryCompare(main, "calls", ["preview initialize", "preview deinitialize", "preview initialize",
+                                   "preview deinitialize", "rotateSlideCw"])
     }
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using ViewModel::Convert;
@@ -244,10 +245,17 @@ TEST_F(RenderViewModel, RemainingTimeIsUnknownUntilTheFirstEstimateThenFalls)
     });
     vm->start();
     EXPECT_EQ(vm->remainingTime(), -1);
-    ASSERT_TRUE(waitFor([&] { return estimates.size() >= 2 || vm->state() != Convert::ConvertState; }, 600000));
+    // The estimator publishes on its own timer, so two ticks may see the same
+    // reports (equal estimates) and the rate window may swing; what must hold
+    // is that a later estimate comes in below the first one.
+    const auto fellBelowFirst = [&] {
+        return estimates.size() >= 2 &&
+               std::any_of(estimates.begin() + 1, estimates.end(), [&](qlonglong later) { return later < estimates[0]; });
+    };
+    ASSERT_TRUE(waitFor([&] { return fellBelowFirst() || vm->state() != Convert::ConvertState; }, 600000));
+    EXPECT_TRUE(fellBelowFirst());
     ASSERT_EQ(vm->state(), Convert::ConvertState);
     EXPECT_GT(estimates[0], 0);
-    EXPECT_LT(estimates[1], estimates[0]);
     vm->stop();
     EXPECT_EQ(vm->remainingTime(), -1);
 }

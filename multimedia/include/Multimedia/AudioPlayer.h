@@ -93,7 +93,9 @@ private:
 
     int readAudio(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
                   PaStreamCallbackFlags flags);
-    bool hasOutputDevice() const;
+    // Starts PortAudio on first use; false when it failed (logged once).
+    bool startAudioSystem();
+    bool hasOutputDevice();
     // Logs why when it fails and leaves stream_ empty.
     void openStream();
     void stopStream();
@@ -112,7 +114,8 @@ private:
     boost::shared_ptr<orvane::media::av_source> source_;
     boost::shared_ptr<orvane::media::audio_buffer> converter_;
     boost::shared_ptr<orvane::media::audio_filter> amplifier_;
-    std::unique_ptr<portaudio::AutoSystem> audioSystem_;   // null when PortAudio failed to start
+    std::unique_ptr<portaudio::AutoSystem> audioSystem_;   // null until started, or when it failed to start
+    bool audioSystemTried_ = false;
     // Declared after audioSystem_: the stream closes while PortAudio still runs.
     std::unique_ptr<OutputStream> stream_;
     double startTime_ = -1;   // stream time (s) of the first callback since the start; -1 = none

@@ -51,6 +51,10 @@ FileStream::FileStream(const std::string& path, boost::uint64_t offset)
     file_ = orv_fopen(path, offset != 0 ? "ab" : "wb");
     if (!file_)
         throwCannotOpen(path, "orv_fopen", errno);
+    // Downloads write whole reads (32 KiB): a stdio buffer would only split
+    // each into two system calls and hold back bytes that write() already
+    // counted as taken, so a full disk would show late.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }
 
 FileStream::~FileStream() = default;

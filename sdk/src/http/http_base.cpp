@@ -3,6 +3,8 @@
 
 #include "http/http_base.h"
 
+#include "http/proxy_connect.h"
+
 #include "orvane/base64.h"
 #include "orvane/http/http_log.h"
 
@@ -164,6 +166,14 @@ void postCode(const asio::any_io_executor& executor, OpenHandler handler, error_
     asio::post(executor, [handler = std::move(handler), ec] { handler(ec); });
 }
 
+void directConnect(Lock& lock, HttpBase& connection, const boost::shared_ptr<HttpBase>& owner, tcp::socket& socket,
+                   std::shared_ptr<void> transport, std::string host, std::string service, OpenHandler handler)
+{
+    std::make_shared<DirectConnect>(owner, socket, std::move(transport), std::move(host), std::move(service),
+                                    std::move(handler))
+        ->start(lock, connection);
+}
+
 void HttpBase::asyncConnect(Lock& lock, bool tls, tcp::socket& socket, std::shared_ptr<void> transport,
                             const std::string& host, const std::string& service, OpenHandler handler)
 {
@@ -175,23 +185,33 @@ void HttpBase::asyncConnect(Lock& lock, bool tls, tcp::socket& socket, std::shar
     if (!owner)
         return postCode(socket.get_executor(), std::move(handler), asio::error::bad_descriptor);
 
-    std::string toHost = host;
-    std::string toService = service;
-    if (options_.get_optional<bool>(option::proxy).value_or(false)) {
-        const int type = options_.get_optional<int>(option::proxy_type).value_or(0);
-        // A plain request through a tunnelling proxy is sent to the proxy
-        // itself, as to a plain HTTP proxy.
-        if (type == 0 || (type == 1 && !tls)) {
-            transparent = false;
-            toHost = options_.get<std::string>(option::proxy_address, "localhost");
-            toService = options_.get<std::string>(option::proxy_port, "http");
-        } else {
-            return postCode(socket.get_executor(), std::move(handler), asio::error::operation_not_supported);
-        }
+    if (!options_.get_optional<bool>(option::proxy).value_or(false))
+        return directConnect(lock, *this, owner, socket, std::move(transport), host, service, std::move(handler));
+
+    connect::ProxyTarget target{{options_.get<std::string>(option::proxy_address, "localhost"),
+                                 options_.get<std::string>(option::proxy_port, "http"),
+                                 options_.get<std::string>(option::proxy_user, ""),
+                                 options_.get<std::string>(option::proxy_password, "")},
+                                host,
+                                service};
+    const int type = options_.get_optional<int>(option::proxy_type).value_or(0);
+    if (type == 0 || type == 1) {
+        // TLS always tunnels, so a proxy never sees what TLS protects; a
+        // plain request goes to the proxy itself with the whole URL.
+        if (tls)
+            return connect::startTunnel(lock, *this, owner, socket, std::move(transport), std::move(target),
+                                        std::move(handler));
+        transparent = false;
+        return directConnect(lock, *this, owner, socket, std::move(transport), target.proxy.address,
+                             target.proxy.port, std::move(handler));
     }
-    auto connect = std::make_shared<DirectConnect>(owner, socket, std::move(transport), std::move(toHost), std::move(toService),
-                                                   std::move(handler));
-    connect->start(lock, *this);
+    if (type == 2)
+        return connect::startSocks4(lock, *this, owner, socket, std::move(transport), std::move(target),
+                                    std::move(handler));
+    if (type == 3)
+        return connect::startSocks5(lock, *this, owner, socket, std::move(transport), std::move(target),
+                                    std::move(handler));
+    postCode(socket.get_executor(), std::move(handler), asio::error::operation_not_supported);
 }
 
 } // namespace orvane::http::detail

@@ -37,6 +37,8 @@ using ReadHandler = std::function<void(const boost::system::error_code&, std::si
 using ResponseParser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
 
 constexpr std::size_t maxHeaderBytes = 16384;
+// What one receive of body bytes may take into the read buffer.
+constexpr std::size_t bodyReadBytes = 65536;
 
 class HttpBase {
 public:
@@ -53,10 +55,12 @@ public:
     // The response status; 501 before a whole header is read.
     unsigned status() const;
 
-    // The connect: directly, or to the HTTP proxy that the options name.
-    // Other proxy kinds end with operation_not_supported. A connection
-    // connects once: a second call ends with in_progress. `transport` (what
-    // holds the socket) stays alive until the connect ends.
+    // The connect: directly, to the HTTP proxy that receives the request
+    // itself, through a CONNECT tunnel (every TLS connection through an HTTP
+    // proxy), SOCKS4 or SOCKS5, as the options say. Unknown proxy kinds end
+    // with operation_not_supported. A connection connects once: a second call
+    // ends with in_progress. `transport` (what holds the socket) stays alive
+    // until the connect ends.
     void asyncConnect(Lock& lock, bool tls, boost::asio::ip::tcp::socket& socket, std::shared_ptr<void> transport,
                       const std::string& host, const std::string& service, OpenHandler handler);
 
@@ -101,6 +105,13 @@ void postCode(const boost::asio::any_io_executor& executor, OpenHandler handler,
 // nothing of the connection may be touched.
 boost::shared_ptr<HttpBase> resumeWith(const boost::weak_ptr<HttpBase>& connection, Lock& lock,
                                        boost::system::error_code& ec);
+
+// Resolves `host` and `service` with the connection's resolver, connects
+// `socket` to the first endpoint that accepts and sets TCP_NODELAY; holds the
+// connection weakly. Runs its first step under `lock` and releases it.
+void directConnect(Lock& lock, HttpBase& connection, const boost::shared_ptr<HttpBase>& owner,
+                   boost::asio::ip::tcp::socket& socket, std::shared_ptr<void> transport, std::string host,
+                   std::string service, OpenHandler handler);
 
 // "category:value" as records write an error code.
 std::string codeText(const boost::system::error_code& ec);

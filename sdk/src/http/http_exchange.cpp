@@ -3,9 +3,9 @@
 // caller's buffer), for the plain socket and the TLS stream.
 
 #include "http/http_base.h"
+#include "http/redacted.h"
 
 #include "orvane/http/http_log.h"
-#include "orvane/redact.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 namespace orvane::http::detail {
 
@@ -31,26 +30,6 @@ using Request = bhttp::request<bhttp::span_body<char>>;
 using HeaderParser = bhttp::response_parser<bhttp::empty_body>;
 
 namespace {
-
-// A message header as it goes on the wire, secrets masked; serialised only
-// when the log takes the record.
-template <typename Header>
-struct Redacted {
-    const Header& header;
-
-    friend std::ostream& operator<<(std::ostream& out, const Redacted& shown)
-    {
-        std::ostringstream text;
-        text << shown.header;
-        return out << orvane::redact(text.str());
-    }
-};
-
-template <typename Header>
-Redacted<Header> redacted(const Header& header)
-{
-    return {header};
-}
 
 // The Host field: brackets around an IPv6 literal, the port when it is not
 // the scheme's own.
@@ -238,6 +217,11 @@ private:
         parser.get().body().size = buffer_.size();
         parser.get().body().more = true;
         parser.eager(true);
+        // The 16 KiB bound guards the header only. An emptied flat_buffer
+        // keeps the capacity of its first receive (512 bytes) and every
+        // receive asks for that much; reserved, each takes up to 64 KiB.
+        owner_->buffer.max_size(bodyReadBytes);
+        owner_->buffer.reserve(bodyReadBytes);
         bhttp::async_read(stream_, owner_->buffer, parser,
                           [self = this->shared_from_this()](error_code ec, std::size_t) { self->read(ec); });
         lock.unlock();

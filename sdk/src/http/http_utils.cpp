@@ -12,6 +12,7 @@
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/ssl/error.hpp>
 
 #include <algorithm>
@@ -205,6 +206,17 @@ HttpContentRange ExtractHttpContentRange(const std::string& value)
     if (!first || !last || !total)
         return boost::none;
     return std::make_tuple(*first, *last, *total);
+}
+
+boost::optional<std::uint64_t> ExtractHttpUnsatisfiedRange(const std::string& value)
+{
+    const std::string text = boost::algorithm::trim_copy(value);
+    if (!boost::algorithm::istarts_with(text, "bytes"))
+        return boost::none;
+    const std::string rest = boost::algorithm::trim_left_copy(text.substr(5));
+    if (rest.compare(0, 2, "*/") != 0)
+        return boost::none;
+    return readDecimal(boost::algorithm::trim_copy(rest.substr(2)));
 }
 
 std::string redirectLocation(const HttpHeaders& headers)

@@ -22,7 +22,14 @@ boost::shared_ptr<IoContextWithThread> IoContextWithThread::create(ErrorHandler 
 IoContextWithThread::IoContextWithThread(ErrorHandler errorHandler)
     : errorHandler_(std::move(errorHandler)), io_(boost::make_shared<boost::asio::io_context>(1))
 {
-    thread_ = boost::thread([io = io_, handler = errorHandler_] { run(io, handler); });
+    // When the last handle goes on this very thread (a transfer's owner
+    // released from one of its handlers), the io_context dies with this
+    // copy: drop it while the thread still runs, not in the thread's
+    // teardown, where the handlers it destroys could no longer log.
+    thread_ = boost::thread([io = io_, handler = errorHandler_]() mutable {
+        run(io, handler);
+        io.reset();
+    });
 }
 
 IoContextWithThread::~IoContextWithThread()

@@ -50,6 +50,12 @@ void RequestOptions::addHeader(const std::string& name, const std::string& value
     addOption(std::string(option::additional) + "." + name, value);
 }
 
+void RequestOptions::removeHeader(const std::string& name)
+{
+    if (auto fields = tree_.get_child_optional(option::additional))
+        fields->erase(name);
+}
+
 bool RequestOptions::isReservedHeader(const std::string& name)
 {
     static const NameSet reserved{"connection", "proxy-connection", "content-length", "transfer-encoding", "upgrade"};

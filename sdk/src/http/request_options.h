@@ -104,6 +104,8 @@ public:
     // name shouldn't contain dots", or "unexpected header <name>" for a field
     // the connection decides itself (Connection, Content-Length, …).
     void addHeader(const std::string& name, const std::string& value);
+    // Removes every extra header field of that name (any case).
+    void removeHeader(const std::string& name);
 
     static bool isReservedHeader(const std::string& name);
     static bool isReservedOption(const std::string& key);

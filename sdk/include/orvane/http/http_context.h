@@ -31,8 +31,8 @@ class HttpSessionEmulator;
 
 // How a proxy is spoken to; travels in the request options as its number.
 enum class ProxyType : std::int32_t {
-    HTTP = 0,     // receives every request itself, "https" ones too, in clear text
-    HTTPS = 1,    // plain requests as HTTP; TLS through a CONNECT tunnel
+    HTTP = 0,     // receives plain requests itself; TLS goes through a CONNECT tunnel
+    HTTPS = 1,    // the same
     SOCKS4 = 2,
     SOCKS5 = 3,
 };

@@ -78,6 +78,8 @@ HttpContentRange GetHttpContentRange(const HttpHeaders& headers);
 // "bytes 0-99/1000" gives (0, 99, 1000); "bytes */1000" and "bytes 0-99/*"
 // give none.
 HttpContentRange ExtractHttpContentRange(const std::string& value);
+// The size a 416 answer names: "bytes */1000" gives 1000; anything else none.
+boost::optional<std::uint64_t> ExtractHttpUnsatisfiedRange(const std::string& value);
 std::string redirectLocation(const HttpHeaders& headers);
 
 // The first name=value of a Set-Cookie value, the value running to ";" or
