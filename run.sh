@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Release build and starts Framory from
-# the build tree's application folder.
+# the build tree's application folder. "./run.sh --build-only" builds and stops
+# there (./test.sh: the end-to-end test drives this program).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -9,5 +10,8 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
+if [ "${1:-}" = "--build-only" ]; then
+    exit 0
+fi
 
 exec "$build/Framory/bin/framory" "$@"

@@ -11,6 +11,10 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
+# The end-to-end test (tests/e2e) drives the release program, as ./run.sh builds it.
+./run.sh --build-only
+export FRAMORY_E2E_APP=$PWD/build/release/Framory/bin/framory
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"

@@ -7,7 +7,9 @@ chosen in Tools > Preferences...; Make renders "Holiday ü.mp4" with a pause on
 the way, which ffprobe checks. Then a cancelled render, a second file, an
 output folder that cannot exist, and quitting during a render.
 
-usage: /usr/bin/python3 e2e_slideshow.py --app PATH/Framory/bin/framory --workdir DIR
+usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
+The program is --app, else $FRAMORY_E2E_APP; with neither the run is skipped
+(exit code 77).
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -34,6 +36,7 @@ SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
 RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
 ERROR_RED = (252, 70, 30)  # the error icon's circle
+SKIPPED = 77               # ctest's SKIP_RETURN_CODE
 RENDER_TIMEOUT = 900       # a 48 s full-HD render on two loaded cores, with room
 
 # Places in the main window (x, y from its top-left corner).
@@ -63,7 +66,6 @@ RENDER_CANCEL = (468, 659)
 DIALOG_ICON = (297, 304)
 DIALOG_FIRST_FILL = (312, 399)    # the dialog's primary (left) button, off its text
 DIALOG_FIRST = (330, 412)
-DIALOG_LAST_TWO = (641, 412)      # the right one of two buttons
 DIALOG_LAST_THREE = (683, 412)    # the right one of three
 
 
@@ -79,6 +81,7 @@ class Scenario:
         self.window = None
         self.origin = (0, 0)
         self.videos = os.path.join(session.home, "Videos", "Framory")
+        self.grid = None    # the storyboard's picture once it is made: "back to the grid"
 
     # --- helpers ------------------------------------------------------------
     def at(self, place):
@@ -138,8 +141,7 @@ class Scenario:
                 for section in parser.sections() for key, value in parser.items(section)}
 
     def wait_setting(self, key, value):
-        wait_for(lambda: self.settings().get(key) == value, "setting %s = %r (now %r)"
-                 % (key, value, self.settings().get(key)), 30, 0.2)
+        wait_for(lambda: self.settings().get(key) == value, "setting %s = %r" % (key, value), 30, 0.2)
 
     def storyboard(self):
         """File names of the slides in the storyboard the application saves as it goes."""
@@ -226,11 +228,8 @@ class Scenario:
         self.s.type_text(self.fixtures + "/")
         self.s.key("Return")    # into the folder
         self.s.wait_screen_change(file_list, home_list, 30)
-        # The folder's first file, then every file; Return opens them.
-        first = (dx + 171, dy + 74)
-        self.s.click(*first)
-        self.s.click(*first)
-        self.s.key("ctrl+a")
+        # The names, quoted, as the dialog takes several; Return opens them.
+        self.s.type_text(" ".join('"photo %d.jpg"' % i for i in range(1, 9)))
         self.s.key("Return")
         wait_for(lambda: len(self.storyboard()) == 8, "eight photos in the storyboard", 60)
         expected = ["photo %d.jpg" % i for i in range(1, 9)]
@@ -243,8 +242,7 @@ class Scenario:
         start, end = self.at(GRID_EIGHTH), self.at(GRID_FIRST)
         self.s.drag(start[0], start[1], end[0] - 22, end[1], steps=20)
         expected = ["photo 8.jpg"] + ["photo %d.jpg" % i for i in range(1, 8)]
-        wait_for(lambda: self.storyboard() == expected, "photo 8 first in the storyboard (now %r)"
-                 % self.storyboard(), 30)
+        wait_for(lambda: self.storyboard() == expected, "photo 8 first in the storyboard", 30)
 
         log("1. File > Change Background Music...: an mp3")
         self.menu(MENU_FILE, ITEM_MUSIC)
@@ -432,9 +430,15 @@ def make_fixtures(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True, help="the program, .../Framory/bin/framory")
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP"),
+                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP)")
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
+    if not arguments.app:
+        print("skipped: no program named (--app or FRAMORY_E2E_APP; ./test.sh builds and names it)")
+        sys.exit(SKIPPED)
+    if not os.access(arguments.app, os.X_OK):
+        sys.exit("no program at %s" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:

@@ -11,7 +11,7 @@ and ffmpeg (screenshots through x11grab).
         app = s.start_app()           # fresh HOME, DISPLAY, private session bus
         s.wait_window("Framory")      # window id once a visible window has that name
         s.click(800, 661)             # screen coordinates (default screen 1600x1000)
-        s.type_text("Holiday ü")      # key presses, Unicode included
+        s.type_text("Holiday ü")      # key presses; letters beyond ASCII get keys of their own
         s.key("ctrl+s")               # xdotool key names: Return, Escape, ctrl+a ...
         s.screenshot("render")        # <workdir>/screenshots/<nn>-render.png
         s.wait_pixel(x, y, (207, 34, 42), "the red button")  # colour checks where only a picture tells
@@ -26,7 +26,6 @@ Session(workdir, app, width=1600, height=1000)
     workdir      a folder of this run (made if missing): home/, screenshots/,
                  app-N.stdout/.stderr, xvfb.log, dbus.log, services.record,
                  bin/ (fake xdg-open and xdg-email, first on PATH), opened.record.
-    keyboard     the X keyboard layout ("de": "ü" has a key; see open()).
     home         workdir/home: HOME, with the XDG folders inside it.
     display      ":N" (Xvfb picks a free number itself).
     env          the environment the application gets.
@@ -61,6 +60,15 @@ def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
         if time.monotonic() > deadline:
             raise E2EError("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+def _lines(path):
+    """The lines of a text file; none while it does not exist."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 def _stop(process, grace=10.0):
@@ -101,14 +109,8 @@ class App:
             sorted(glob.glob(os.path.join(folder, "orvane_*.log")))
 
     def log_text(self):
-        parts = []
-        for path in self.log_files() + [self.stdout_path, self.stderr_path]:
-            try:
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    parts.append(f.read())
-            except FileNotFoundError:
-                pass
-        return "\n".join(parts)
+        return "\n".join(line for path in self.log_files() + [self.stdout_path, self.stderr_path]
+                         for line in _lines(path))
 
     def wait_log(self, pattern, timeout=DEFAULT_TIMEOUT):
         """Waits for a log/output line matching the regular expression; returns the line."""
@@ -148,21 +150,17 @@ class App:
 
     @staticmethod
     def _tail(path, lines=40):
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                return "\n".join(f.read().splitlines()[-lines:])
-        except FileNotFoundError:
-            return ""
+        return "\n".join(_lines(path)[-lines:])
 
 
 class Session:
     """A private X display, session bus and home; see the module's docstring."""
 
-    def __init__(self, workdir, app=None, width=1600, height=1000, keyboard="de"):
+    def __init__(self, workdir, app=None, width=1600, height=1000):
         self.workdir = os.path.abspath(workdir)
         self.app_path = app
         self.width, self.height = width, height
-        self.keyboard = keyboard
+        self._own_keys = set()   # characters given a key of their own (_ensure_keys)
         self.home = os.path.join(self.workdir, "home")
         self.screenshots = os.path.join(self.workdir, "screenshots")
         self.record_path = os.path.join(self.workdir, "services.record")
@@ -217,10 +215,6 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        # A German map has "ü", "ö", "ß" on keys of their own: xdotool then
-        # presses them, where it would otherwise remap a spare key for a moment,
-        # which Qt reads too late (the letter is lost). ASCII types the same.
-        subprocess.run(["setxkbmap", "-layout", self.keyboard], env=self.env, check=True, timeout=30)
 
     def close(self):
         for app in self.apps:
@@ -286,19 +280,11 @@ class Session:
 
     def service_calls(self):
         """Lines recorded by the fake services so far."""
-        try:
-            with open(self.record_path, encoding="utf-8") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return _lines(self.record_path)
 
     def opened(self):
         """What the application handed to xdg-open or xdg-email, one entry per call."""
-        try:
-            with open(self.opened_path, encoding="utf-8") as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return _lines(self.opened_path)
 
     def start_app(self, args=(), extra_env=None, program=None):
         """Starts the application (stdout/stderr to app-N.stdout/.stderr) and returns its App."""
@@ -391,7 +377,33 @@ class Session:
         self._xdotool("mouseup", 1)
 
     def type_text(self, text, delay_ms=15):
+        self._ensure_keys(text)
         self._xdotool("type", "--delay", delay_ms, "--", text, timeout=60 + len(text))
+
+    def _ensure_keys(self, text):
+        """Gives each character of `text` beyond ASCII a spare key of its own, for good: for a
+        character missing from the map xdotool would remap a key just for the press, which Qt
+        reads too late when the machine is loaded (the character is lost)."""
+        missing = sorted({c for c in text if ord(c) > 127} - self._own_keys)
+        if not missing:
+            return
+        dump = subprocess.run(["xkbcomp", "-xkb", self.display, "-"], env=self.env, capture_output=True,
+                              text=True, check=True, timeout=30).stdout
+        symbols = dump.index("xkb_symbols")
+        used = set(re.findall(r"key <(\w+)>", dump[symbols:]))
+        codes = sorted(((int(code), name) for name, code in re.findall(r"<(\w+)>\s*=\s*(\d+);", dump[:symbols])),
+                       reverse=True)
+        spare = [name for code, name in codes if name not in used and 8 <= code <= 255]
+        if len(spare) < len(missing):
+            raise E2EError("no spare keys left for %r" % missing)
+        end = dump.index("\n};", symbols) + 1
+        keys = "".join("    key <%s> { [ U%04X ] };\n" % (name, ord(c)) for name, c in zip(spare, missing))
+        path = os.path.join(self.workdir, "keymap.xkb")
+        with open(path, "w") as f:
+            f.write(dump[:end] + keys + dump[end:])
+        subprocess.run(["xkbcomp", "-w", "0", path, self.display], env=self.env, capture_output=True, check=True,
+                       timeout=30)
+        self._own_keys.update(missing)
 
     def key(self, *keys):
         """One or more key strokes in xdotool's names: "ctrl+s", "Return", "Escape", "Tab"."""

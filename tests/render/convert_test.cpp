@@ -167,6 +167,25 @@ TEST_F(RenderViewModel, OutputFolderThatCannotBeMadeFailsBeforeAnythingIsSent)
     EXPECT_TRUE(events.empty());
 }
 
+// Seen in the real window: the error of a start after a finished render
+// showed "8 of 8 photo(s) were processed" and the last frame.
+TEST_F(RenderViewModel, AStartThatFailsAtOnceShowsNoEarlierProgress)
+{
+    const auto e = editor();
+    auto vm = model(e);
+    vm->start();
+    ASSERT_EQ(vm->state(), Convert::ConvertState);
+    vm->onConversionProgressChanged(vm->run(), 100, nullptr);
+    vm->onConversionFinished(vm->run(), 0);
+    ASSERT_EQ(vm->slideIndex(), vm->slideCount());
+    vm->reset();
+
+    e.settings->setOutputFolder(unmakeableFolder());
+    vm->start();
+    EXPECT_EQ(vm->state(), Convert::ErrorState);
+    EXPECT_EQ(vm->slideIndex(), 0);
+}
+
 TEST_F(RenderViewModel, NamesAreCleanedAndNumberedPastExistingFiles)
 {
     const auto e = editor();

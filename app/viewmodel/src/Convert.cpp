@@ -163,6 +163,10 @@ void Convert::start()
 {
     if (d->state != StopState || slideCount() < 1)
         return;
+    // Every attempt starts from nothing: one that fails at once must not show
+    // the earlier render's count and last frame under its error.
+    setSlideIndex(0);
+    updatePhoto(QImage());
 
     const QString folder = d->settings->outputFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -208,10 +212,7 @@ void Convert::start()
     d->estimator->start();
 
     d->progress = 0;
-    d->slideIndex = 0;
     emit progressChanged();
-    emit slideIndexChanged();
-    updatePhoto(QImage());
     d->state = ConvertState;
     emit stateChanged();
 }
