@@ -7,8 +7,8 @@
 #include "Feedback/Analytics.h"
 #include "orvane/http/http_context.h"
 #include "support/qt/qstring_printer.h"
+#include "support/qt/url_recorder.h"
 
-#include <QDesktopServices>
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QSignalSpy>
@@ -22,28 +22,6 @@ using AppUtils::Qml::AdReceiver;
 using Feedback::Analytics;
 
 namespace {
-
-// Every address handed to the desktop, whatever its scheme.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~OpenedUrls() override
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-
-private:
-    static constexpr const char* kSchemes[] = {"http", "https", "file", "javascript", "ftp"};
-};
 
 // Makes the receiver's protected slot reachable, as the service's signal does.
 class Receiver : public AdReceiver {
@@ -134,7 +112,7 @@ TEST_F(MarloAdReceiver, AdvertisementsReachTheViewThroughTheService)
 
 TEST_F(MarloAdReceiver, ClickOpensOnlyWebPagesOfAValidAdvertisement)
 {
-    OpenedUrls opened;
+    framory::test::UrlRecorder opened;
     Receiver receiver;
     receiver.showAdvertisement();
     EXPECT_TRUE(opened.urls.isEmpty());
@@ -190,4 +168,3 @@ TEST_F(MarloAdReceiver, EnabledFlagReachesTheServiceOnChangesOnly)
 
 } // namespace
 
-#include "ad_receiver_test.moc"

@@ -4,10 +4,10 @@
 // services hand to the desktop (mail program, browser).
 #include "Feedback/Links.h"
 #include "support/qt/qstring_printer.h"
+#include "support/qt/url_recorder.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QList>
 #include <QObject>
 #include <QSettings>
@@ -71,31 +71,6 @@ struct TestLinks : Feedback::Links {
     QString socialViaUrl() const override { return {}; }
     QString crashServerUrl() const override { return {}; }
     QString crashSettingsUrl() const override { return {}; }
-};
-
-// Takes every mailto, http and https address handed to QDesktopServices
-// while it exists, so no real program is started.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~UrlRecorder() override
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-
-private:
-    static constexpr const char* kSchemes[] = {"mailto", "http", "https"};
 };
 
 } // namespace framory::test
