@@ -44,7 +44,7 @@ using orvane::media::av_source;
 
 namespace {
 
-const std::string kScript = FRAMORY_SOURCE_DIR "/tests/multimedia/sound_server.sh";
+const std::string kScript = FRAMORY_SOUND_SERVER_SCRIPT;
 constexpr int kPhotos = 20;
 
 void run(const std::string& command)

@@ -19,15 +19,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 const MetaTypeInit registrar;
@@ -35,4 +27,4 @@ const MetaTypeInit registrar;
 
 } // namespace Mvvm::Qml
 
-extern "C" void orvane_mvvm_keep_registration() {}
+BASE_KEEP_REGISTRATION_UNIT

@@ -272,7 +272,7 @@ class Session:
     # --- services and the application ------------------------------------------
     def start_services(self, script=None):
         """Starts the fake desktop services on the session bus; waits until they own their names."""
-        script = script or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qtplatform",
+        script = script or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "peers",
                                         "fake_services.py")
         env = dict(self.env)
         self._spawn(["/usr/bin/python3", script, self.record_path], "services.log", env=env)

@@ -3,7 +3,7 @@
 #include "Agreement/Manager.h"
 
 #include "service_fixture.h"
-#include "text/app_log_capture.h"
+#include "support/log_capture.h"
 
 #include <QSignalSpy>
 

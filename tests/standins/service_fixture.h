@@ -3,7 +3,7 @@
 // provider with chosen addresses, and a recorder of the addresses that the
 // services hand to the desktop (mail program, browser).
 #include "Feedback/Links.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/qt/url_recorder.h"
 #include "support/temp_dir.h"
 

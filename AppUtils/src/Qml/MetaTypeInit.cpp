@@ -49,15 +49,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order, so the routines run in this order too.
@@ -68,3 +60,5 @@ const MetaTypeInit registrar;
 } // namespace
 
 } // namespace AppUtils::Qml
+
+BASE_KEEP_REGISTRATION_UNIT

@@ -52,15 +52,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order, so the routines run in this order too.
@@ -74,3 +66,5 @@ const Gui::Qml::MetaTypeInit guiModule;
 const Mvvm::Qml::MetaTypeInit mvvmModule;
 const MetaTypeInit registrar;
 } // namespace
+
+BASE_KEEP_REGISTRATION_UNIT

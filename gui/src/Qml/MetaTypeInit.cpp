@@ -60,15 +60,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order: the base library's meta-types, the Gui meta-types, the
@@ -81,4 +73,4 @@ const MetaTypeInit registrar;
 
 } // namespace Gui::Qml
 
-extern "C" void orvane_gui_keep_registration() {}
+BASE_KEEP_REGISTRATION_UNIT

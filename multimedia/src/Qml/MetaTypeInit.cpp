@@ -26,18 +26,12 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 const MetaTypeInit registrar;
 } // namespace
 
 } // namespace Multimedia::Qml
+
+BASE_KEEP_REGISTRATION_UNIT

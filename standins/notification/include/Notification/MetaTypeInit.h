@@ -5,14 +5,13 @@
 // module queues the registration; it runs once, when the application object
 // is made. The module's QML components (List, FullList) come with its
 // resource bundle.
+#include "Base/Registrar.h"
 
 namespace Notification {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace Notification

@@ -81,15 +81,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // The base library's own meta-types first: the module's types carry them.
@@ -98,3 +90,5 @@ const MetaTypeInit registrar;
 } // namespace
 
 } // namespace Base::Qml
+
+BASE_KEEP_REGISTRATION_UNIT

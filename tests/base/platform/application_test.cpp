@@ -1,0 +1,211 @@
+// Base::Application and Base::Action: the single-instance channel between
+// real processes, the re-activation signal, Qt messages in the log.
+#include "Base/Action.h"
+#include "Base/Application.h"
+#include "Base/Log.h"
+
+#include "support/file_contents.h"
+#include "probes.h"
+#include "support/qt/qt_wait.h"
+
+#include <QApplicationStateChangeEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include "support/qt/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace {
+
+using framory::test::probeProgram;
+using framory::test::waitFor;
+
+QString uniqueKey()
+{
+    return QStringLiteral("framory-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A launch of the probe; its output lines are collected as they come.
+class Launch {
+public:
+    explicit Launch(const QString& key, const QStringList& words = {})
+    {
+        process_.setProgram(probeProgram());
+        process_.setArguments(QStringList{QStringLiteral("--probe"), QStringLiteral("instance"), key} + words);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+    }
+    // An owner ends when its input closes, detaching (and so removing) the block.
+    ~Launch()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000)) {
+            process_.kill();
+            process_.waitForFinished(20000);
+        }
+    }
+    bool waitForLine(const QString& line)
+    {
+        return waitFor([&] {
+            output_ += QString::fromUtf8(process_.readAllStandardOutput());
+            return output_.split(QLatin1Char('\n')).contains(line);
+        });
+    }
+    bool finishedWith(int code) { return process_.waitForFinished(30000) && process_.exitCode() == code; }
+    void killHard()
+    {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        process_.waitForFinished(20000);
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+};
+
+TEST(SingleInstance, SecondLaunchHandsItsArgumentsToTheFirst)
+{
+    auto* app = Base::Application::instance();
+    const QString key = uniqueKey();
+    app->initialize(key, false);
+    ASSERT_FALSE(app->isRunning());
+    EXPECT_FALSE(app->sendMessage(QStringLiteral("to myself")));
+
+    QSignalSpy received(app, &Base::Application::messageAvailable);
+    Launch second(key, {QStringLiteral("--open"), QStringLiteral("/tmp/a b.slideshow"), QStringLiteral("ü")});
+    ASSERT_TRUE(second.waitForLine(QStringLiteral("sent")));
+    EXPECT_TRUE(second.finishedWith(0));
+    ASSERT_TRUE(waitFor([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("--open /tmp/a b.slideshow ü"));
+
+    // A message too long for the block arrives cut to the 1023 bytes that fit.
+    const QString longWord(2000, QLatin1Char('x'));
+    Launch third(key, {longWord});
+    ASSERT_TRUE(third.waitForLine(QStringLiteral("sent")));
+    ASSERT_TRUE(waitFor([&] { return received.count() == 2; }));
+    EXPECT_EQ(received.at(1).at(0).toString(), longWord.left(1023));
+
+    // Nothing more arrives: the state byte was reset after each message.
+    app->checkForMessage();
+    EXPECT_EQ(received.count(), 2);
+
+    // A second initialize changes nothing: still the owner, same channel.
+    app->initialize(uniqueKey(), false);
+    Launch fourth(key, {QStringLiteral("again")});
+    ASSERT_TRUE(fourth.waitForLine(QStringLiteral("sent")));
+    ASSERT_TRUE(waitFor([&] { return received.count() == 3; }));
+}
+
+TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
+{
+    const QString key = uniqueKey();
+    auto owner = std::make_unique<Launch>(key);
+    ASSERT_TRUE(owner->waitForLine(QStringLiteral("owner")));
+    {
+        Launch second(key, {QStringLiteral("hello")});
+        ASSERT_TRUE(second.waitForLine(QStringLiteral("sent")));
+        ASSERT_TRUE(owner->waitForLine(QStringLiteral("message:hello")));
+    }
+    owner->killHard();   // the block stays behind, nobody polls it
+
+    {
+        Launch next(key);
+        ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
+        Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
+        ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
+    }
+}
+
+TEST(SingleInstance, BlockIsReadableOnlyByTheUser)
+{
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    QSharedMemory probe(key);
+    ASSERT_TRUE(probe.attach(QSharedMemory::ReadOnly));
+    const key_t ipcKey = ::ftok(QFile::encodeName(probe.nativeKey()).constData(), 'Q');
+    const int id = ::shmget(ipcKey, 0, 0);
+    ASSERT_GE(id, 0);
+    shmid_ds status{};
+    ASSERT_EQ(::shmctl(id, IPC_STAT, &status), 0);
+    EXPECT_EQ(status.shm_perm.mode & 0777, 0600u);
+    EXPECT_EQ(status.shm_segsz, 1024u);
+}
+
+TEST(SingleInstance, MessageArgumentsAreWordsWithoutControlCharacters)
+{
+    EXPECT_EQ(Base::Application::messageArguments(QStringLiteral("--open  a\nb\x1b[2J c")),
+              (QStringList{QStringLiteral("--open"), QStringLiteral("a"), QStringLiteral("b"),
+                           QStringLiteral("[2J"), QStringLiteral("c")}));
+}
+
+TEST(Application, EveryActivationAfterTheFirstIsADockIconClick)
+{
+    auto* app = Base::Application::instance();
+    QSignalSpy clicks(app, &Base::Application::dockIconClicked);
+    QApplicationStateChangeEvent active(Qt::ApplicationActive), inactive(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(app, &active);
+    EXPECT_EQ(clicks.count(), 0);
+    QCoreApplication::sendEvent(app, &inactive);
+    QCoreApplication::sendEvent(app, &active);
+    QCoreApplication::sendEvent(app, &active);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(Application, QtMessagesReachTheLogWithTheirContext)
+{
+    Base::Log::initialize(QStringList{});
+    Base::Application::instance()->initialize(uniqueKey(), true);
+    QMessageLogger("view.cpp", 42, "void View::show()").warning("window too small");
+    QMessageLogger().critical("no context");
+    QMessageLogger("model.cpp", 7, "f").debug("a debug line");
+    qInstallMessageHandler(nullptr);
+    Base::Log::shutdown();
+
+    const std::string text = framory::test::readFile(Base::Log::logFile().toStdString());
+    EXPECT_NE(text.find("[warning] window too small (view.cpp:42, void View::show())"), std::string::npos) << text;
+    EXPECT_NE(text.find("[error] no context (:0, )"), std::string::npos) << text;
+    EXPECT_NE(text.find("[debug] a debug line (model.cpp:7, f)"), std::string::npos) << text;
+}
+
+TEST(Application, ArgumentListKeepsEveryArgument)
+{
+    char program[] = "framory", option[] = "--log=net=debug", path[] = "/tmp/\xc3\xa9t\xc3\xa9";
+    char* argv[] = {program, option, path, nullptr};
+    int argc = 3;
+    EXPECT_EQ(Base::Application::argumentList(argc, argv),
+              (QStringList{QStringLiteral("framory"), QStringLiteral("--log=net=debug"), QStringLiteral("/tmp/été")}));
+}
+
+TEST(Action, TriggersOnlyWhileEnabledAndAnnouncesRealChanges)
+{
+    Base::Action action;
+    int handled = 0;
+    action.handler = [&] { ++handled; };
+    QSignalSpy triggered(&action, &Base::Action::triggered);
+    QSignalSpy changed(&action, &Base::Action::enabledChanged);
+
+    action.setEnabled(true);
+    EXPECT_EQ(changed.count(), 0);
+    action.trigger();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(triggered.count(), 1);
+
+    action.setEnabled(false);
+    EXPECT_EQ(changed.count(), 1);
+    action.trigger();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(triggered.count(), 1);
+}
+
+} // namespace
