@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import orvane.application 1.0
 import orvane.gui.marlo.singletones 1.0
-import "../../app/Qml" as App
+import "../../../app/Qml" as App
 
 // Closing while a render runs or is paused asks once; after "Quit" it never
 // asks again; ended renders ask nothing.

@@ -3,7 +3,7 @@ import QtTest 1.15
 import orvane.application 1.0
 import orvane.gui.marlo.singletones 1.0
 import orvane.multimedia 1.0
-import "../../app/Qml" as App
+import "../../../app/Qml" as App
 
 // The storyboard screen over stand-in view models that record the calls.
 TestCase {

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import orvane.multimedia 1.0
-import "../../app/Qml" as App
+import "../../../app/Qml" as App
 import "items.js" as Items
 
 // The preview panel over a stand-in view model and player that record calls.

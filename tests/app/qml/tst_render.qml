@@ -3,7 +3,7 @@ import QtTest 1.15
 import orvane.application 1.0
 import orvane.zelvo 1.0 as Zelvo
 import orvane.gui.marlo.singletones 1.0
-import "../../app/Qml" as App
+import "../../../app/Qml" as App
 import "items.js" as Items
 
 // The render screen over a stand-in render view model that records the calls.

@@ -3,7 +3,7 @@ import QtTest 1.15
 import orvane.application 1.0
 import orvane.test 1.0
 import orvane.gui.marlo.singletones 1.0
-import "../../app/Qml" as App
+import "../../../app/Qml" as App
 import "items.js" as Items
 
 // The preferences panel over a real settings view model.
