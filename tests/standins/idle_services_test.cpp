@@ -12,7 +12,7 @@
 #include "SoftwareUpdate/Parameters.h"
 
 #include "orvane/http/http_context.h"
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QSignalSpy>
 

@@ -4,7 +4,7 @@
 #include "Feedback/ApplicationFinder.h"
 #include "Feedback/User.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QUuid>
 
@@ -12,12 +12,12 @@ using Feedback::ABTesting;
 
 namespace {
 
-class StandinsSettingsServices : public framory::test::ServiceTest {
+class FeedbackSettingsServices : public framory::test::ServiceTest {
 protected:
     void TearDown() override { destroy<ABTesting>(); }
 };
 
-TEST_F(StandinsSettingsServices, ClientIdIsMadeOnceAndKept)
+TEST_F(FeedbackSettingsServices, ClientIdIsMadeOnceAndKept)
 {
     const QString id = Feedback::User::identifier();
     EXPECT_EQ(id.size(), 36);
@@ -27,7 +27,7 @@ TEST_F(StandinsSettingsServices, ClientIdIsMadeOnceAndKept)
     EXPECT_EQ(Feedback::User::identifier(), id);   // read once per process
 }
 
-TEST_F(StandinsSettingsServices, InstallationNumberIsDrawnOnceAndStored)
+TEST_F(FeedbackSettingsServices, InstallationNumberIsDrawnOnceAndStored)
 {
     Base::SafeSingletonWithArgs<ABTesting>::initialize(-1);
     const quint32 drawn = ABTesting::instance()->installationNumber();
@@ -47,9 +47,9 @@ struct GroupCase {
 
 void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.number << " of " << c.groups; }
 
-class StandinsABTestingGroups : public StandinsSettingsServices, public testing::WithParamInterface<GroupCase> {};
+class FeedbackABTestingGroups : public FeedbackSettingsServices, public testing::WithParamInterface<GroupCase> {};
 
-TEST_P(StandinsABTestingGroups, SplitTheRangeInEqualSlices)
+TEST_P(FeedbackABTestingGroups, SplitTheRangeInEqualSlices)
 {
     Base::SafeSingletonWithArgs<ABTesting>::initialize(GetParam().number);
     QStringList names;
@@ -61,16 +61,16 @@ TEST_P(StandinsABTestingGroups, SplitTheRangeInEqualSlices)
 }
 
 // Slice width for two groups: 2147483647 / 2 = 1073741823.
-INSTANTIATE_TEST_SUITE_P(Standins, StandinsABTestingGroups,
+INSTANTIATE_TEST_SUITE_P(Feedback, FeedbackABTestingGroups,
                          testing::Values(GroupCase{0, 2, 0}, GroupCase{1073741822, 2, 0},
                                          GroupCase{1073741823, 2, 1}, GroupCase{2147483647, 2, 1},
                                          GroupCase{2147483647, 3, 2}, GroupCase{5, 0, -1}));
 
-TEST_F(StandinsSettingsServices, LaunchIsRecordedInTheSharedStore)
+TEST_F(FeedbackSettingsServices, LaunchIsRecordedInTheSharedStore)
 {
     Feedback::ApplicationFinder::commitAppLaunch();
     const QSettings store(QStringLiteral("Framory Test"), QStringLiteral("ApplicationDirectories"));
-    EXPECT_EQ(store.value(QStringLiteral("standins/2.0.1.1055/Directory")).toString(),
+    EXPECT_EQ(store.value(QStringLiteral("services/2.0.1.1055/Directory")).toString(),
               QCoreApplication::applicationDirPath());
 }
 

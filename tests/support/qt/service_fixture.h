@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the stand-in tests: settings of their own per test, a link
+// Shared by the service tests (feedback, stand-ins): settings of their own per test, a link
 // provider with chosen addresses, and a recorder of the addresses that the
 // services hand to the desktop (mail program, browser).
 #include "Feedback/Links.h"
@@ -30,7 +30,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
         QCoreApplication::setOrganizationName(QStringLiteral("Framory Test"));
-        QCoreApplication::setApplicationName(QStringLiteral("standins"));
+        QCoreApplication::setApplicationName(QStringLiteral("services"));
         QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1.1055"));
         QSettings().setValue(QStringLiteral("Analytics/affiliateId"), QString::fromLatin1(kAffiliate));
     }

@@ -2,7 +2,7 @@
 // on the next event only, and nothing happens without the service.
 #include "Feedback/Analytics.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ using Feedback::Analytics;
 
 namespace {
 
-class StandinsAnalytics : public framory::test::ServiceTest {
+class FeedbackAnalytics : public framory::test::ServiceTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
     std::vector<Analytics::Event> events;
 };
 
-TEST_F(StandinsAnalytics, NothingIsRecordedBeforeTheServiceExists)
+TEST_F(FeedbackAnalytics, NothingIsRecordedBeforeTheServiceExists)
 {
     Analytics::scheduleUserProperties({{QStringLiteral("a"), 1}});
     Analytics::addEvent(QStringLiteral("Make"), QStringLiteral("Start"));
@@ -45,7 +45,7 @@ TEST_F(StandinsAnalytics, NothingIsRecordedBeforeTheServiceExists)
     EXPECT_TRUE(events[0].userProperties.isEmpty()) << "scheduled before the service existed";
 }
 
-TEST_F(StandinsAnalytics, EventsKeepTheirArgumentsAndScheduledPropertiesRideOnce)
+TEST_F(FeedbackAnalytics, EventsKeepTheirArgumentsAndScheduledPropertiesRideOnce)
 {
     create();
     ASSERT_NE(Analytics::instance(), nullptr);

@@ -6,7 +6,7 @@
 #include "Base/Platform.h"
 #include "Feedback/Analytics.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kThanks[] = "https://www.example.org/thanks-for-installing";
 
-class StandinsRunLogger : public framory::test::ServiceTest {
+class FeedbackRunLogger : public framory::test::ServiceTest {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ protected:
     UrlRecorder recorder;
 };
 
-TEST_F(StandinsRunLogger, FirstRunSendsTheRunEventsAndCountsTheRun)
+TEST_F(FeedbackRunLogger, FirstRunSendsTheRunEventsAndCountsTheRun)
 {
     RunLogger::initialize(true, true);
 
@@ -110,9 +110,9 @@ struct BucketCase {
 
 void PrintTo(const BucketCase& c, std::ostream* out) { *out << c.stored; }
 
-class StandinsRunLoggerBuckets : public StandinsRunLogger, public testing::WithParamInterface<BucketCase> {};
+class FeedbackRunLoggerBuckets : public FeedbackRunLogger, public testing::WithParamInterface<BucketCase> {};
 
-TEST_P(StandinsRunLoggerBuckets, LabelTheStoredCount)
+TEST_P(FeedbackRunLoggerBuckets, LabelTheStoredCount)
 {
     store("Notification/runCount", GetParam().stored);
     RunLogger::initialize(false, true);
@@ -124,13 +124,13 @@ TEST_P(StandinsRunLoggerBuckets, LabelTheStoredCount)
     EXPECT_EQ(QSettings().value(QStringLiteral("Notification/runCount")).toInt(), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Standins, StandinsRunLoggerBuckets,
+INSTANTIATE_TEST_SUITE_P(Feedback, FeedbackRunLoggerBuckets,
                          testing::Values(BucketCase{-5, "First", 0, 1}, BucketCase{9, "Less than 10", 9, 10},
                                          BucketCase{10, "Less than 100", 10, 11},
                                          BucketCase{99, "Less than 100", 99, 100},
                                          BucketCase{100, "More than 100", 100, 101}));
 
-TEST_F(StandinsRunLogger, NoEventsWhenAskedForNone)
+TEST_F(FeedbackRunLogger, NoEventsWhenAskedForNone)
 {
     RunLogger::initialize(false, false);
     EXPECT_TRUE(events.empty());
@@ -144,9 +144,9 @@ struct ThanksCase {
 
 void PrintTo(const ThanksCase& c, std::ostream* out) { *out << c.lastVersion; }
 
-class StandinsRunLoggerThanks : public StandinsRunLogger, public testing::WithParamInterface<ThanksCase> {};
+class FeedbackRunLoggerThanks : public FeedbackRunLogger, public testing::WithParamInterface<ThanksCase> {};
 
-TEST_P(StandinsRunLoggerThanks, OpensAfterAnUpgradeOnceTheAgreementIsAccepted)
+TEST_P(FeedbackRunLoggerThanks, OpensAfterAnUpgradeOnceTheAgreementIsAccepted)
 {
     acceptAgreement();
     store("Notification/lastVersion", QString::fromLatin1(GetParam().lastVersion));
@@ -163,11 +163,11 @@ TEST_P(StandinsRunLoggerThanks, OpensAfterAnUpgradeOnceTheAgreementIsAccepted)
 
 // Versions compare by their numbers, not as texts: 2.0.1.999 is older than
 // the running 2.0.1.1055, 10.0.0.0 newer.
-INSTANTIATE_TEST_SUITE_P(Standins, StandinsRunLoggerThanks,
+INSTANTIATE_TEST_SUITE_P(Feedback, FeedbackRunLoggerThanks,
                          testing::Values(ThanksCase{"1.9.0.100", true}, ThanksCase{"2.0.1.1055", false},
                                          ThanksCase{"2.0.1.999", true}, ThanksCase{"10.0.0.0", false}));
 
-TEST_F(StandinsRunLogger, ThanksPageFollowsTheAgreementOnAFirstRun)
+TEST_F(FeedbackRunLogger, ThanksPageFollowsTheAgreementOnAFirstRun)
 {
     RunLogger::initialize(true, false);
     runPastThanksDelay();
@@ -180,7 +180,7 @@ TEST_F(StandinsRunLogger, ThanksPageFollowsTheAgreementOnAFirstRun)
     EXPECT_EQ(recorder.urls[0], QUrl(QString::fromLatin1(kThanks)));
 }
 
-TEST_F(StandinsRunLogger, NoThanksPageWithoutItsLinkOrRightAfterAnUpdate)
+TEST_F(FeedbackRunLogger, NoThanksPageWithoutItsLinkOrRightAfterAnUpdate)
 {
     acceptAgreement();
     store("Notification/lastVersion", QStringLiteral("1.0.0.0"));

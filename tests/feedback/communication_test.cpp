@@ -3,7 +3,7 @@
 
 #include "Base/Platform.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QUrlQuery>
 
@@ -13,7 +13,7 @@ using framory::test::UrlRecorder;
 
 namespace {
 
-class StandinsCommunication : public framory::test::ServiceTest {
+class FeedbackCommunication : public framory::test::ServiceTest {
 protected:
     void SetUp() override
     {
@@ -27,7 +27,7 @@ protected:
 
     static QString information()
     {
-        return QStringLiteral("\n\nApplication Name: standins\nApplication Version: 2.0.1.1055\nOperating System: ") +
+        return QStringLiteral("\n\nApplication Name: services\nApplication Version: 2.0.1.1055\nOperating System: ") +
                Base::Platform::platform();
     }
 
@@ -39,7 +39,7 @@ protected:
     UrlRecorder recorder;
 };
 
-TEST_F(StandinsCommunication, LeaveFeedbackWritesSubjectAndTheApplicationFacts)
+TEST_F(FeedbackCommunication, LeaveFeedbackWritesSubjectAndTheApplicationFacts)
 {
     Communication::leaveFeedback();
     ASSERT_EQ(recorder.urls.size(), 1);
@@ -51,7 +51,7 @@ TEST_F(StandinsCommunication, LeaveFeedbackWritesSubjectAndTheApplicationFacts)
     EXPECT_TRUE(information().contains(QLatin1String("linux")));
 }
 
-TEST_F(StandinsCommunication, TextWithQueryCharactersArrivesWhole)
+TEST_F(FeedbackCommunication, TextWithQueryCharactersArrivesWhole)
 {
     const QString title = QStringLiteral("Render & export #2?");
     const QString description = QStringLiteral("50% done, then a=b&c\nline two + more");
@@ -65,7 +65,7 @@ TEST_F(StandinsCommunication, TextWithQueryCharactersArrivesWhole)
     EXPECT_EQ(field(recorder.urls[1], "body"), QStringLiteral("Why?") + information());
 }
 
-TEST_F(StandinsCommunication, NothingOpensWithoutASupportAddress)
+TEST_F(FeedbackCommunication, NothingOpensWithoutASupportAddress)
 {
     Feedback::Links::reset(std::make_unique<TestLinks>());
     Communication::leaveFeedback(QStringLiteral("x"));
@@ -76,7 +76,7 @@ TEST_F(StandinsCommunication, NothingOpensWithoutASupportAddress)
 
 // The provider is replaced whole: the new one is in place when the old one
 // goes.
-TEST(StandinsLinks, ResetInstallsTheNewProviderBeforeDeletingTheOld)
+TEST(FeedbackLinks, ResetInstallsTheNewProviderBeforeDeletingTheOld)
 {
     struct Watched : TestLinks {
         Feedback::Links** seenAtDestruction;

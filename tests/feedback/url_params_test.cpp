@@ -2,7 +2,7 @@
 // to an address.
 #include "Feedback/UrlParams.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QLocale>
 
@@ -17,21 +17,21 @@ struct LocaleCase {
 
 void PrintTo(const LocaleCase& c, std::ostream* out) { *out << '"' << c.given << '"'; }
 
-class StandinsUrlParamsLocale : public testing::TestWithParam<LocaleCase> {};
+class FeedbackUrlParamsLocale : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(StandinsUrlParamsLocale, KeepsThreeRegionalCodesWholeAndCutsTheRest)
+TEST_P(FeedbackUrlParamsLocale, KeepsThreeRegionalCodesWholeAndCutsTheRest)
 {
     EXPECT_EQ(UrlParams::normalizedLocale(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().sent));
 }
 
-INSTANTIATE_TEST_SUITE_P(Standins, StandinsUrlParamsLocale,
+INSTANTIATE_TEST_SUITE_P(Feedback, FeedbackUrlParamsLocale,
                          testing::Values(LocaleCase{"pt-br", "pt-br"}, LocaleCase{"pt-BR", "pt-BR"},
                                          LocaleCase{"zh-cn", "zh-cn"}, LocaleCase{"ZH-TW", "ZH-TW"},
                                          LocaleCase{"zh_CN", "zh"},   // the underscore form is not in the list
                                          LocaleCase{"de_DE", "de"}, LocaleCase{"de", "de"}, LocaleCase{"EN", "EN"},
                                          LocaleCase{"x", "x"}));
 
-TEST(StandinsUrlParamsLocaleSystem, EmptyMeansTheSystemLocale)
+TEST(FeedbackUrlParamsLocaleSystem, EmptyMeansTheSystemLocale)
 {
     EXPECT_EQ(UrlParams::normalizedLocale(QString()), QLocale::system().name().left(2));
 }
@@ -49,12 +49,12 @@ void PrintTo(const ParamsCase& c, std::ostream* out)
     *out << c.locale << ' ' << c.affiliate << " \"" << c.url << "\" " << int(c.options);
 }
 
-class StandinsUrlParams : public framory::test::ServiceTest, public testing::WithParamInterface<ParamsCase> {
+class FeedbackUrlParams : public framory::test::ServiceTest, public testing::WithParamInterface<ParamsCase> {
 protected:
     void TearDown() override { destroy<UrlParams>(); }
 };
 
-TEST_P(StandinsUrlParams, FollowTheOrderAndSkipKeysAlreadyThere)
+TEST_P(FeedbackUrlParams, FollowTheOrderAndSkipKeysAlreadyThere)
 {
     const ParamsCase& c = GetParam();
     Base::SafeSingletonWithArgs<UrlParams>::initialize(QStringLiteral("framory"), QString::fromUtf8(c.locale),
@@ -66,7 +66,7 @@ constexpr UrlParams::Options kLocale = UrlParams::LocaleOption;
 constexpr UrlParams::Options kNone = {};
 
 INSTANTIATE_TEST_SUITE_P(
-    Standins, StandinsUrlParams,
+    Feedback, FeedbackUrlParams,
     testing::Values(
         ParamsCase{"en", "", "https://a.test/p", kLocale, "https://a.test/p?source=framory"},
         ParamsCase{"de_DE", "", "https://a.test/p", kLocale, "https://a.test/p?source=framory&redirect-locale=de"},
@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"de", "a b&c", "https://a.test/p", kNone, "https://a.test/p?source=framory&affiliate=a b&c"},
         ParamsCase{"de", "aff", "", kLocale, ""}));   // no address stays no address
 
-using StandinsUrlParamsWithoutService = framory::test::ServiceTest;
+using FeedbackUrlParamsWithoutService = framory::test::ServiceTest;
 
-TEST_F(StandinsUrlParamsWithoutService, LeaveAddressesAlone)
+TEST_F(FeedbackUrlParamsWithoutService, LeaveAddressesAlone)
 {
     ASSERT_EQ(UrlParams::instance(), nullptr);
     EXPECT_EQ(UrlParams::addParams(QStringLiteral("https://a.test/p"), UrlParams::LocaleOption),
