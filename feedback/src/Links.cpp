@@ -25,4 +25,19 @@ void Links::reset(std::unique_ptr<Links> links)
     previous.reset();
 }
 
+QString Links::analyticsCollectorUrl() const
+{
+    return {};
+}
+
+QString Links::analyticsGoogleCollectorUrl() const
+{
+    return {};
+}
+
+QString Links::recommendationServerUrl() const
+{
+    return {};
+}
+
 } // namespace Feedback

@@ -1,16 +1,27 @@
 #pragma once
-// Feedback::Analytics: the usage-event service. This build sends nothing:
-// each event goes to one in-process observer (for tests) and no further.
+// Feedback::Analytics: the usage-event service. Each event becomes one HTTP
+// GET per configured collector, in the Measurement Protocol's query format
+// with the extra parameter "cprop" (user properties as JSON); sent and
+// forgotten: a failure leaves one line in the application log.
 //
 //     Base::SafeSingletonWithArgs<Feedback::Analytics>::initialize(pool, "", clientId, name, version,
 //                                                                   Feedback::Analytics::OrvaneBackend);
 //     Feedback::Analytics::addEvent("Make", "Start", "Preset: x");
 //
+// The collectors' addresses come from the link provider
+// (Links::analyticsCollectorUrl, analyticsGoogleCollectorUrl) when the object
+// is made, "/collect" appended; without one nothing is sent. Events leave the
+// machine over https only, or over plain http to a loopback address. Every
+// event also goes to one in-process observer (for tests of the shell).
+//
 // QML: the singleton "Analytics" of "orvane.feedback".
+#include "Base/Logger.h"
 #include "Base/SafeSingleton.h"
+#include "Feedback/FeedbackChannel.h"
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <boost/optional.hpp>
@@ -44,7 +55,9 @@ public:
     // The one observer of every event (empty: none); GUI thread.
     static void setObserver(Observer observer);
 
-    // Nothing happens while the service does not exist.
+    // Asynchronous: returns at once. Synchronous: returns once every
+    // collector answered or failed. Nothing happens while the service does
+    // not exist.
     Q_INVOKABLE static void addEvent(const QString& category, const QString& action, const QString& label = QString(),
                                      boost::optional<int> value = boost::none,
                                      const QVariantMap& userProperties = QVariantMap(), bool async = true);
@@ -56,6 +69,8 @@ public:
     const QString& applicationName() const { return applicationName_; }
     const QString& applicationVersion() const { return applicationVersion_; }
     Backends backends() const { return backends_; }
+    // The collect addresses in back-end order (OrvaneBackend first).
+    const QStringList& collectAddresses() const { return collectAddresses_; }
 
 protected:
     Analytics(const QSharedPointer<orvane::http::HttpRequestsPool>& pool, const QString& trackingId,
@@ -63,13 +78,18 @@ protected:
               Backends backends);
 
 private:
-    const QSharedPointer<orvane::http::HttpRequestsPool> pool_;
+    void addCollector(const QString& base);
+    void send(const QString& query, bool async);
+
     const QString trackingId_;
     const QString clientId_;
     const QString applicationName_;
     const QString applicationVersion_;
     const Backends backends_;
+    QStringList collectAddresses_;
     QVariantMap scheduled_;
+    const QSharedPointer<orvane::http::HttpRequestsPool> pool_;
+    const Base::Logger<FeedbackChannel, Analytics> log_;
 };
 
 } // namespace Feedback

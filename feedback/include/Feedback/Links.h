@@ -39,6 +39,14 @@ public:
     virtual QString crashServerUrl() const = 0;
     virtual QString crashSettingsUrl() const = 0;
     virtual ~Links() = default;
+
+    // Base addresses (scheme, host, optional port) of the usage-event
+    // collectors and the recommendation server; "" when not configured, and
+    // then nothing is sent. The services append their paths ("/collect",
+    // "/vdr").
+    virtual QString analyticsCollectorUrl() const;
+    virtual QString analyticsGoogleCollectorUrl() const;
+    virtual QString recommendationServerUrl() const;
 };
 
 } // namespace Feedback

@@ -52,6 +52,9 @@ struct TestLinks : Feedback::Links {
     QString mail;
     QString thanks;
     QString feedback;
+    QString analytics;
+    QString analyticsGoogle;
+    QString recommendation;
 
     QString downloadXmlUrl() const override { return {}; }
     QString mailSupport() const override { return mail; }
@@ -71,6 +74,9 @@ struct TestLinks : Feedback::Links {
     QString socialViaUrl() const override { return {}; }
     QString crashServerUrl() const override { return {}; }
     QString crashSettingsUrl() const override { return {}; }
+    QString analyticsCollectorUrl() const override { return analytics; }
+    QString analyticsGoogleCollectorUrl() const override { return analyticsGoogle; }
+    QString recommendationServerUrl() const override { return recommendation; }
 };
 
 } // namespace framory::test
