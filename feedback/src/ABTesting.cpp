@@ -1,7 +1,6 @@
 // Feedback::ABTesting: the installation number and the group slices.
 #include "Feedback/ABTesting.h"
 
-#include <QHash>
 #include <QSettings>
 
 #include <algorithm>
@@ -12,12 +11,6 @@ namespace {
 
 constexpr char kNumberKey[] = "AB Tesing/id";
 constexpr quint32 kNumberMax = 2147483647;
-
-QHash<QString, QStringList>& experiments()
-{
-    static QHash<QString, QStringList> registered;
-    return registered;
-}
 
 quint32 storedOrNewNumber(int given)
 {
@@ -34,22 +27,45 @@ quint32 storedOrNewNumber(int given)
 
 } // namespace
 
-ABTesting::ABTesting(int number) : number_(storedOrNewNumber(number)) {}
+ABTesting::ABTesting(int number)
+    : number_(storedOrNewNumber(number)), experiments_(ABExperimentRegistrator::staticExperiments())
+{
+}
 
 void ABTesting::addExperiment(const QString& name, const QStringList& groups)
 {
-    experiments().insert(name, groups);
+    if (ABTesting* testing = instance())
+        testing->experiments_.insert(name, groups);
+}
+
+void ABTesting::removeExperiment(const QString& name)
+{
+    if (ABTesting* testing = instance())
+        testing->experiments_.remove(name);
 }
 
 int ABTesting::group(const QString& name)
 {
     const ABTesting* testing = instance();
-    const auto it = experiments().constFind(name);
-    if (!testing || it == experiments().cend() || it->isEmpty())
+    if (!testing)
+        return -1;
+    const auto it = testing->experiments_.constFind(name);
+    if (it == testing->experiments_.cend() || it->isEmpty())
         return -1;
     const int count = it->size();
     // The top of the range would give `count` itself: it belongs to the last slice.
     return std::min(static_cast<int>(testing->number_ / (kNumberMax / count)), count - 1);
+}
+
+QString ABTesting::groupName(const QString& name)
+{
+    const int index = group(name);
+    return index < 0 ? QString() : instance()->experiments_.value(name).at(index);
+}
+
+QString ABTesting::groupName(const ABExperiment& experiment)
+{
+    return groupName(experiment.name());
 }
 
 } // namespace Feedback

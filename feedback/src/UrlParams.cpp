@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QUrl>
 
 namespace Feedback {
 
@@ -27,19 +28,28 @@ QString UrlParams::addParams(const QString& url, Options options)
     if (!params || url.isEmpty())
         return url;
 
+    // Encoded: an affiliate id with "&" or "#" must not add or end parameters.
+    const auto parameter = [](const char* name, const QString& value) {
+        return QLatin1String(name) + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
     QStringList added;
     if (!url.contains(QLatin1String("source=")))
-        added << QStringLiteral("source=") + params->source_;
+        added << parameter("source=", params->source_);
     if (!params->affiliate_.isEmpty() && !url.contains(QLatin1String("affiliate=")))
-        added << QStringLiteral("affiliate=") + params->affiliate_;
+        added << parameter("affiliate=", params->affiliate_);
     if (options.testFlag(LocaleOption) && !params->locale_.isEmpty() && params->locale_ != QLatin1String("en"))
-        added << QStringLiteral("redirect-locale=") + params->locale_;
+        added << parameter("redirect-locale=", params->locale_);
     if (options.testFlag(DownloadOption))
         added << QStringLiteral("download=true");
     if (added.isEmpty())
         return url;
-    const QChar first = url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
-    return url + first + added.join(QLatin1Char('&'));
+    // The query ends where the fragment starts: parameters after a "#" would
+    // never reach the site.
+    const int fragment = url.indexOf(QLatin1Char('#'));
+    const QString beforeFragment = fragment < 0 ? url : url.left(fragment);
+    const QString fromFragment = fragment < 0 ? QString() : url.mid(fragment);
+    const QChar first = beforeFragment.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return beforeFragment + first + added.join(QLatin1Char('&')) + fromFragment;
 }
 
 } // namespace Feedback

@@ -65,6 +65,15 @@ TEST_F(FeedbackCommunication, TextWithQueryCharactersArrivesWhole)
     EXPECT_EQ(field(recorder.urls[1], "body"), QStringLiteral("Why?") + information());
 }
 
+TEST_F(FeedbackCommunication, FeedbackPageOpensWhenNoMailProgramAnswers)
+{
+    // Without a mailto handler the offscreen platform opens nothing and says so.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    Communication::askQuestion(QStringLiteral("x"));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0], QUrl(QStringLiteral("https://feedback.example.org")));
+}
+
 TEST_F(FeedbackCommunication, NothingOpensWithoutASupportAddress)
 {
     Feedback::Links::reset(std::make_unique<TestLinks>());

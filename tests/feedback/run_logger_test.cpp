@@ -90,11 +90,18 @@ TEST_F(FeedbackRunLogger, FirstRunSendsTheRunEventsAndCountsTheRun)
 
     const Analytics::Event* platform = event("Platform");
     ASSERT_NE(platform, nullptr);
-    EXPECT_EQ(platform->label, Base::Platform::platform() + '-' + Base::Platform::version());
+    EXPECT_EQ(platform->label, QStringLiteral("linux-64-") + Base::Platform::version());
+    EXPECT_EQ(platform->userProperties.value(QStringLiteral("platform")).toString(), QStringLiteral("linux-64"));
+    EXPECT_EQ(platform->userProperties.value(QStringLiteral("platform_version")).toString(), Base::Platform::version());
     EXPECT_FALSE(platform->userProperties.contains(QStringLiteral("affiliate")));   // rode on the run event only
+    // The offscreen platform's one screen.
     ASSERT_NE(event("Resolution"), nullptr);
-    EXPECT_TRUE(event("Resolution")->label.contains(QLatin1Char('x')));
+    EXPECT_EQ(event("Resolution")->label, QStringLiteral("800x600"));
+    EXPECT_FALSE(event("Resolution")->value);
     ASSERT_NE(event("LogicalDPI"), nullptr);
+    EXPECT_EQ(event("LogicalDPI")->label, QStringLiteral("100"));   // a whole number: no decimal point
+    EXPECT_EQ(events[0].action, QStringLiteral("Run"));
+    EXPECT_EQ(events[3].action, QStringLiteral("LogicalDPI"));
 
     EXPECT_EQ(QSettings().value(QStringLiteral("Notification/runCount")).toInt(), 1);
     EXPECT_EQ(QSettings().value(QStringLiteral("Notification/lastVersion")).toString(), QStringLiteral("2.0.1.1055"));
@@ -139,10 +146,11 @@ TEST_F(FeedbackRunLogger, NoEventsWhenAskedForNone)
 
 struct ThanksCase {
     const char* lastVersion;
+    const char* currentVersion;
     bool opens;
 };
 
-void PrintTo(const ThanksCase& c, std::ostream* out) { *out << c.lastVersion; }
+void PrintTo(const ThanksCase& c, std::ostream* out) { *out << c.lastVersion << " -> " << c.currentVersion; }
 
 class FeedbackRunLoggerThanks : public FeedbackRunLogger, public testing::WithParamInterface<ThanksCase> {};
 
@@ -150,6 +158,7 @@ TEST_P(FeedbackRunLoggerThanks, OpensAfterAnUpgradeOnceTheAgreementIsAccepted)
 {
     acceptAgreement();
     store("Notification/lastVersion", QString::fromLatin1(GetParam().lastVersion));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(GetParam().currentVersion));
     RunLogger::initialize(true, false);
     EXPECT_TRUE(recorder.urls.isEmpty()) << "opens a second later, not at once";
     runPastThanksDelay();
@@ -161,11 +170,14 @@ TEST_P(FeedbackRunLoggerThanks, OpensAfterAnUpgradeOnceTheAgreementIsAccepted)
     }
 }
 
-// Versions compare by their numbers, not as texts: 2.0.1.999 is older than
-// the running 2.0.1.1055, 10.0.0.0 newer.
+// Versions compare by their numbers, not as texts (mended: as texts,
+// 9.0.0.0 -> 10.0.0.0 opened nothing and 10.0.0.0 -> 9.0.0.0 opened the page).
 INSTANTIATE_TEST_SUITE_P(Feedback, FeedbackRunLoggerThanks,
-                         testing::Values(ThanksCase{"1.9.0.100", true}, ThanksCase{"2.0.1.1055", false},
-                                         ThanksCase{"2.0.1.999", true}, ThanksCase{"10.0.0.0", false}));
+                         testing::Values(ThanksCase{"1.9.0.100", "2.0.1.1055", true},
+                                         ThanksCase{"2.0.1.1055", "2.0.1.1055", false},
+                                         ThanksCase{"2.0.1.999", "2.0.1.1055", true},
+                                         ThanksCase{"9.0.0.0", "10.0.0.0", true},
+                                         ThanksCase{"10.0.0.0", "9.0.0.0", false}));
 
 TEST_F(FeedbackRunLogger, ThanksPageFollowsTheAgreementOnAFirstRun)
 {
@@ -178,6 +190,15 @@ TEST_F(FeedbackRunLogger, ThanksPageFollowsTheAgreementOnAFirstRun)
     runPastThanksDelay();
     ASSERT_EQ(recorder.urls.size(), 1);
     EXPECT_EQ(recorder.urls[0], QUrl(QString::fromLatin1(kThanks)));
+}
+
+TEST_F(FeedbackRunLogger, DeclinedAgreementNeverOpensTheThanksPage)
+{
+    RunLogger::initialize(true, false);
+    qputenv("FRAMORY_AGREEMENT_ANSWER", "decline");
+    EXPECT_FALSE(Agreement::Manager::instance()->validate());
+    runPastThanksDelay();
+    EXPECT_TRUE(recorder.urls.isEmpty());
 }
 
 TEST_F(FeedbackRunLogger, NoThanksPageWithoutItsLinkOrRightAfterAnUpdate)

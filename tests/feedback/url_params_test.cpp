@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"de", "aff", "https://a.test/source=x/?affiliate=y", kNone, "https://a.test/source=x/?affiliate=y"},
         ParamsCase{"de", "aff", "https://a.test/p", UrlParams::DownloadOption,
                    "https://a.test/p?source=framory&affiliate=aff&download=true"},
-        ParamsCase{"de", "a b&c", "https://a.test/p", kNone, "https://a.test/p?source=framory&affiliate=a b&c"},
+        // Mended: values are percent-encoded (unencoded, "&" started a parameter of its own).
+        ParamsCase{"de", "a b&c#", "https://a.test/p", kNone, "https://a.test/p?source=framory&affiliate=a%20b%26c%23"},
+        // Mended: the parameters go before the fragment (after it they never reach the site).
+        ParamsCase{"de", "", "https://a.test/p#top", kLocale, "https://a.test/p?source=framory&redirect-locale=de#top"},
+        ParamsCase{"de", "", "https://a.test/p?x=1#a?b", kNone, "https://a.test/p?x=1&source=framory#a?b"},
+        ParamsCase{"de", "", "https://a.test/p#a?b", kNone, "https://a.test/p?source=framory#a?b"},
         ParamsCase{"de", "aff", "", kLocale, ""}));   // no address stays no address
 
 using FeedbackUrlParamsWithoutService = framory::test::ServiceTest;

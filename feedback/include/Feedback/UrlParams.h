@@ -22,8 +22,9 @@ public:
     // `url` with the parameters it does not contain yet ("source=",
     // "affiliate=" when there is one, "redirect-locale=" with LocaleOption
     // unless the language is "en", "download=true" with DownloadOption), the
-    // first joined with "?" unless the address has one, the others with "&".
-    // Unchanged before the object exists; "" stays "".
+    // values percent-encoded, the first joined with "?" unless the address
+    // has a query, the others with "&", all before a "#" fragment. Unchanged
+    // before the object exists; "" stays "".
     Q_INVOKABLE static QString addParams(const QString& url, Feedback::UrlParams::Options options = {});
 
     // The language as the site gets it: "pt-br", "zh-cn" and "zh-tw" (any
