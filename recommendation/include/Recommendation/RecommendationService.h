@@ -1,13 +1,23 @@
 #pragma once
 // Recommendation::RecommendationService: the recommendation-statistics
-// sender, set up once at start-up. This product sends no event, and this
-// build could not: the service only keeps what it was set up with.
+// sender, set up once at start-up. A switch ("Settings/recoStatSendingEnabled",
+// off by default) decides whether events are sent; without a server address
+// (see RequestPerformer) nothing is sent either. This product defines no
+// event type.
+#include "Base/Logger.h"
+#include "Recommendation/EventBase.h"
+#include "Recommendation/RecommendationChannel.h"
+#include "Recommendation/RequestPerformer.h"
+
 #include <QSharedPointer>
 #include <QString>
-#include <QWeakPointer>
+
+#include <atomic>
+#include <memory>
 
 namespace orvane::http {
 class HttpRequestsPool;
+struct HttpSimpleResponse;
 }
 
 namespace Recommendation {
@@ -21,19 +31,25 @@ public:
     // Throws std::runtime_error before initialize.
     static RecommendationService& instance();
 
-    const QString& clientId() const { return clientId_; }
-    const QString& applicationName() const { return applicationName_; }
-    const QString& version() const { return version_; }
+    // Any thread.
+    bool isStatisticsSendingEnabled() const { return enabled_; }
+    // Also stores the switch in the settings.
+    void setStatisticsSendingEnabled(bool enabled);
+    // Sends the event asynchronously when the switch is on.
+    void sendEvent(EventBase&& event);
+    // Logs a failed answer; on the pool's threads.
+    void onHttpResponse(orvane::http::HttpSimpleResponse response);
+
+    // Null when nothing can be sent (no pool or no server address).
+    const RequestPerformer* performer() const { return performer_.get(); }
 
 private:
     RecommendationService(const QSharedPointer<orvane::http::HttpRequestsPool>& pool, const QString& clientId,
                           const QString& applicationName, const QString& version);
 
-    // Weak: the service lives until the process ends, the pool must not.
-    const QWeakPointer<orvane::http::HttpRequestsPool> pool_;
-    const QString clientId_;
-    const QString applicationName_;
-    const QString version_;
+    const std::unique_ptr<RequestPerformer> performer_;
+    const Base::Logger<RecommendationChannel, RecommendationService> log_;
+    std::atomic<bool> enabled_{true};
 };
 
 } // namespace Recommendation
