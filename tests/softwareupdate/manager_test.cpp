@@ -326,7 +326,7 @@ TEST_F(UpdateManager, EmptyAddressSendsNothing)
 // nothing of the manager (AddressSanitizer watches).
 TEST_F(UpdateManager, DestroyedDuringExtractionStopsTheTask)
 {
-    constexpr std::size_t kFiles = 3000;
+    constexpr std::size_t kFiles = 5000;
     auto manager = make(publish("many", false, "framory", 0, kFiles));
     ManagerRecorder recorder(*manager);
     offer(*manager, recorder);
@@ -337,12 +337,17 @@ TEST_F(UpdateManager, DestroyedDuringExtractionStopsTheTask)
     loop.exec();
     ASSERT_EQ(manager->state(), Manager::ExtractingState);
     manager.reset();
+    const auto extracted = [] {
+        std::size_t files = 0;
+        for (fs::recursive_directory_iterator it(updateFolder().toStdString()), end; it != end; ++it)
+            files += fs::is_regular_file(it->symlink_status()) && it->path().parent_path().filename() == "many";
+        return files;
+    };
+    // Counted once the cancel flag is set: only the entry in hand may follow.
+    const std::size_t atDestruction = extracted();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120000));
-
-    std::size_t extracted = 0;
-    for (fs::recursive_directory_iterator it(updateFolder().toStdString()), end; it != end; ++it)
-        extracted += fs::is_regular_file(it->symlink_status()) && it->path().parent_path().filename() == "many";
-    EXPECT_LT(extracted, kFiles);
+    EXPECT_LE(extracted(), atDestruction + 1);
+    EXPECT_LT(atDestruction, kFiles) << "the extraction ended before the manager did";
 }
 
 // ---- failures ---------------------------------------------------------------
@@ -474,6 +479,17 @@ TEST_F(UpdateManager, PlainHttpBeyondLoopbackIsRefused)
     manager->check(false);
     EXPECT_EQ(recorder.failures.size(), 1u) << "refused at once, without a connection";
     expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("insecure address"));
+}
+
+TEST_F(UpdateManager, PlainHttpArchiveBeyondLoopbackIsRefused)
+{
+    env().site.addAppcast("far.xml", "http://198.51.100.7/far.zip", false, "0123456789abcdef0123456789abcdef");
+    auto manager = make(env().site.plain().url("/far.xml"));
+    ManagerRecorder recorder(*manager);
+    offer(*manager, recorder);
+    manager->download();
+    EXPECT_EQ(recorder.failures.size(), 1u) << "refused at once, without a connection";
+    expectFailedCleanly(*manager, recorder, Manager::AutoUrlError, QStringLiteral("insecure address"));
 }
 
 } // namespace
