@@ -1,11 +1,15 @@
-// The player's count of output underflows, through a fake output stream whose
-// callbacks report PortAudio's underflow flag: a play that ran dry ends with
-// one warning that counts its underflows; a play that did not, with none.
+// AudioPlayer through a fake output stream that calls its callback: what the
+// callbacks hand over (no sound server between), and the count of output
+// underflows that PortAudio reports with a flag: a play that ran dry ends
+// with one warning that counts its underflows; a play that did not, with none.
 #include "Multimedia/AudioPlayer.h"
 
 #include "multimedia/fake_source.h"
+#include "multimedia/sound_support.h"
 #include "qtplatform/qt_wait.h"
 #include "text/app_log_capture.h"
+
+#include "orvane/media/av_video_file.h"
 
 #include <QSignalSpy>
 
@@ -23,6 +27,7 @@ namespace {
 
 using Callback =
     std::function<int(void* output, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags)>;
+constexpr unsigned long kFrames = 512;
 
 // Calls the callback on a thread of its own, one buffer after the other, until
 // it completes or the stream is stopped. The callbacks of the n-th start that
@@ -49,8 +54,6 @@ public:
     bool isStopped() const override { return stopped_; }
 
 private:
-    static constexpr unsigned long kFrames = 512;
-
     void run(const std::set<int>& underflowing)
     {
         std::vector<float> buffer(kFrames * 2);
@@ -78,25 +81,53 @@ private:
     std::thread thread_;
 };
 
+// Keeps the left channel of every buffer its callbacks fill.
 class FakeOutputPlayer : public AudioPlayer {
 public:
-    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows) : underflows_(std::move(underflows)) {}
+    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}) : underflows_(std::move(underflows)) {}
     ~FakeOutputPlayer() override { resetSource({}); }   // the stream calls into this object
+
+    // Only while the stream stands still.
+    const std::vector<float>& handedOver() const { return handedOver_; }
 
 protected:
     std::unique_ptr<AudioOutput> openOutput() override
     {
         return std::make_unique<FakeOutput>(
             [this](void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                   PaStreamCallbackFlags flags) { return readAudio(nullptr, output, frames, time, flags); },
+                   PaStreamCallbackFlags flags) {
+                const int result = readAudio(nullptr, output, frames, time, flags);
+                const auto* samples = static_cast<const float*>(output);
+                for (unsigned long i = 0; i < frames; ++i)
+                    handedOver_.push_back(samples[2 * i]);
+                return result;
+            },
             underflows_);
     }
 
 private:
     std::vector<std::set<int>> underflows_;
+    std::vector<float> handedOver_;
 };
 
 } // namespace
+
+TEST(AudioPlayerOutput, TheCallbacksHandOverEverySampleOnceThenSilence)
+{
+    // What a capture misses at the ends or at gaps is the sound server's doing.
+    FakeOutputPlayer player;
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("sweep1s.wav").c_str()));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+
+    const std::vector<float> source = fixtureSamples("sweep1s.wav");
+    const std::vector<float>& handed = player.handedOver();
+    ASSERT_EQ(handed.size(), (source.size() + kFrames - 1) / kFrames * kFrames) << "one buffer after another to the end";
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), handed.begin()));
+    EXPECT_TRUE(std::all_of(handed.begin() + long(source.size()), handed.end(), [](float s) { return s == 0; }));
+}
 
 TEST(AudioPlayerUnderflow, EachPlayThatRanDryLogsOneWarningWithItsCount)
 {
@@ -139,3 +170,4 @@ TEST(AudioPlayerUnderflow, APlayEndedByTheSourceChangeStillReportsItsUnderflows)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("ran dry 2 times while playing"), std::string::npos) << records[0];
 }
+
