@@ -104,14 +104,18 @@ void PlayedSound::place(const std::vector<float>& source)
             // capture (as a sink does that plays silence while it waits).
             const std::size_t expected = previousTo + (i - previousEnd);
             const auto distance = [&](std::size_t k) { return k > expected ? k - expected : expected - k; };
+            const auto matching = [&](std::size_t k) {
+                std::size_t n = 0;
+                while (i + n < stretch.end && k + n < source.size() && bits(left_[i + n]) == bits(source[k + n]))
+                    ++n;
+                return n;
+            };
             std::size_t bestFrom = 0, bestLength = 0;
             if (i + 3 <= stretch.end) {
                 const auto [first, last] = where.equal_range(key(&left_[i]));
                 for (auto candidate = first; candidate != last; ++candidate) {
                     const std::size_t k = candidate->second;
-                    std::size_t n = 0;
-                    while (i + n < stretch.end && k + n < source.size() && bits(left_[i + n]) == bits(source[k + n]))
-                        ++n;
+                    const std::size_t n = matching(k);
                     if (n > bestLength || (n == bestLength && distance(k) < distance(bestFrom)))
                         bestFrom = k, bestLength = n;
                 }
@@ -120,9 +124,7 @@ void PlayedSound::place(const std::vector<float>& source)
                 // look up, it is placed at the first match after where the
                 // source stood, within what the sound server may drop.
                 for (std::size_t k = previousTo; k < previousTo + kBurstSearch; ++k) {
-                    std::size_t n = 0;
-                    while (i + n < stretch.end && k + n < source.size() && bits(left_[i + n]) == bits(source[k + n]))
-                        ++n;
+                    const std::size_t n = matching(k);
                     if (i + n == stretch.end) {
                         bestFrom = k, bestLength = n;
                         break;
@@ -130,8 +132,10 @@ void PlayedSound::place(const std::vector<float>& source)
                 }
             }
             if (bestLength == 0 || (bestLength < kMinPiece && i + bestLength < stretch.end)) {
-                if (std::fabs(left_[i]) >= kLoud)
+                if (std::fabs(left_[i]) >= kLoud) {
                     ++unplaced;
+                    unplacedAt_.push_back(seconds(i));
+                }
                 ++i;
                 continue;
             }
@@ -190,7 +194,10 @@ std::string PlayedSound::describe() const
          << " s into the capture, " << gaps() << " gaps of " << gapSeconds() << " s in all";
     if (!traced_)
         return text.str();
-    text << ", " << unplaced_ << " s matched nowhere in the source\n"
+    text << ", " << unplaced_ << " s matched nowhere in the source";
+    for (std::size_t i = 0; i < unplacedAt_.size() && i < 10; ++i)
+        text << (i == 0 ? " (at " : ", ") << std::setprecision(4) << unplacedAt_[i] << " s";
+    text << std::setprecision(3) << (unplacedAt_.empty() ? "" : unplacedAt_.size() > 10 ? ", ...)" : ")") << "\n"
          << "  capture s   length ms   source s   gap before ms   jump ms\n";
     for (const SourcePiece& piece : pieces_)
         text << std::setw(11) << piece.at << std::setw(12) << std::setprecision(1) << piece.length * 1000

@@ -39,7 +39,9 @@ public:
     int gaps() const { return stretches_.empty() ? 0 : int(stretches_.size()) - 1; }
     double gapSeconds() const;
     // The sound without its silences, as a raw file beside the capture, for
-    // sox to measure; positions in it are positions in what was played.
+    // sox to measure; positions in it are positions in what was played. (Not
+    // sox's silence effect: it judges the level over 20 ms windows, so it
+    // keeps most of every short gap as sound.)
     std::string writeSoundOnly() const;
 
     // With a source: the pieces in capture order, and the loud sound that
@@ -64,6 +66,7 @@ private:
     std::vector<Stretch> stretches_;
     std::vector<SourcePiece> pieces_;
     double unplaced_ = 0;
+    std::vector<double> unplacedAt_;   // s into the capture
     bool traced_ = false;
 };
 

@@ -2,8 +2,6 @@
 // environment that points every player of the program at the null sink.
 #include "multimedia/sound_support.h"
 
-#include "multimedia/played_sound.h"
-
 #include "media/media_fixtures.h"
 #include "qtplatform/qt_wait.h"
 #include "support/run_process.h"
@@ -174,13 +172,6 @@ double rawSeconds(const std::string& raw)
     boost::system::error_code ec;
     const auto size = boost::filesystem::file_size(raw, ec);
     return ec ? 0 : double(size) / kBytesPerSecond;
-}
-
-std::string soundOnly(const std::string& raw)
-{
-    // Not sox's silence effect: it judges the level over 20 ms windows, so it
-    // keeps most of every short gap as sound.
-    return PlayedSound(raw).writeSoundOnly();
 }
 
 std::vector<float> fixtureSamples(const std::string& name)

@@ -67,11 +67,6 @@ ToneStats measureCapture(const std::string& raw, double start, double length,
                          const std::vector<std::string>& effects = {});
 ToneStats measureFile(const std::string& file, double start, double length);
 
-// The sound of a capture without its silences: the silence before and after
-// it, and the gaps where the loaded machine let the sink run dry (see
-// PlayedSound). Positions in it are positions in what was played. A new raw
-// file beside the capture.
-std::string soundOnly(const std::string& raw);
 // The length of a raw capture.
 double rawSeconds(const std::string& raw);
 
