@@ -8,7 +8,7 @@
 
 #include "support/file_contents.h"
 #include "support/loopback_daemon.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/run_process.h"
 
 #include "Base/FileSystem.h"
