@@ -56,9 +56,9 @@ namespace {
 const Base::MetaTypeInit baseMetaTypes;
 const Base::Qml::MetaTypeInit baseQmlModule;
 const Feedback::MetaTypeInit feedbackTypes;
-const MetaTypeInit registrar;
 } // namespace
+
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace AppUtils::Qml
 
-BASE_KEEP_REGISTRATION_UNIT

@@ -64,7 +64,6 @@ const AppUtils::Qml::MetaTypeInit appUtilsModule;
 const Gui::MetaTypeInit guiMetaTypes;
 const Gui::Qml::MetaTypeInit guiModule;
 const Mvvm::Qml::MetaTypeInit mvvmModule;
-const MetaTypeInit registrar;
 } // namespace
 
-BASE_KEEP_REGISTRATION_UNIT
+BASE_REGISTRATION_UNIT(MetaTypeInit)

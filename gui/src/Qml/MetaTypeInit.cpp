@@ -68,9 +68,9 @@ namespace {
 const Base::MetaTypeInit baseMetaTypes;
 const Gui::MetaTypeInit guiMetaTypes;
 const Base::Qml::MetaTypeInit baseModule;
-const MetaTypeInit registrar;
 } // namespace
+
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Gui::Qml
 
-BASE_KEEP_REGISTRATION_UNIT

@@ -28,10 +28,7 @@ void registerModule()
 
 MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
-namespace {
-const MetaTypeInit registrar;
-} // namespace
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Multimedia::Qml
 
-BASE_KEEP_REGISTRATION_UNIT

@@ -41,10 +41,7 @@ void registerModule()
 
 MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
-namespace {
-const MetaTypeInit registrar;
-} // namespace
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Notification
 
-BASE_KEEP_REGISTRATION_UNIT

@@ -7,6 +7,7 @@
 #include "recording_slideshow.h"
 #include "support/qt/qt_print.h"
 #include "support/qt/view_model_fixtures.h"
+#include "support/slideshow_render_fixtures.h"
 
 #include <QSignalSpy>
 
@@ -117,6 +118,31 @@ TEST_F(SettingsTest, FormatChangeAnnouncesInOrder)
         QObject::connect(settings.get(), signal, [&order, name = QString(name)] { order << name; });
     settings->formatVideoList()->setIndex(0);
     EXPECT_EQ(order, (QStringList{"hint", "format", "enabled", "extension"}));
+}
+
+// apply() re-sends all six keys; a slider step changes one of them and
+// the renderer's photo cache is reset once, not once per timing key.
+TEST_F(SettingsTest, SliderStepResetsThePhotoCacheOnce)
+{
+    using namespace framory::test;
+    const show2::slideshow_ptr engine = new_slideshow();
+    engine->add_slide();
+    engine->add_slide();
+    Settings settings(engine, manager);
+    const show2::gil_slideshow_core::cache& cache = core_of(*engine).photo_cache();
+
+    const auto before = cache.resets();
+    settings.setSlideDuration(settings.slideDuration() + 0.1);
+    EXPECT_EQ(cache.resets(), before + 1);
+
+    // Switches that leave the timing as it is keep the cache.
+    settings.setUseKenBurns(!settings.useKenBurns());
+    settings.setUseFaceDetection(!settings.useFaceDetection());
+    EXPECT_EQ(cache.resets(), before + 1);
+
+    // A list change always resets: the cache is kept by slide position.
+    engine->move_slide(0, 1);
+    EXPECT_EQ(cache.resets(), before + 2);
 }
 
 TEST_F(SettingsTest, DurationsStayWithinTheirLimits)

@@ -1,3 +1,4 @@
+#include "media/encode_road.h"
 #include "media/ORVRAWFile.h"
 #include "ffmpeg/ORVFFMediaMuxer.h"
 #include "ffmpeg/ORVFFMediaPacket.h"
@@ -63,31 +64,21 @@ void writeContainer(const container_case& c, const std::string& path)
     auto audio = media::audio_encoder_creator::create("orvane/ffmpeg", format, media_settings::create("audio-codec", c.audio));
     ASSERT_TRUE(video && audio);
 
-    auto muxer = media::media_muxer_creator::create(std::string("ffmpeg/") + c.container, path,
-                                                    {video->get_private_data(), audio->get_private_data()});
-    video->open();
-    audio->open();
-    muxer->set_metadata(metadata());
-    muxer->open();
+    media::encode_road road(video, audio,
+                            media::media_muxer_creator::create(std::string("ffmpeg/") + c.container, path,
+                                                               {video->get_private_data(), audio->get_private_data()}));
+    road.muxer().set_metadata(metadata());
+    road.open();
 
-    const auto drain = [&] {
-        while (auto packet = video->receive_packet())
-            muxer->write_packet(packet, 0);
-        while (auto packet = audio->receive_packet())
-            muxer->write_packet(packet, 1);
-    };
     for (int k = 0; k < frameCount; ++k) {
-        video->send_video(framory::test::timed(framory::test::yuvFrame(160, 120, k), frameMs, k * frameMs));
-        audio->send_audio(framory::test::timed(media::audio_data::create_sin(format, frameMs, 440, 0.5), frameMs,
-                                               k * frameMs));
-        drain();
+        road.send_video(framory::test::timed(framory::test::yuvFrame(160, 120, k), frameMs, k * frameMs));
+        road.send_audio(framory::test::timed(media::audio_data::create_sin(format, frameMs, 440, 0.5), frameMs,
+                                             k * frameMs));
     }
-    video->send_video(media::video_encoder_queue::timed_frame_ptr());
-    for (int i = 0; i < 3; ++i)
-        audio->flush();
-    drain();
+    road.end_video();
+    road.end_audio();
     if (c.closeExplicitly)
-        muxer->close();
+        road.close();
     // Otherwise releasing the muxer writes the trailer.
 }
 

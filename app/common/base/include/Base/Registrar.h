@@ -12,11 +12,12 @@
 //   };
 //   MetaTypeInit::initialized   // true once the routine is queued
 //
-// The registration unit of a static library also writes
-// BASE_KEEP_REGISTRATION_UNIT once: nothing calls into that unit, and it
-// defines the symbol through which every program linking the library keeps
-// it (framory_qt_library's REGISTRAR names the symbol after the library and
-// passes it to the linker with --require-defined).
+// The registration unit of a static library ends, inside the module's
+// namespace and after the registrars it depends on, with
+// BASE_REGISTRATION_UNIT(MetaTypeInit): the static instance, and the symbol
+// through which every program linking the library keeps the unit, which
+// nothing calls into (framory_qt_library's REGISTRAR names the symbol after
+// the library and passes it to the linker with --require-defined).
 #include <QCoreApplication>
 
 namespace Base {
@@ -42,5 +43,9 @@ bool Registrar<Module>::initialized = false;
 } // namespace Base
 
 #ifdef FRAMORY_KEEP_SYMBOL
-#define BASE_KEEP_REGISTRATION_UNIT extern "C" void FRAMORY_KEEP_SYMBOL() {}
+#define BASE_REGISTRATION_UNIT(Type)                                                                                 \
+    namespace {                                                                                                      \
+    const Type registrar;                                                                                            \
+    }                                                                                                                \
+    extern "C" void FRAMORY_KEEP_SYMBOL() {}
 #endif

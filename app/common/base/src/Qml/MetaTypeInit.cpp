@@ -86,9 +86,9 @@ MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 namespace {
 // The base library's own meta-types first: the module's types carry them.
 const Base::MetaTypeInit baseMetaTypes;
-const MetaTypeInit registrar;
 } // namespace
+
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Base::Qml
 
-BASE_KEEP_REGISTRATION_UNIT
