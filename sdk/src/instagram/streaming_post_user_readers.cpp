@@ -6,7 +6,6 @@
 #include "instagram/streaming_conversions.h"
 #include "orvane/instagram/feed_answers.h"
 #include "orvane/instagram/post_user_parsers.h"
-#include "orvane/instagram/service_hosts.h"
 #include "orvane/jsmn/numeric_value.h"
 #include "orvane/jsmn/parser.h"
 
@@ -180,14 +179,7 @@ bool parseElementJsonGraphql(const char* text, int length, InstagramElementDescr
 
     if (!caption.empty())
         post.caption = std::move(caption);
-    if (!post.shortcode.empty())
-        post.permalink = ServiceHosts::current().permalink(post.shortcode);
-    if (!post.videoUrl.empty() && post.displayUrl.empty())
-        post.displayUrl = post.videoUrl;
-    if (thumbnailFromDisplay && post.thumbnailUrl.empty())
-        post.thumbnailUrl = post.displayUrl;
-    if (!post.children.empty())
-        markAsSet(post);
+    completePost(post, thumbnailFromDisplay);
     out = std::move(post);
     return parsed;
 }
