@@ -6,7 +6,8 @@
 //
 // A tree form may throw the JSON library's exceptions and nothing else; a
 // streaming form throws nothing. Any other exception escapes and is a
-// finding, as is variables text that is not JSON.
+// finding, as is variables text that is not JSON, and a nested walk of an
+// object that raises other events than the object's own text does.
 #include "orvane/instagram/answer_parsers.h"
 #include "orvane/instagram/error_classifiers.h"
 #include "orvane/instagram/feed_answers.h"
@@ -15,6 +16,7 @@
 #include "orvane/instagram/post_user_parsers.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram/tree_readers.h"
+#include "orvane/jsmn/parser.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +70,35 @@ void readStreaming(const std::string& text)
     std::vector<TagDescription> tags;
     parseSearhResponseJson(data, length, places, users, tags);
     isLogoutJson(text);
+}
+
+// The events of one reader, as text.
+struct EventLog {
+    std::string events;
+    orvane::jsmn::ParseJsonResponse reader{
+        [this](const std::string& path, const orvane::jsmn::JsonValue& value) {
+            events += path + '=' + value.text + (value.isString ? 's' : 'p') + '\n';
+        },
+        [this](const std::string& path, int start, int end) {
+            events += path + '{' + std::to_string(start) + ',' + std::to_string(end) + '\n';
+        }};
+};
+
+// The streaming readers walk nested objects on their reader's tokens; that
+// must raise what tokenising the object's own text raises.
+void compareNestedWalks(const std::string& text)
+{
+    int objects = 0;
+    orvane::jsmn::ParseJsonResponse outer({}, [&](const std::string&, int start, int end) {
+        if (++objects > 64)
+            return;
+        EventLog nested;
+        EventLog own;
+        if (!nested.reader.parseNested(outer) || !own.reader.parse(text.data() + start, end - start) ||
+            nested.events != own.events)
+            __builtin_trap();
+    });
+    outer.parse(text);
 }
 
 void readTrees(const std::string& text)
@@ -158,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     readStreaming(text);
+    compareNestedWalks(text);
     readTrees(text);
     readRecords(text);
     buildRequests(text);

@@ -202,6 +202,9 @@ TEST(JsmnParser, NestedWalkRaisesWhatTheObjectsOwnTextRaises)
         R"({"a":{"b":[{"c":1},{"d":"x\u00e9\"y"}],"e":{}},"f":[[{"g":null}]],"h":word,"i":{"j":{"k":{"l":true}}}})",
         R"([{"edge_x_media":{"edges":[{"node":{"id":"1","owner":{"id":"2"}}}]}}, {"z": -1.5e3}])",
         std::string("{\"a\":{\"b\":1}}\0{\"ignored\":{}}", 28),
+        // Lenient jsmn: a stray word makes the inner object's member count
+        // reach past its "}"; the nested walk stops at the brace all the same.
+        R"({"a":{"b":{ 0 "id": "1", "c": {"d": 2}}}, "status": "ok", "e": {"f": [1]}})",
     };
     struct Recorder {
         std::vector<std::string> events;

@@ -89,8 +89,16 @@ bool ParserBase::parseNested(const ParserBase& outer)
     if (from.tokens == nullptr || from.entering >= from.count ||
         from.tokens->list[from.entering].type != JSMN_OBJECT)
         return false;
+    const jsmntok_t* tokens = from.tokens->list.get();
+    const jsmntok_t& object = tokens[from.entering];
     Walk source = from;
-    source.base = from.tokens->list[from.entering].start;
+    source.base = object.start;
+    // Only the tokens inside the object, as its own text would give: jsmn
+    // is lenient, and in damaged text an object's member count can reach
+    // past its closing brace. Tokens stand in text order.
+    const jsmntok_t* inside = std::partition_point(tokens + from.entering, tokens + from.count,
+                                                   [&object](const jsmntok_t& token) { return token.start < object.end; });
+    source.count = static_cast<size_t>(inside - tokens);
     walk(source, from.entering);
     return true;
 }
