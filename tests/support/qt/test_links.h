@@ -10,6 +10,9 @@ struct TestLinks : Feedback::Links {
     QString mail;
     QString thanks;
     QString feedback;
+    QString analytics;
+    QString analyticsGoogle;
+    QString recommendation;
 
     QString downloadXmlUrl() const override { return {}; }
     QString mailSupport() const override { return mail; }
