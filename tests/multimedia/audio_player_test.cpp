@@ -12,6 +12,7 @@
 #include "orvane/media/av_video_file.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QSignalSpy>
@@ -198,10 +199,16 @@ TEST(AudioPlayerSound, SeekWhilePlayingGoesOnFromTheNewPosition)
     ASSERT_TRUE(waitFor([&] { return player.time() >= 500; }, kPlaybackDeadlineMs));
     QSignalSpy times(&player, qOverload<qlonglong, bool>(&AudioPlayer::timeChanged));
     const double seekedAt = player.time() / 1000.0;
+    QElapsedTimer seeking;
+    seeking.start();
     player.setTime(2000);
+    const qint64 seekMs = seeking.elapsed();
     ASSERT_GE(times.count(), 1);
     EXPECT_TRUE(times.first().at(1).toBool()) << "a seek is a deep time change";
-    EXPECT_NEAR(times.first().at(0).toLongLong(), 2000, 1);
+    // The stream starts again before the report, so on a loaded machine its
+    // callbacks may have moved the clock on by as much as the call took.
+    EXPECT_GE(times.first().at(0).toLongLong(), 1999);
+    EXPECT_LE(times.first().at(0).toLongLong(), 2001 + seekMs);
     EXPECT_EQ(player.state(), Player::PlayState);
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     capture.finishAfter(0.3);
