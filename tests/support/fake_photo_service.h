@@ -91,7 +91,8 @@ public:
     int port() const;
     // The HTTP proxy setting that sends every request through the fake.
     orvane::http::HttpProxySettings proxy() const;
-    const TestCertificates& certificates() const { return *certificates_; }
+    // The CA and the "service" leaf; tests add leaves of their own.
+    TestCertificates& certificates() { return *certificates_; }
     std::string caFile() const;
 
     // Replaces every route (answers start over) and clear()s the requests.

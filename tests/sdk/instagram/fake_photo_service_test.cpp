@@ -147,7 +147,9 @@ TEST(FakePhotoService, RefusesOtherTargetsAndTunnelsToLoopbackNginx)
     fake.setRoutes({});
     const TempDir media;
     writeFile(media.file("photo.jpg"), std::string(70000, 'j'));
-    const NginxFileServer nginx(media.path().string(), "10m", &fake.certificates());
+    TestCertificates& certificates = fake.certificates();
+    certificates.makeLeaf("localhost", "ca", "DNS:localhost,IP:127.0.0.1");
+    const NginxFileServer nginx(media.path().string(), "10m", &certificates);
 
     const ProcessResult tunnelled = curl({nginx.url("/photo.jpg")});
     ASSERT_EQ(tunnelled.exitCode, 0) << tunnelled.errors;
