@@ -83,9 +83,9 @@ private:
     boost::shared_ptr<HttpSessionEmulator> inner_;
 };
 
-class SessionCheck : public testing::Test {
+class SessionCheckOnTheWire : public testing::Test {
 protected:
-    SessionCheck()
+    SessionCheckOnTheWire()
     {
         context->getHttpContext().connectionSettings()->proxy = fake.proxy();
         AuthPerform::Timings timings;
@@ -96,7 +96,7 @@ protected:
         performer = AuthPerform::create(context, session, log, timings);
     }
 
-    ~SessionCheck() override
+    ~SessionCheckOnTheWire() override
     {
         context->dispose();
     }
@@ -135,7 +135,7 @@ int count(const std::string& text, const std::string& part)
 
 } // namespace
 
-TEST_F(SessionCheck, WithoutSessionIdNoRequestAndTheCallbackOnTheWorkingPool)
+TEST_F(SessionCheckOnTheWire, WithoutSessionIdNoRequestAndTheCallbackOnTheWorkingPool)
 {
     fake.setRoutes({rootPage({viewerPage("alice")})});
     performer->resetUserName("kept");
@@ -150,7 +150,7 @@ TEST_F(SessionCheck, WithoutSessionIdNoRequestAndTheCallbackOnTheWorkingPool)
     EXPECT_TRUE(fake.requests().empty());
 }
 
-TEST_F(SessionCheck, OutcomeOfEachKindOfAnswer)
+TEST_F(SessionCheckOnTheWire, OutcomeOfEachKindOfAnswer)
 {
     FakeAnswer logout = FakeAnswer::withStatus(401, R"({"message":"login_required","status":"fail"})");
     FakeAnswer toLogin = FakeAnswer::withStatus(302);
@@ -210,7 +210,7 @@ TEST_F(SessionCheck, OutcomeOfEachKindOfAnswer)
     EXPECT_EQ(last.header("X-IG-App-ID"), "936619743392459");
 }
 
-TEST_F(SessionCheck, EachCheckCountsItsOwnRefusals)
+TEST_F(SessionCheckOnTheWire, EachCheckCountsItsOwnRefusals)
 {
     const FakeAnswer forbidden = repeated(FakeAnswer::withStatus(403), 6);
     fake.setRoutes({rootPage({forbidden, viewerPage("alice"), forbidden, viewerPage("alice")})});
@@ -223,7 +223,7 @@ TEST_F(SessionCheck, EachCheckCountsItsOwnRefusals)
     EXPECT_EQ(fake.requests().size(), 14u);
 }
 
-TEST_F(SessionCheck, ADisposedContextDropsTheCheck)
+TEST_F(SessionCheckOnTheWire, ADisposedContextDropsTheCheck)
 {
     FakeAnswer held = viewerPage("alice");
     held.hold = "disposed-check";
@@ -252,7 +252,7 @@ TEST(SessionCheckOwnership, AnUnownedPerformerThrows)
     context->dispose();
 }
 
-class ManyChecks : public SessionCheck {
+class ManyChecksOnTheWire : public SessionCheckOnTheWire {
 protected:
     void onNewSession() override
     {
@@ -268,7 +268,7 @@ protected:
     std::array<std::atomic<int>, kChecks + kExtra> done{};
 };
 
-TEST_F(ManyChecks, OneAtATimeAndEachCallbackOnce)
+TEST_F(ManyChecksOnTheWire, OneAtATimeAndEachCallbackOnce)
 {
     std::vector<FakeAnswer> answers;
     for (int i = 0; i < kExtra; ++i) {
@@ -305,7 +305,7 @@ TEST_F(ManyChecks, OneAtATimeAndEachCallbackOnce)
     EXPECT_TRUE(performer->authorized());
 }
 
-TEST_F(SessionCheck, NoSecretInTheLogOrOnStandardOutput)
+TEST_F(SessionCheckOnTheWire, NoSecretInTheLogOrOnStandardOutput)
 {
     fake.setRoutes({rootPage({repeated(FakeAnswer::withStatus(500, std::string(R"({"sessionid":")") + kSessionId +
                                                                      R"(","csrf_token":")" + kCsrf + "\"}"),

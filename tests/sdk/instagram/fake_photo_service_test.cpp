@@ -56,7 +56,7 @@ FakeRoute route(std::string path, std::vector<FakeAnswer> answers, std::string m
 
 } // namespace
 
-TEST(FakePhotoService, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
+TEST(FakePhotoServiceOnTheWire, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
 {
     auto& fake = FakePhotoService::instance();
     const TempDir dir;
@@ -109,7 +109,7 @@ TEST(FakePhotoService, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
     EXPECT_TRUE(fake.refused().empty());
 }
 
-TEST(FakePhotoService, PlaysARunOfAnswersDelaysClosesAndHolds)
+TEST(FakePhotoServiceOnTheWire, PlaysARunOfAnswersDelaysClosesAndHolds)
 {
     auto& fake = FakePhotoService::instance();
     FakeAnswer limited = FakeAnswer::withStatus(429, "slow down");
@@ -141,7 +141,7 @@ TEST(FakePhotoService, PlaysARunOfAnswersDelaysClosesAndHolds)
     EXPECT_EQ(bodyOf(waiting.get()), "released");
 }
 
-TEST(FakePhotoService, RefusesOtherTargetsAndTunnelsToLoopbackNginx)
+TEST(FakePhotoServiceOnTheWire, RefusesOtherTargetsAndTunnelsToLoopbackNginx)
 {
     auto& fake = FakePhotoService::instance();
     fake.setRoutes({});
