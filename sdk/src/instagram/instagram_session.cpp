@@ -107,6 +107,15 @@ bool anySetCookie(const http::HttpSimpleResponse& response, const StrictUri& uri
     return false;
 }
 
+// `read` of the page from the first place its pattern's literal `key` stands:
+// every match of the pattern starts with the key (or blanks before it), so
+// the result is that of the whole page, without scanning what comes before.
+std::string fromKey(const std::string& page, const char* key, std::string (*read)(const std::string&))
+{
+    const auto at = page.find(key);
+    return at == std::string::npos ? std::string() : read(page.substr(at));
+}
+
 void setHeader(http::HttpHeaders& headers, const char* name, const std::string& value)
 {
     headers.FindOrAdd(name).value = value;
@@ -280,12 +289,8 @@ void InstagramSession::processResponseImpl(const http::HttpSimpleResponse& respo
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
         if (details::isHtmlRepsonse(response)) {
-            // The guards spare the page regexes a page that cannot match.
-            gis_ = response.content.find("\"rhx_gis\"") != std::string::npos ? getIGGis(response.content)
-                                                                             : std::string();
-            rolloutHash_ = response.content.find("\"rollout_hash\"") != std::string::npos
-                               ? getIGRolloutHash(response.content)
-                               : std::string();
+            gis_ = fromKey(response.content, "\"rhx_gis\"", getIGGis);
+            rolloutHash_ = fromKey(response.content, "\"rollout_hash\"", getIGRolloutHash);
         }
         const auto claim = details::findHeader(response.headers, "x-ig-set-www-claim");
         if (claim && !claim->value.empty())
@@ -309,8 +314,9 @@ void InstagramSession::processResponseImpl(const http::HttpSimpleResponse& respo
         if (!message.empty())
             onReloginRequired_(message);
     }
-    if (onChallenge_ && response.content.find("window._sharedData") != std::string::npos) {
-        const std::string challenge = parseChallengeType(extractWindowSharedDataJson(response.content));
+    if (onChallenge_) {
+        const std::string challenge =
+            parseChallengeType(fromKey(response.content, "window._sharedData", extractWindowSharedDataJson));
         if (!challenge.empty())
             onChallenge_(challenge);
     }
