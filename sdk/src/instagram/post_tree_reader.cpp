@@ -1,6 +1,7 @@
 // Tree readers of a post (with its carousel members, owner, location and
 // comments), a list of posts, a comment, a list of comments and a post's
 // location reference.
+#include "instagram/post_sets.h"
 #include "instagram/tree_access.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram/tree_readers.h"
@@ -11,14 +12,6 @@ namespace {
 
 using tree::member;
 using tree::present;
-
-// A post and every member below it belong to a set.
-void markAsSet(InstagramElementDescription& post)
-{
-    post.inSet = true;
-    for (auto& child : post.children)
-        markAsSet(child);
-}
 
 // The comment count and the comments of one comment edge object; an empty
 // list keeps the comments read before.
