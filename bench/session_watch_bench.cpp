@@ -7,6 +7,7 @@
 // least any watcher of these answers does. The event counts must come out
 // as the answers were made.
 #include "orvane/http/cookie_store.h"
+#include "orvane/http/http_utils.h"
 #include "orvane/http/session_emulator.h"
 #include "orvane/instagram/instagram_session.h"
 #include "orvane/instagram/service_hosts.h"

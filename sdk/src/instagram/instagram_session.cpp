@@ -314,7 +314,8 @@ void InstagramSession::processResponseImpl(const http::HttpSimpleResponse& respo
         if (!message.empty())
             onReloginRequired_(message);
     }
-    if (onChallenge_) {
+    // Only a page that names a challenge is cut up and parsed for it.
+    if (onChallenge_ && response.content.find("\"Challenge\"") != std::string::npos) {
         const std::string challenge =
             parseChallengeType(fromKey(response.content, "window._sharedData", extractWindowSharedDataJson));
         if (!challenge.empty())
