@@ -43,6 +43,11 @@ TestCertificates::TestCertificates()
     makeLeaf("rogue", "untrusted-ca", "DNS:localhost,IP:127.0.0.1");
 }
 
+TestCertificates::TestCertificates(CaOnly)
+{
+    makeCa("ca");
+}
+
 void TestCertificates::makeCa(const std::string& name)
 {
     openssl({"req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "2", "-keyout", key(name), "-out",
