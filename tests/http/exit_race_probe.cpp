@@ -1,17 +1,28 @@
 // Leaves main while a ranged download completes (the exit race test runs it
-// many times): the download and its context go with main's locals, in the
-// order the last argument names, while the I/O thread writes the last range.
+// many times): the download and its context go with the locals of the run,
+// in the order the mode names, while the I/O thread writes the last range,
+// and the run's process then leaves main. Each run is a process forked from
+// this one before any thread starts: the same exit path, without paying a
+// sanitized program's start per run.
 //
-//   http_exit_race_probe URL TARGET download-first|context-first
+//   http_exit_race_probe URL TARGET RUNS
+//
+// Runs alternate download-first and context-first. Exits 0 when every run
+// left with 0; a run that aborted or failed is named on standard error.
 
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_downloader_multi.h"
 
 #include <boost/make_shared.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,15 +61,12 @@ void waitForLastRange(const std::shared_ptr<LastRange>& last)
     last->reached.wait_for(lock, std::chrono::seconds(60), [&] { return last->seen; });
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One run: the download and the context go in the order `contextFirst`
+// names, with the last range still being written.
+int race(const std::string& url, const std::string& target, bool contextFirst)
 {
-    if (argc != 4)
-        return 2;
-    const std::string url = argv[1], target = argv[2];
     auto last = std::make_shared<LastRange>();
-    if (std::string(argv[3]) == "context-first") {
+    if (contextFirst) {
         boost::shared_ptr<HttpDownloaderMulti> download;
         HttpApplicationContext context;
         download = start(context, url, target, last);
@@ -69,4 +77,34 @@ int main(int argc, char** argv)
     const auto download = start(context, url, target, last);
     waitForLastRange(last);
     return 0;   // the download goes first, then the context
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    const std::string url = argv[1], target = argv[2];
+    const int runs = std::atoi(argv[3]);
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0)
+            return 3;
+        if (child == 0)
+            return race(url, target, run % 2 == 1);   // the child leaves main here
+        int status = 0;
+        if (waitpid(child, &status, 0) != child)
+            return 3;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            continue;
+        ++failures;
+        if (WIFSIGNALED(status))
+            std::fprintf(stderr, "run %d: killed by signal %d\n", run, WTERMSIG(status));
+        else
+            std::fprintf(stderr, "run %d: exit code %d\n", run, WEXITSTATUS(status));
+    }
+    return failures == 0 ? 0 : 1;
 }

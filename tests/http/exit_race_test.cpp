@@ -21,27 +21,27 @@ TEST(ExitRace, LeavingMainWhileADownloadCompletesNeverAborts)
 {
     framory::test::TempDir dir;
     const std::string resource = dir.file("resource.bin");
-    std::ofstream(resource, std::ios::binary) << std::string(1 << 20, 'r');
+    // Three ranges of the probe's 64 KiB: the last one is in flight soon,
+    // and a run stays short under the sanitizers.
+    std::ofstream(resource, std::ios::binary) << std::string(3 * 65536 - 1000, 'r');
     framory::test::RangeServer server(resource, "[]");
 
-    std::vector<std::vector<framory::test::ProcessResult>> results(kStreams);
+    // Each stream is one probe that forks its runs one after the other.
+    std::vector<framory::test::ProcessResult> results(kStreams);
     std::vector<std::thread> streams;
     for (int s = 0; s < kStreams; ++s)
         streams.emplace_back([&, s] {
-            for (int run = 0; run < kRunsPerStream; ++run)
-                results[s].push_back(framory::test::runProcess(
-                    {"timeout", "120", FRAMORY_EXIT_RACE_PROBE, server.url(), dir.file(std::to_string(s) + ".bin"),
-                     run % 2 ? "context-first" : "download-first"}));
+            results[s] = framory::test::runProcess({"timeout", "600", FRAMORY_EXIT_RACE_PROBE, server.url(),
+                                                    dir.file(std::to_string(s) + ".bin"),
+                                                    std::to_string(kRunsPerStream)});
         });
     for (auto& stream : streams)
         stream.join();
 
-    for (int s = 0; s < kStreams; ++s)
-        for (int run = 0; run < kRunsPerStream; ++run) {
-            const auto& result = results[s][run];
-            EXPECT_EQ(result.exitCode, 0) << "stream " << s << ", run " << run << ":\n" << result.errors;
-            EXPECT_EQ(result.errors.find("terminate called"), std::string::npos) << result.errors;
-        }
+    for (int s = 0; s < kStreams; ++s) {
+        EXPECT_EQ(results[s].exitCode, 0) << "stream " << s << ":\n" << results[s].errors;
+        EXPECT_EQ(results[s].errors.find("terminate called"), std::string::npos) << results[s].errors;
+    }
 }
 
 } // namespace

@@ -118,6 +118,17 @@ TEST_F(HostileAnswers, ATlsCloseBeforeTheStatusLineIsAnError)
     EXPECT_TRUE(helper.DownloadPage(server_->url("/tls-close-delimited", true), false))
         << helper.GetLastError().message();
     EXPECT_EQ(helper.content(), "hello");
+
+    // The asynchronous page download draws the same line.
+    HttpApplicationContext context;
+    context.connectionSettings(framory::test::shortTimeouts(10000));
+    for (const char* path : {"/tls-cut", "/tls-close-delimited"}) {
+        Awaited<bool> done;
+        auto page = HttpDownloaderHelperAsync::create(context);
+        page->DownloadPage([&](boost::shared_ptr<HttpDownloaderHelperAsync>, bool ok) { done.set(ok); },
+                           server_->url(path, true), false);
+        EXPECT_EQ(done.get(), std::string(path) == "/tls-close-delimited") << path;
+    }
 }
 
 TEST_F(HostileAnswers, CookieFloodsStayBoundedAndNeverThrow)
