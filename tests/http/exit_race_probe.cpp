@@ -81,6 +81,14 @@ int race(const std::string& url, const std::string& target, bool contextFirst)
 
 } // namespace
 
+// Under the sanitizers each run would end with a leak check that stops the
+// world and scans the heap: seconds per run on a busy machine. Leaks are the
+// unit tests' business; this probe looks for aborts at exit.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4)

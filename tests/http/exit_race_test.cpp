@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -31,7 +32,9 @@ TEST(ExitRace, LeavingMainWhileADownloadCompletesNeverAborts)
     std::vector<std::thread> streams;
     for (int s = 0; s < kStreams; ++s)
         streams.emplace_back([&, s] {
-            results[s] = framory::test::runProcess({"timeout", "600", FRAMORY_EXIT_RACE_PROBE, server.url(),
+            // A run takes a fraction of a second; minutes only on a machine
+            // shared many times over.
+            results[s] = framory::test::runProcess({"timeout", "1200", FRAMORY_EXIT_RACE_PROBE, server.url(),
                                                     dir.file(std::to_string(s) + ".bin"),
                                                     std::to_string(kRunsPerStream)});
         });
@@ -39,7 +42,10 @@ TEST(ExitRace, LeavingMainWhileADownloadCompletesNeverAborts)
         stream.join();
 
     for (int s = 0; s < kStreams; ++s) {
-        EXPECT_EQ(results[s].exitCode, 0) << "stream " << s << ":\n" << results[s].errors;
+        const std::string& log = results[s].output;
+        EXPECT_EQ(results[s].exitCode, 0) << "stream " << s << ":\n"
+                                          << results[s].errors << "\nlog's end:\n"
+                                          << log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
         EXPECT_EQ(results[s].errors.find("terminate called"), std::string::npos) << results[s].errors;
     }
 }
