@@ -244,6 +244,22 @@ void Storyboard::clear()
     setIndex(-1);
 }
 
+QString Storyboard::checkPhotos()
+{
+    QString firstMissing;
+    for (const QSharedPointer<QObject>& item : *slideList_) {
+        auto* slide = qobject_cast<Slide*>(item.data());
+        if (!slide)
+            continue;
+        const QFileInfo file(slide->filePath());
+        const bool missing = !file.isFile() || !file.isReadable();
+        slide->setMissing(missing);
+        if (missing && firstMissing.isEmpty())
+            firstMissing = slide->filePath();
+    }
+    return firstMissing;
+}
+
 namespace {
 
 bool isOpening(const QSharedPointer<QObject>& item)

@@ -88,6 +88,10 @@ public:
     Q_INVOKABLE void removeSlide();
     // Also drops the adds still queued.
     Q_INVOKABLE void clear();
+    // Looks whether every slide's photo file is still there and readable and
+    // marks the slides whose file is not (Slide::missing); the first such
+    // path, "" when every photo is there.
+    Q_INVOKABLE QString checkPhotos();
 
 signals:
     void indexChanged();
