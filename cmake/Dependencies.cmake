@@ -29,6 +29,9 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS
 # TLS of the HTTP client (Boost.Asio's SSL layer over OpenSSL 3).
 find_package(OpenSSL 3 REQUIRED)
 
+# Content decoding of the HTTP client (gzip, deflate).
+find_package(ZLIB REQUIRED)
+
 # URL parsing of the HTTP client.
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS url)
 

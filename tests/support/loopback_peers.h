@@ -40,6 +40,10 @@ private:
     TempDir dir_;
 };
 
+// One set per test program, its CA trusted through SSL_CERT_FILE (the
+// default trust store's own override) from the first call on.
+const TestCertificates& trustedCertificates();
+
 class ScriptedServer {
 public:
     struct Action {
