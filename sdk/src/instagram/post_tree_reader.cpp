@@ -3,7 +3,6 @@
 // location reference.
 #include "instagram/post_sets.h"
 #include "instagram/tree_access.h"
-#include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram/tree_readers.h"
 
 namespace orvane::instagram {
@@ -111,14 +110,7 @@ void from_json(const nlohmann::json& value, InstagramElementDescription& out, bo
 
     readCaption(value, post.caption);
 
-    if (!post.shortcode.empty())
-        post.permalink = ServiceHosts::current().permalink(post.shortcode);
-    if (!post.videoUrl.empty() && post.displayUrl.empty())
-        post.displayUrl = post.videoUrl;
-    if (thumbnailFromDisplay && post.thumbnailUrl.empty())
-        post.thumbnailUrl = post.displayUrl;
-    if (!post.children.empty())
-        markAsSet(post);
+    completePost(post, thumbnailFromDisplay);
 
     out = std::move(post);
 }

@@ -2,6 +2,7 @@
 // hashtags, the status part and the top-search answer, and the names that
 // run them. Paths compare in ASCII without regard to letter case.
 #include "instagram/streaming_conversions.h"
+#include "instagram/streaming_source.h"
 #include "orvane/instagram/answer_parsers.h"
 #include "orvane/instagram/feed_answers.h"
 #include "orvane/instagram/post_user_parsers.h"
@@ -22,7 +23,7 @@ boost::optional<bool> flagOf(const boost::optional<std::string>& value)
 
 } // namespace
 
-bool parsePageInfo(const char* text, int length, PageInfoDescription& out)
+bool readPageInfoStream(const StreamSource& source, PageInfoDescription& out)
 {
     PageInfoDescription pageInfo;
     jsmn::ParseJsonResponseEx reader(
@@ -37,9 +38,14 @@ bool parsePageInfo(const char* text, int length, PageInfoDescription& out)
                 pageInfo.endCursor = value;
         },
         {});
-    const bool parsed = reader.parse(text, length);
+    const bool parsed = source.run(reader);
     out = std::move(pageInfo);
     return parsed;
+}
+
+bool parsePageInfo(const char* text, int length, PageInfoDescription& pageInfo)
+{
+    return readPageInfoStream(StreamSource(text, length), pageInfo);
 }
 
 bool parsePageInfoV1(const std::string& text, PageInfoDescription& pageInfo)
@@ -50,15 +56,16 @@ bool parsePageInfoV1(const std::string& text, PageInfoDescription& pageInfo)
 bool parseMediaJson(const char* text, int length, std::vector<InstagramElementDescription>& posts,
                     PageInfoDescription& pageInfo)
 {
-    jsmn::ParseJsonResponse reader({}, [&posts, &pageInfo, text](const std::string& path, int start, int end) {
-        if (asciiIEndsWith(path, "media.edges.node")) {
-            InstagramElementDescription post;
-            parseElementJson(text + start, end - start, post);
-            posts.push_back(std::move(post));
-        } else if (asciiIEndsWith(path, "media.page_info")) {
-            parsePageInfo(text + start, end - start, pageInfo);
-        }
-    });
+    jsmn::ParseJsonResponse reader(
+        {}, [&posts, &pageInfo, &reader, text](const std::string& path, int start, int end) {
+            if (asciiIEndsWith(path, "media.edges.node")) {
+                InstagramElementDescription post;
+                readPostStream(StreamSource(reader, text + start, end - start), post, false, false);
+                posts.push_back(std::move(post));
+            } else if (asciiIEndsWith(path, "media.page_info")) {
+                readPageInfoStream(StreamSource(reader, text + start, end - start), pageInfo);
+            }
+        });
     return reader.parse(text, length);
 }
 
@@ -68,7 +75,7 @@ bool parseMediaJsonV1(const std::string& text, std::vector<InstagramElementDescr
     return parseMediaJson(text.data(), streamLength(text), posts, pageInfo);
 }
 
-bool parsePlaceJson(const char* text, int length, PlaceDescription& out)
+bool readPlaceStream(const StreamSource& source, PlaceDescription& out)
 {
     PlaceDescription place;
     jsmn::ParseJsonResponse reader(
@@ -93,9 +100,14 @@ bool parsePlaceJson(const char* text, int length, PlaceDescription& out)
                 place.lng = decimalDouble(value.text);
         },
         {});
-    const bool parsed = reader.parse(text, length);
+    const bool parsed = source.run(reader);
     out = std::move(place);
     return parsed;
+}
+
+bool parsePlaceJson(const char* text, int length, PlaceDescription& place)
+{
+    return readPlaceStream(StreamSource(text, length), place);
 }
 
 bool parsePlaceJson(const std::string& text, PlaceDescription& place)
@@ -103,7 +115,7 @@ bool parsePlaceJson(const std::string& text, PlaceDescription& place)
     return parsePlaceJson(text.data(), streamLength(text), place);
 }
 
-bool parseTagJson(const char* text, int length, TagDescription& out)
+bool readTagStream(const StreamSource& source, TagDescription& out)
 {
     TagDescription tag;
     jsmn::ParseJsonResponse reader(
@@ -116,9 +128,14 @@ bool parseTagJson(const char* text, int length, TagDescription& out)
                 readStreamText(value, tag.id);
         },
         {});
-    const bool parsed = reader.parse(text, length);
+    const bool parsed = source.run(reader);
     out = std::move(tag);
     return parsed;
+}
+
+bool parseTagJson(const char* text, int length, TagDescription& tag)
+{
+    return readTagStream(StreamSource(text, length), tag);
 }
 
 bool parseTagJson(const std::string& text, TagDescription& tag)
@@ -157,28 +174,26 @@ bool parseStatusJsonV1(const std::string& text, StatusDescription& status)
 bool parseSearhResponseJson(const char* text, int length, std::vector<PlaceDescription>& places,
                             std::vector<UserDescription>& users, std::vector<TagDescription>& hashtags)
 {
-    jsmn::ParseJsonResponse reader(
-        [](const std::string&, const JsonValue&) {},
-        [&, text](const std::string& path, int start, int end) {
-            const char* object = text + start;
-            const int size = end - start;
-            if (asciiIEquals(path, "root.places.place")) {
-                PlaceDescription place;
-                parsePlaceJson(object, size, place);
-                if (!place.id.empty())
-                    places.push_back(std::move(place));
-            } else if (asciiIEquals(path, "root.hashtags.hashtag")) {
-                TagDescription tag;
-                parseTagJson(object, size, tag);
-                if (!tag.name.empty())
-                    hashtags.push_back(std::move(tag));
-            } else if (asciiIEquals(path, "root.users.user")) {
-                UserDescription user;
-                parseUserJson(object, size, user);
-                if (!user.username.empty())
-                    users.push_back(std::move(user));
-            }
-        });
+    jsmn::ParseJsonResponse reader({}, [&, text](const std::string& path, int start, int end) {
+        const StreamSource object(reader, text + start, end - start);
+        if (asciiIEquals(path, "root.places.place")) {
+            PlaceDescription place;
+            readPlaceStream(object, place);
+            if (!place.id.empty())
+                places.push_back(std::move(place));
+        } else if (asciiIEquals(path, "root.hashtags.hashtag")) {
+            TagDescription tag;
+            readTagStream(object, tag);
+            if (!tag.name.empty())
+                hashtags.push_back(std::move(tag));
+        } else if (asciiIEquals(path, "root.users.user")) {
+            UserDescription user;
+            std::vector<InstagramElementDescription> dropped;
+            readUserStream(object, user, dropped);
+            if (!user.username.empty())
+                users.push_back(std::move(user));
+        }
+    });
     return reader.parse(text, length);
 }
 

@@ -3,6 +3,7 @@
 // profile, hashtag and location pages.
 #include "orvane/instagram/feed_requests.h"
 #include "orvane/instagram/internal_settings.h"
+#include "request_lines.h"
 #include "support/run_process.h"
 #include "support/test_service_hosts.h"
 
@@ -12,17 +13,10 @@
 using namespace orvane::instagram;
 using framory::test::runProcess;
 using orvane::http::HttpCookies;
+using framory::test::headerLines;
 using orvane::http::HttpSimpleRequest;
 
 namespace {
-
-std::vector<std::string> headerLines(const HttpSimpleRequest& request)
-{
-    std::vector<std::string> lines;
-    for (const auto& header : request.headers)
-        lines.push_back(header.name + ": " + header.value);
-    return lines;
-}
 
 bool isDefaultRequest(const HttpSimpleRequest& request)
 {
