@@ -90,7 +90,7 @@ TEST(HttpStream, TlsHandshakeRefusesWrongNameUntrustedCaAndTls13Only)
             framory::test::download(thread, DownloadStream::make(thread.io, nullptr), url("https", "localhost", server.port()));
         // An alert from the TLS library, or the peer hanging up on the hello.
         EXPECT_TRUE(result.open.category() == asio::error::get_ssl_category() ||
-                    result.open == asio::ssl::error::stream_truncated)
+                    result.open == bhttp::error::end_of_stream)
             << c.name << ": " << result.open.message();
         EXPECT_EQ(server.request(1), "") << c.name;
     }

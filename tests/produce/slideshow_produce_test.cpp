@@ -295,7 +295,8 @@ TEST_F(Produce, AnUnreadablePhotoEndsTheRenderNamingItAndLeavesNoFile)
 {
     auto show = framory::test::new_slideshow();
     show->apply_settings(framory::test::settings_of(
-        {{"slide-duration", "1"}, {"transition-duration", "0.2"}, {"ken-burns", "0"}, {"face-detect", "0"}}));
+        {{"frame-aspect", "16/9"}, {"slide-duration", "1"}, {"transition-duration", "0.2"}, {"ken-burns", "0"},
+         {"face-detect", "0"}}));
     std::vector<std::string> photos;
     for (int k = 0; k < 3; ++k) {
         photos.push_back(framory::test::solid_jpeg(dir_, "p" + std::to_string(k), 80, 60, 200, 40 * k, 90));

@@ -32,6 +32,9 @@ struct TestLinks : Feedback::Links {
     QString socialViaUrl() const override { return {}; }
     QString crashServerUrl() const override { return {}; }
     QString crashSettingsUrl() const override { return {}; }
+    QString analyticsCollectorUrl() const override { return analytics; }
+    QString analyticsGoogleCollectorUrl() const override { return analyticsGoogle; }
+    QString recommendationServerUrl() const override { return recommendation; }
 };
 
 } // namespace framory::test
