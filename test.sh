@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/test

@@ -161,6 +161,7 @@ class MeasuredSlideshow : public ss::slideshow {
         void set_audio(boost::shared_ptr<orvane::media::audio_track> t) override { inner_->set_audio(t); }
         void apply_settings(boost::shared_ptr<orvane::media_settings> s) override { inner_->apply_settings(s); }
         void output_enabled(bool on) override { inner_->output_enabled(on); }
+        void require_photos(bool required) override { inner_->require_photos(required); }
         void on_change_timeline() override {}
         void on_change_video_format() override {}
 

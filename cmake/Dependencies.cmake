@@ -37,6 +37,9 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS
 # TLS of the HTTP client (Boost.Asio's SSL layer over OpenSSL 3).
 find_package(OpenSSL 3 REQUIRED)
 
+# Content decoding of the HTTP client (gzip, deflate).
+find_package(ZLIB REQUIRED)
+
 # The public-suffix list that cookie domains are checked against.
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
 

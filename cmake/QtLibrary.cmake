@@ -11,7 +11,8 @@
 #
 # A static library of the folder that calls it: sources src/**/*.cpp, public
 # headers include/ (listed with src/**/*.h so that AUTOMOC finds every
-# Q_OBJECT class), src/ visible to the library only. A folder without src/ and
+# Q_OBJECT class), src/ visible to the library only, Designer forms forms/*.ui
+# (compiled by AUTOUIC, included as "ui_<form>.h"). A folder without src/ and
 # include/ makes a library of its QML module alone.
 #
 # REGISTRAR names the unit whose static registrar (Base/Registrar.h) queues
@@ -31,11 +32,15 @@ function(framory_qt_library)
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/include/*.h ${dir}/src/*.h)
+    file(GLOB forms CONFIGURE_DEPENDS ${dir}/forms/*.ui)
 
-    add_library(${arg_NAME} STATIC ${sources} ${headers})
+    add_library(${arg_NAME} STATIC ${sources} ${headers} ${forms})
     framory_target_settings(${arg_NAME})
     if(sources)
         set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
+    endif()
+    if(forms)
+        set_target_properties(${arg_NAME} PROPERTIES AUTOUIC ON AUTOUIC_SEARCH_PATHS ${dir}/forms)
     endif()
     if(EXISTS ${dir}/include)
         target_include_directories(${arg_NAME} PUBLIC ${dir}/include)

@@ -9,7 +9,7 @@
 # tests/sdk/http/proxy, tests/base/platform, tests/app/viewmodel/convert.
 # Helpers shared by more than one area live in tests/support/.
 #
-#   framory_test_area([QT] [PROCESS_PER_CASE]
+#   framory_test_area([QT] [PROCESS_PER_CASE] [LOOPBACK_ONLY]
 #       [LINKS <library>...] [SOURCES <file>...] [DEFINITIONS <definition>...])
 #
 # Builds every *_test.cpp of the calling folder (and SOURCES) into one program
@@ -20,6 +20,11 @@
 #   QT: a main() that makes a QApplication (headless) and the Qt base library.
 #   PROCESS_PER_CASE: the area's cases still share process-wide state; each
 #     runs in a process of its own, as ctest entries "<area>:<Suite>.<Case>".
+#   LOOPBACK_ONLY: the cases that talk to the fake photo service
+#     (support/fake_photo_service.h) sit in suites named *OnTheWire*; they run
+#     in an entry of their own, "<program without _tests>_loopback", under
+#     strace (support/peers/loopback_only.py), which fails on any connection
+#     beyond loopback, and the area's plain entry runs the others.
 # FRAMORY_TEST_SOURCE_DIR names the area's folder (fixtures, scripts).
 #
 #   framory_test_program(<target> <source>... [LINKS <library>...])
@@ -45,7 +50,7 @@ function(framory_test_area_path out)
 endfunction()
 
 function(framory_test_area)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "QT;PROCESS_PER_CASE" "" "LINKS;SOURCES;DEFINITIONS")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "QT;PROCESS_PER_CASE;LOOPBACK_ONLY" "" "LINKS;SOURCES;DEFINITIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "framory_test_area: unexpected '${arg_UNPARSED_ARGUMENTS}'")
     endif()
@@ -74,6 +79,17 @@ function(framory_test_area)
     else()
         add_test(NAME ${program} COMMAND ${program})
         set_tests_properties(${program} PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${area})
+    endif()
+    if(arg_LOOPBACK_ONLY)
+        if(arg_PROCESS_PER_CASE)
+            message(FATAL_ERROR "framory_test_area: LOOPBACK_ONLY needs the area's one entry")
+        endif()
+        string(REGEX REPLACE "_tests$" "_loopback" loopback ${program})
+        add_test(NAME ${loopback}
+                 COMMAND python3 ${FRAMORY_TESTS_DIR}/support/peers/loopback_only.py
+                         $<TARGET_FILE:${program}> --gtest_filter=*OnTheWire*)
+        set_tests_properties(${loopback} PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${area})
+        set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-*OnTheWire*")
     endif()
     set(FRAMORY_TEST_TARGET ${program} PARENT_SCOPE)
 endfunction()

@@ -135,9 +135,46 @@ TEST_F(QtBaseProgress, StoppedTimeDoesNotCount)
     EXPECT_FALSE(progress->start());
     clock = 62000;
     EXPECT_EQ(progress->elapsedTime(), 3000);
-    valueAt(62000, 60); // 20 over the 2000 ms of running time since the restart
+    valueAt(62000, 60); // the first value after the restart starts the next sample
     runUpdate();
-    EXPECT_EQ(progress->remainingTime(), 4000);
+    EXPECT_EQ(progress->remainingTime(), -1);
+    valueAt(64000, 80); // 20 over 2000 ms of running time
+    runUpdate();
+    EXPECT_EQ(progress->remainingTime(), 2000);
+}
+
+// A render reports every half percent of work, truncated to whole percents,
+// at one percent per second. After a pause the first report comes at once
+// (frames rendered ahead while paused, a report the render owed) and may
+// carry one more percent: taken as a rate over the few milliseconds since
+// the resume it made "1 second left" out of a minute. Each estimate after
+// the resume stays within 25 % of the work truly left.
+TEST_F(QtBaseProgress, TheEstimateAfterAResumeFollowsTheWorkLeft)
+{
+    make(0, 100, 0);
+    progress->start();
+    qint64 running = 0; // ms of work done, 100 000 in all
+    const auto report = [&] {
+        valueAt(clock, quint64(running / 1000));
+    };
+    for (; running < 40500; running += 500) {
+        clock += 500;
+        report();
+    }
+    ASSERT_TRUE(progress->stop());
+    clock += 30000;
+    ASSERT_TRUE(progress->start());
+    clock += 5;
+    running = 41000; // the burst: one more percent 5 ms after the resume
+    report();
+    for (int i = 0; i < 40; ++i) {
+        clock += 500;
+        running += 500;
+        report();
+        runUpdate();
+        const double left = 100000.0 - running;
+        EXPECT_NEAR(double(progress->remainingTime()), left, 0.25 * left) << "at " << running << " ms of work";
+    }
 }
 
 TEST_F(QtBaseProgress, ValueGoingDownIsNoHugeStep)

@@ -8,8 +8,9 @@ the way, which ffprobe checks. Then a cancelled render, a second file, an
 output folder that cannot exist, and quitting during a render.
 
 usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
-The program is --app, else $FRAMORY_E2E_APP; with neither the run is skipped
-(exit code 77).
+The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
+checkout (build/release, which ./run.sh --build-only builds); a missing
+program or tool fails the run.
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -36,7 +37,9 @@ SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
 RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
 ERROR_RED = (252, 70, 30)  # the error icon's circle
-SKIPPED = 77               # ctest's SKIP_RETURN_CODE
+# The program ./run.sh builds, from this checkout.
+RELEASE_PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "release",
+                               "Framory", "bin", "framory")
 RENDER_TIMEOUT = 900       # a 48 s full-HD render on two loaded cores, with room
 
 # Places in the main window (x, y from its top-left corner).
@@ -430,15 +433,13 @@ def make_fixtures(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP"),
-                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP)")
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM),
+                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP, else the"
+                             " Release program that ./run.sh --build-only builds)")
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
-    if not arguments.app:
-        print("skipped: no program named (--app or FRAMORY_E2E_APP; ./test.sh builds and names it)")
-        sys.exit(SKIPPED)
     if not os.access(arguments.app, os.X_OK):
-        sys.exit("no program at %s" % arguments.app)
+        sys.exit("no program at %s: ./run.sh --build-only builds it (./test.sh does)" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:

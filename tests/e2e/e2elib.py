@@ -42,6 +42,9 @@ import subprocess
 import time
 
 DEFAULT_TIMEOUT = 60.0
+# What a session runs; a missing one fails the run at once, by name.
+TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "xkbcomp", "dbus-daemon", "ffmpeg", "ffprobe")
+PYTHON_MODULES = ("dbus", "gi")   # the fake desktop services (python3-dbus, python3-gi)
 
 
 class E2EError(AssertionError):
@@ -153,6 +156,18 @@ class App:
         return "\n".join(_lines(path)[-lines:])
 
 
+def require_tools():
+    """Raises E2EError naming every tool or Python module of TOOLS and PYTHON_MODULES that is missing."""
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    for module in PYTHON_MODULES:
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python3 module " + module)
+    if missing:
+        raise E2EError("missing: %s (scripts/install-deps.sh --tests installs them)" % ", ".join(missing))
+
+
 class Session:
     """A private X display, session bus and home; see the module's docstring."""
 
@@ -186,6 +201,7 @@ class Session:
         return False
 
     def open(self):
+        require_tools()
         if os.path.exists(os.path.join(self.workdir, "xvfb.log")):
             shutil.rmtree(self.workdir)   # an earlier run of a session
         elif os.path.isdir(self.workdir) and os.listdir(self.workdir):

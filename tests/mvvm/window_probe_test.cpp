@@ -108,7 +108,10 @@ void pressCloseShortcut(const QString& display, const QString& window)
 
 TEST(MvvmXvfb, CloseShortcutVettingSizeHintsAndExit)
 {
-    // Xvfb, xdotool, xprop and xwininfo come with scripts/debian-packages.txt.
+    const QString missing =
+        framory::test::missingTools({QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop"),
+                                     QStringLiteral("xwininfo")});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     Xvfb server;
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     ProbeHome home;

@@ -1,10 +1,8 @@
 // The idle services: the feeds keep their arguments and stay silent; the
-// updater stays without update, keeps its switches and its installer only
-// asks the process to quit.
+// updater stays without update and keeps its switches; the installer-run
+// options are read among the application's own.
 #include "Feedback/MessageCenter.h"
 #include "Feedback/NewsCenter.h"
-#include "SoftwareUpdate/Installer.h"
-#include "SoftwareUpdate/InstallerController.h"
 #include "SoftwareUpdate/Manager.h"
 #include "SoftwareUpdate/ManagerController.h"
 #include "SoftwareUpdate/Parameters.h"
@@ -69,19 +67,6 @@ TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
     EXPECT_EQ(beta.count(), 1);
     EXPECT_EQ(state.count(), 0);
     EXPECT_EQ(quit.count(), 0);
-}
-
-TEST_F(StandinsIdleServices, InstallerInstallsNothingAndAsksToQuit)
-{
-    const auto parameters = QSharedPointer<SoftwareUpdate::Parameters>::create(
-        QStringList{QStringLiteral("framory"), QStringLiteral("--suinstall=/opt/Framory")});
-    const auto installer = QSharedPointer<SoftwareUpdate::Installer>::create(parameters, QStringLiteral("guid"));
-    SoftwareUpdate::InstallerController controller(installer, QString(), QString());
-    QSignalSpy quit(installer.data(), &SoftwareUpdate::Installer::quitRequested);
-    QSignalSpy started(installer.data(), &SoftwareUpdate::Installer::started);
-    installer->install();
-    EXPECT_EQ(quit.count(), 1);
-    EXPECT_EQ(started.count(), 0);
 }
 
 struct OptionsCase {

@@ -167,7 +167,7 @@ FakePhotoService& FakePhotoService::instance()
 }
 
 FakePhotoService::FakePhotoService()
-    : dir_(std::make_unique<TempDir>()), certificates_(std::make_unique<TestCertificates>())
+    : dir_(std::make_unique<TempDir>()), certificates_(std::make_unique<TestCertificates>(TestCertificates::CaOnly()))
 {
     (void)environmentAdded;
     useTestServiceHosts();

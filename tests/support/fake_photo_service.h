@@ -8,7 +8,9 @@
 // family. A CONNECT to 127.0.0.1:<port> is a plain tunnel (nginx with media
 // over TLS); any other target, and plain proxy requests, get 403 and are
 // listed by refused(). A gtest environment fails the program when anything
-// was refused.
+// was refused. Name the suites that use it *OnTheWire* and declare the area
+// with framory_test_area(LOOPBACK_ONLY ...): they then run under strace,
+// which fails on any connection beyond loopback.
 //
 //   auto& fake = FakePhotoService::instance();
 //   context->getHttpContext().connectionSettings()->proxy = fake.proxy();
@@ -91,7 +93,8 @@ public:
     int port() const;
     // The HTTP proxy setting that sends every request through the fake.
     orvane::http::HttpProxySettings proxy() const;
-    const TestCertificates& certificates() const { return *certificates_; }
+    // The CA and the "service" leaf; tests add leaves of their own.
+    TestCertificates& certificates() { return *certificates_; }
     std::string caFile() const;
 
     // Replaces every route (answers start over) and clear()s the requests.

@@ -18,14 +18,6 @@
 namespace framory::test {
 namespace {
 
-bool haveTools()
-{
-    for (const char* tool : {"Xvfb", "xdotool", "xprop"})
-        if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1 >/dev/null").arg(QLatin1String(tool))}) != 0)
-            return false;
-    return true;
-}
-
 void startProbe(QProcess& probe, const QString& display, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,8 +54,8 @@ QString screenshotDir()
 
 TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReachesTheWindow)
 {
-    if (!haveTools())
-        GTEST_SKIP() << "Xvfb, xdotool or xprop missing";
+    const QString missing = missingTools({QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop")});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     Xvfb server;
     ASSERT_FALSE(server.display().isEmpty());
     const QString shots = screenshotDir();
@@ -107,8 +99,8 @@ TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReaches
 
 TEST(ComponentScreenshots, AreTakenWithShaderEffects)
 {
-    if (!haveTools())
-        GTEST_SKIP() << "Xvfb missing";
+    const QString missing = missingTools({QStringLiteral("Xvfb")});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     Xvfb server;
     ASSERT_FALSE(server.display().isEmpty());
     const QString shots = screenshotDir();

@@ -36,11 +36,11 @@ QObject* analyticsService(QQmlEngine*, QJSEngine*)
 
 void registerModule()
 {
+    qmlRegisterSingletonType<Feedback::Communication>(kUri, 1, 0, "Communication", newCommunication);
     // The proxy view models reach QML as properties of a product's settings.
+    qRegisterMetaType<ProxyViewModel::ProxyType>("AppUtils::Qml::ProxyViewModel::ProxyType");
     qRegisterMetaType<ProxyViewModel*>("AppUtils::Qml::ProxyViewModel*");
     qRegisterMetaType<SetupProxyViewModel*>("AppUtils::Qml::SetupProxyViewModel*");
-    qRegisterMetaType<ProxyViewModel::ProxyType>("AppUtils::Qml::ProxyViewModel::ProxyType");
-    qmlRegisterSingletonType<Feedback::Communication>(kUri, 1, 0, "Communication", newCommunication);
     qmlRegisterSingletonType<Feedback::Analytics>(kUri, 1, 0, "Analytics", analyticsService);
     // Registers QQmlListProperty<Feedback::NewsContentAbstractItem> with it.
     qmlRegisterUncreatableType<Feedback::NewsContentAbstractItem>(

@@ -3,6 +3,7 @@
 
 #include "ORVCommonSlideshowSettings.h"
 #include "slideshow2/gil_slideshow_cache.h"
+#include "slideshow2/produce_errors.h"
 
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
@@ -195,7 +196,14 @@ void gil_slideshow_core::on_change_video_time(double t)
         ken_burns* effect = slide->get_impl()->get_ken_burns();
         if (!effect)
             continue;
-        boost::shared_ptr<const boost::gil::rgb8_image_t> photo = cache_->at(static_cast<std::size_t>(e.index));
+        boost::shared_ptr<const boost::gil::rgb8_image_t> photo;
+        try {
+            photo = cache_->at(static_cast<std::size_t>(e.index));
+        } catch (const error_unreadable_photo&) {
+            if (photos_required_)
+                throw;
+            return;   // the preview: the frame before stays, never a black slide
+        }
         if (!photo || photo->width() == 0 || photo->height() == 0)
             continue;
         effect->set_params(width, height, static_cast<int>(photo->width()), static_cast<int>(photo->height()));

@@ -64,6 +64,10 @@ public:
     void recreate_target(int width, int height);
     // Empty: silence of unbounded length.
     void set_audio(boost::shared_ptr<audio_track> track);
+    // On: a frame showing a slide whose photo cannot be read throws the
+    // cache's error_unreadable_photo. Off (at first): that frame is not drawn
+    // and the target keeps the frame before it.
+    void require_photos(bool required) { photos_required_ = required; }
 
     // D, the slideshow's total duration in ms.
     double get_duration();
@@ -91,6 +95,7 @@ private:
     void update_timeline(cache_reset reset);
 
     std::atomic<slideshow::Impl*> slideshow_{nullptr};
+    std::atomic<bool> photos_required_{false};
     boost::shared_ptr<const slideshow_settings> settings_;
 
     boost::mutex audio_mutex_;

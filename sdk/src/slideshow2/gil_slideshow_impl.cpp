@@ -71,6 +71,11 @@ void gil_slideshow_impl::output_enabled(bool enabled)
     source_->buffered(enabled);
 }
 
+void gil_slideshow_impl::require_photos(bool required)
+{
+    core_->require_photos(required);
+}
+
 void gil_slideshow_impl::on_change_timeline()
 {
     core_->on_change_timeline();

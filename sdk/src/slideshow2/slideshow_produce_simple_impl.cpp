@@ -234,6 +234,12 @@ void slideshow_produce_simple_impl::cancel()
         render_thread_.join();
 }
 
+std::string slideshow_produce_simple_impl::unreadable_photo() const
+{
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    return unreadable_photo_;
+}
+
 bool slideshow_produce_simple_impl::cancel_noticed()
 {
     boost::unique_lock<boost::mutex> lock(mutex_);
@@ -261,6 +267,10 @@ void slideshow_produce_simple_impl::produce_impl(const slideshow_produce::OnProg
     } catch (...) {
         result = result_of_current_exception();
         orv_log_record(orv_log_error, describe_current_exception());
+        if (result == slideshow_produce::result_unreadable_photo) {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            unreadable_photo_ = unreadable_photo_of_current_exception();
+        }
     }
     if (result != slideshow_produce::result_done)
         discard_output();

@@ -42,6 +42,7 @@ public:
     void pause() override;
     void resume() override;
     void cancel() override;
+    std::string unreadable_photo() const override;
 
 private:
     void build(const media_settings_ptr& settings);
@@ -74,7 +75,8 @@ private:
     picture_convert_ptr picture_converter_;
     bool cancel_requested_ = false;
     bool pause_requested_ = false;
-    boost::mutex mutex_;                      // guards the two flags
+    std::string unreadable_photo_;
+    mutable boost::mutex mutex_;              // guards the two flags and the unreadable photo
     boost::condition_variable flags_changed_;
     boost::thread render_thread_;
     bool produced_ = false;

@@ -104,7 +104,7 @@ TestCase {
 
     Component {
         id: slideComponent
-        QtObject { property string photoId: "" }
+        QtObject { property string photoId: ""; property bool missing: false }
     }
 
     function makeGrid(slideCount) {
@@ -289,6 +289,21 @@ TestCase {
         compare(findChild(toolBar, "musicName").text, "Browse...")
         grid.viewModel.musicViewModel.filePath = "/m/Tune.mp3"
         compare(findChild(toolBar, "musicName").text, "Tune.mp3")
+    }
+
+    // A slide whose photo file is gone shows the placeholder mark, and only it.
+    function test_missing_photo_is_marked() {
+        var grid = makeGrid(2)
+        var view = findChild(grid, "grid")
+        waitForRendering(view)
+        var slides = grid.viewModel.storyboardViewModel.slides
+        slides.get(1).object.missing = true
+        verify(!findChild(view.itemAtIndex(0), "missingMark").visible)
+        var mark = findChild(view.itemAtIndex(1), "missingMark")
+        verify(mark.visible)
+        verify(mark.width > 0 && mark.height > 0)
+        slides.get(1).object.missing = false
+        verify(!mark.visible)
     }
 
     // A tile dragged over another cell moves the slide as soon as it enters.

@@ -4,6 +4,7 @@ import orvane.application 1.0
 import orvane.zelvo 1.0 as Zelvo
 import orvane.gui.marlo.singletones 1.0
 import "../../../app/Qml" as App
+import orvane.test 1.0
 import "items.js" as Items
 
 // The render screen over a stand-in render view model that records the calls.
@@ -26,6 +27,7 @@ TestCase {
             property int slideCount: 5
             property var remainingTime: -1
             property string photoId: ""
+            property string failedPhoto: ""
             function pause() { calls = calls.concat(["pause"]) }
             function stop() { calls = calls.concat(["stop"]) }
             function reset() { calls = calls.concat(["reset"]) }
@@ -148,6 +150,8 @@ TestCase {
               text: "Can't create the output file. Please check the preferences." },
             { tag: "FailedMediaMuxer", error: ConvertViewModel.FailedMediaMuxer, text: "Media muxer has failed." },
             { tag: "FailedUnexpected", error: ConvertViewModel.FailedUnexpected, text: "Unexpected error." },
+            { tag: "FailedReadPhoto", error: ConvertViewModel.FailedReadPhoto, photo: "/photos/Été 2.jpg",
+              text: "Can't read the photo /photos/Été 2.jpg." },
         ]
     }
 
@@ -155,16 +159,30 @@ TestCase {
         var render = makeRender()
         var vm = render.viewModel
         vm.error = data.error
+        vm.failedPhoto = data.photo || ""
         vm.state = ConvertViewModel.ErrorState
         verify(MessageDialog.opened)
         compare(MessageDialog.content.title, "Slideshow creation has failed")
         compare(MessageDialog.content.description, data.text)
         compare(render.errorSubject(data.error), "Slideshow creation failed: " + data.tag)
+        // No support address configured: no button that would open nothing.
         var buttons = MessageDialog.content.buttons
-        compare(buttons.map(function(b) { return b.text }), ["Report Problem", "Close"])
-        // No support address in the tests: the report is only logged.
+        compare(buttons.map(function(b) { return b.text }), ["Close"])
         MessageDialog.content.press(buttons[0])
         compare(closeSpy.count, 1)
         compare(vm.calls, [])
+    }
+
+    function test_report_problem_needs_a_support_address() {
+        TestHost.setSupportAddress("mailto:help@example.org")
+        var render = makeRender()
+        var vm = render.viewModel
+        vm.error = ConvertViewModel.FailedMediaMuxer
+        vm.state = ConvertViewModel.ErrorState
+        var buttons = MessageDialog.content.buttons
+        compare(buttons.map(function(b) { return b.text }), ["Report Problem", "Close"])
+        TestHost.setSupportAddress("")
+        MessageDialog.content.press(buttons[1])
+        compare(closeSpy.count, 1)
     }
 }

@@ -48,6 +48,7 @@ class RecordingSlideshow : public slideshow2::slideshow {
             calls.push_back(text.str());
         }
         void output_enabled(bool enabled) override { calls.push_back(enabled ? "output on" : "output off"); }
+        void require_photos(bool required) override { calls.push_back(required ? "photos required" : "photos optional"); }
         void on_change_timeline() override {}
         void on_change_video_format() override {}
 

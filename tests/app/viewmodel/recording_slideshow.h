@@ -54,6 +54,7 @@ private:
             record.applied.push_back(std::move(settings));
         }
         void output_enabled(bool) override {}
+        void require_photos(bool) override {}
         void on_change_timeline() override {}
         void on_change_video_format() override {}
 

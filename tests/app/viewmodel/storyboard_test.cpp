@@ -19,9 +19,16 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include <sys/resource.h>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <iostream>
 
 namespace {
 
@@ -362,6 +369,11 @@ TEST_F(StoryboardTest, FilesThatAreNotOursAreNeverOverwritten)
     const QString photoPath = photo("a.jpg");
     QDir().mkpath(dataFolder());
     const QByteArray userBytes = "<Slides><Slide filePath=\"" + photoPath.toUtf8() + "\"/></Slides>";
+    // Well under the size cap, and once deep enough to overflow a recursive
+    // parser's stack.
+    const int levels = 50000;
+    const QByteArray deep = "<Slides>" + QByteArray("<Slides>").repeated(levels) +
+                            QByteArray("</Slides>").repeated(levels) + "</Slides>";
     struct Case {
         const char* name;
         QString path;
@@ -372,6 +384,9 @@ TEST_F(StoryboardTest, FilesThatAreNotOursAreNeverOverwritten)
         {"not an xml file of ours", dataFolder() + "/notes.txt", userBytes},
         {"through a link out of the data folder", dataFolder() + "/link.xml", userBytes},
         {"a damaged storyboard", dataFolder() + "/damaged.xml", "<Slides><Slide filePath="},
+        {"a storyboard nested 50,000 deep", dataFolder() + "/deep.xml", deep},
+        {"a slide element with children", dataFolder() + "/children.xml",
+         "<Slides><Slide filePath=\"" + photoPath.toUtf8() + "\"><Slide/></Slide></Slides>"},
     };
     const QString linkTarget = QString::fromStdString(home()) + "/Documents/target.xml";
     for (const Case& c : cases) {
@@ -401,6 +416,90 @@ TEST_F(StoryboardTest, FilesThatAreNotOursAreNeverOverwritten)
         EXPECT_EQ(read(written), c.content);
         EXPECT_EQ(read(storedFile()).count("<Slide "), 1);
     }
+}
+
+// What save writes is files; a stored entry that names a folder (by hand, or
+// a photo's path that became a folder) is not walked at the start.
+TEST_F(StoryboardTest, RestoreAddsOnlyFiles)
+{
+    const QString kept = photo("a.jpg");
+    photo("Album/b.jpg");
+    photo("Album/c.jpg");
+    const QString album = QString::fromStdString(home()) + "/Album";
+    QDir().mkpath(dataFolder());
+    const QString file = dataFolder() + "/stored.xml";
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("<Slides><Slide filePath=\"" + album.toUtf8() + "\"/><Slide filePath=\"" + kept.toUtf8() +
+                 "\"/></Slides>");
+    stored.close();
+    QSettings().setValue("Storyboard/slides", file);
+
+    auto storyboard = make();
+    ASSERT_TRUE(settled(*storyboard, 1));
+    EXPECT_EQ(names(*storyboard), QStringList{"a"});
+
+    // Added by the user, the same folder is walked.
+    storyboard->addSlide(album);
+    ASSERT_TRUE(settled(*storyboard, 3));
+}
+
+// A dropped folder of 10,000 photos goes in batch by batch: while it does
+// (photos opening meanwhile), the GUI thread keeps serving its events (a
+// 10 ms heartbeat measures the longest stretch of GUI-thread CPU time between
+// two beats; wall time also counts other programs' turns), and the slides
+// end up in step with the engine. Opening all of them is the engine's
+// business, and takes minutes under the sanitizers: the storyboard goes with
+// most of them still opening.
+TEST_F(StoryboardTest, TenThousandPhotosKeepTheGuiThreadResponsive)
+{
+    const int count = 10000;
+    const QString album = QString::fromStdString(home()) + "/Many";
+    const QString first = album + "/p0.jpg";
+    QDir().mkpath(album);
+    QImage small(16, 16, QImage::Format_RGB888);
+    small.fill(Qt::darkCyan);
+    ASSERT_TRUE(small.save(first, "JPEG"));
+    for (int i = 1; i < count; ++i)
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(),
+                         QFile::encodeName(album + "/p" + QString::number(i) + ".jpg").constData()),
+                  0);
+
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    std::chrono::nanoseconds longestCpu{0};
+    auto lastBeatCpu = cpuNow();
+    QElapsedTimer wall;
+    qint64 longestWallMs = 0, lastBeatWallMs = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const auto cpu = cpuNow();
+        longestCpu = std::max(longestCpu, std::chrono::nanoseconds(cpu - lastBeatCpu));
+        lastBeatCpu = cpu;
+        longestWallMs = std::max(longestWallMs, wall.elapsed() - lastBeatWallMs);
+        lastBeatWallMs = wall.elapsed();
+    });
+
+    auto storyboard = make();
+    heartbeat.start();
+    wall.start();
+    lastBeatCpu = cpuNow();
+    storyboard->addSlide(album);
+    EXPECT_LT(storyboard->slideList()->count(), count) << "the add returned before the last batch";
+    ASSERT_TRUE(waitFor([&] { return storyboard->slideList()->count() == count; }, 600000))
+        << storyboard->slideList()->count() << " slides";
+    heartbeat.stop();
+
+    EXPECT_LT(longestCpu, std::chrono::milliseconds(200))
+        << "the GUI thread worked " << longestCpu.count() / 1000000 << " ms without a beat";
+    std::cout << "longest GUI-thread stretch: " << longestCpu.count() / 1000000 << " ms of CPU, " << longestWallMs
+              << " ms of wall time; " << wall.elapsed() << " ms to add " << count << " photos\n";
+    EXPECT_EQ(storyboard->index(), count - 1);
+    expectEngineMatches(*storyboard);
 }
 
 TEST_F(StoryboardTest, FailedWriteKeepsTheOldFileAndKey)

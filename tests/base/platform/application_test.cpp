@@ -9,6 +9,9 @@
 #include "support/qt/qt_wait.h"
 
 #include <QApplicationStateChangeEvent>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUuid>
@@ -17,15 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 namespace {
 
 using framory::test::probeProgram;
 using framory::test::waitFor;
+
+constexpr int kProbeDeadlineMs = 180000;
 
 QString uniqueKey()
 {
@@ -35,8 +42,10 @@ QString uniqueKey()
 // A launch of the probe; its output lines are collected as they come.
 class Launch {
 public:
-    explicit Launch(const QString& key, const QStringList& words = {})
+    explicit Launch(const QString& key, const QStringList& words = {},
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
+        process_.setProcessEnvironment(environment);
         process_.setProgram(probeProgram());
         process_.setArguments(QStringList{QStringLiteral("--probe"), QStringLiteral("instance"), key} + words);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -53,12 +62,15 @@ public:
             process_.waitForFinished(20000);
         }
     }
+    // A probe under the sanitizers on a loaded machine takes tens of seconds to start.
     bool waitForLine(const QString& line)
     {
-        return waitFor([&] {
-            output_ += QString::fromUtf8(process_.readAllStandardOutput());
-            return output_.split(QLatin1Char('\n')).contains(line);
-        });
+        return waitFor(
+            [&] {
+                output_ += QString::fromUtf8(process_.readAllStandardOutput());
+                return output_.split(QLatin1Char('\n')).contains(line);
+            },
+            kProbeDeadlineMs);
     }
     bool finishedWith(int code) { return process_.waitForFinished(30000) && process_.exitCode() == code; }
     void killHard()
@@ -126,20 +138,119 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     }
 }
 
+// The files of a key's channel in `folder`: "<stem>.lock", ".block.lock", ".shm".
+QString channelStem(const QString& folder, const QString& key)
+{
+    return folder + QStringLiteral("/instance-") +
+           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString runtimeFolder()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
 TEST(SingleInstance, BlockIsReadableOnlyByTheUser)
 {
     const QString key = uniqueKey();
     Launch owner(key);
     ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
-    QSharedMemory probe(key);
-    ASSERT_TRUE(probe.attach(QSharedMemory::ReadOnly));
-    const key_t ipcKey = ::ftok(QFile::encodeName(probe.nativeKey()).constData(), 'Q');
+    const QString keyFile = channelStem(runtimeFolder(), key) + QStringLiteral(".shm");
+    const key_t ipcKey = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
     const int id = ::shmget(ipcKey, 0, 0);
     ASSERT_GE(id, 0);
     shmid_ds status{};
     ASSERT_EQ(::shmctl(id, IPC_STAT, &status), 0);
     EXPECT_EQ(status.shm_perm.mode & 0777, 0600u);
     EXPECT_EQ(status.shm_segsz, 1024u);
+}
+
+// Every file of the channel lies in the user's runtime folder; nothing is
+// left in the machine-wide temporary folder, where another user could hold
+// or answer the key.
+TEST(SingleInstance, ItsFilesLieInTheUsersRuntimeFolderOnly)
+{
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    const QString stem = channelStem(runtimeFolder(), key);
+    for (const char* suffix : {".lock", ".block.lock", ".shm"})
+        EXPECT_TRUE(QFileInfo::exists(stem + QLatin1String(suffix))) << suffix;
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("qipc_*")}), QStringList());
+    Launch second(key, {QStringLiteral("here")});
+    EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
+    EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:here")));
+}
+
+// Without $XDG_RUNTIME_DIR, or with one that others may enter, the channel
+// lives in <temp>/runtime-<uid>, made with mode 0700.
+TEST(SingleInstance, WithoutAPrivateRuntimeFolderAFolderOfTheUserUnderTheTemporaryOne)
+{
+    const QString open = QDir::temp().filePath(QStringLiteral("open-runtime"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7755)));
+    const QString fallback = QDir::temp().filePath(QStringLiteral("runtime-%1").arg(::geteuid()));
+    for (const QString& runtime : {QString(), open}) {
+        SCOPED_TRACE(runtime.toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (!runtime.isEmpty())
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        const QString key = uniqueKey();
+        Launch owner(key, {}, environment);
+        ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+        EXPECT_TRUE(QFileInfo::exists(channelStem(fallback, key) + QStringLiteral(".shm")));
+        EXPECT_EQ(QFile::permissions(fallback) & QFileDevice::Permissions(0x0777), QFileDevice::Permissions(0x0700));
+        EXPECT_EQ(QDir(open).entryList(QDir::Files), QStringList());
+        Launch second(key, {QStringLiteral("hi")}, environment);
+        EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:hi")));
+    }
+}
+
+// A runtime folder others may enter, or a block another user made under the
+// key's IPC key, is never used: the launches then run without a channel (each
+// its own owner) and the other user's block keeps its bytes.
+TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
+{
+    {
+        const QString shared = QDir::temp().filePath(QStringLiteral("shared"));
+        const QString fallback = shared + QStringLiteral("/runtime-%1").arg(::geteuid());
+        ASSERT_TRUE(QDir().mkpath(fallback));
+        ASSERT_TRUE(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), shared);
+        const QString key = uniqueKey();
+        Launch first(key, {}, environment);
+        ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
+        Launch second(key, {QStringLiteral("x")}, environment);
+        EXPECT_TRUE(second.waitForLine(QStringLiteral("owner")));
+        EXPECT_EQ(QDir(fallback).entryList(QDir::Files), QStringList());
+    }
+
+    const QString key = uniqueKey();
+    const QString keyFile = channelStem(runtimeFolder(), key) + QStringLiteral(".shm");
+    QFile made(keyFile);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const int id = ::shmget(::ftok(QFile::encodeName(keyFile).constData(), 'Q'), 1024, IPC_CREAT | IPC_EXCL | 0666);
+    ASSERT_GE(id, 0);
+    shmid_ds status{};
+    ASSERT_EQ(::shmctl(id, IPC_STAT, &status), 0);
+    status.shm_perm.uid = 65534;   // handed to another user
+    ASSERT_EQ(::shmctl(id, IPC_SET, &status), 0);
+    {
+        Launch first(key);
+        ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
+        Launch second(key, {QStringLiteral("x")});
+        EXPECT_TRUE(second.waitForLine(QStringLiteral("owner")));
+    }
+    auto* bytes = static_cast<const char*>(::shmat(id, nullptr, SHM_RDONLY));
+    ASSERT_NE(bytes, reinterpret_cast<const char*>(-1));
+    EXPECT_EQ(std::count(bytes, bytes + 1024, '\0'), 1024);
+    ::shmdt(bytes);
+    ::shmctl(id, IPC_RMID, nullptr);
 }
 
 TEST(SingleInstance, MessageArgumentsAreWordsWithoutControlCharacters)

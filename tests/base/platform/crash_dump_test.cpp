@@ -143,7 +143,12 @@ TEST(CrashDump, AFatalSignalLeavesAReportInTheDatabase)
     EXPECT_EQ(runProbe("exit", &found), QProcess::NormalExit);
     EXPECT_EQ(found, QStringLiteral("reports=0"));
     EXPECT_TRUE(QDir(database + "/pending").isEmpty());
-    EXPECT_TRUE(QDir(database + "/new").isEmpty());     // the unused file went with the process
+    EXPECT_TRUE(QDir(database + "/new").isEmpty());
+    // No report file unless a crash happened: not even for a run that ends
+    // without running any clean-up (killed, or the session going away).
+    EXPECT_EQ(runProbe("kill"), QProcess::CrashExit);
+    EXPECT_TRUE(QDir(database + "/new").isEmpty());
+    EXPECT_TRUE(QDir(database + "/pending").isEmpty());
 
     EXPECT_EQ(runProbe("segv"), QProcess::CrashExit);
     const QStringList reports = QDir(database + "/pending").entryList(QDir::Files);

@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 // Every case starts with empty settings. Other process-wide state (the
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path() + "/runtime"));
-    // Key files of the single-instance blocks (Qt keeps them in the temp folder).
+    // The fallback runtime folder of the single-instance cases without one.
     qputenv("TMPDIR", QFile::encodeName(home.path() + "/tmp"));
 
     testing::InitGoogleTest(&argc, argv);
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
         testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
         result = RUN_ALL_TESTS();
     }
-    framory::test::removeIpcLeftovers(home.path() + "/tmp");
+    framory::test::removeIpcLeftovers(home.path() + "/runtime");
+    framory::test::removeIpcLeftovers(home.path() + "/tmp/runtime-" + QString::number(::geteuid()));
     return result;
 }

@@ -6,6 +6,7 @@
 #include "support/qt/qt_print.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ TEST(NetworkReachability, ReachableThroughADefaultRouteOnAnInterfaceThatIsUp)
 
 TEST(NetworkReachability, FollowsTheRoutesOfANetworkNamespace)
 {
+    // A missing tool fails; only a kernel that refuses the namespace skips.
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) << "missing: unshare (util-linux)";
     if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "this machine does not let the test make a network namespace";
     QProcess probe;

@@ -103,17 +103,20 @@ int reachabilityProbe(int argc, char** argv)
     return 0;
 }
 
-// Crash reporting armed, then a fatal signal ("segv") or a normal end ("exit").
+// Crash reporting armed, then a fatal signal ("segv"), a kill that no
+// handler sees ("kill") or a normal end ("exit").
 int crashProbe(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral("2.0.1.1055"));
-    const QStringList arguments = app.arguments();   // program --probe crash database segv|exit
+    const QStringList arguments = app.arguments();   // program --probe crash database segv|kill|exit
     Base::CrashDump::init(arguments.value(3), QStringLiteral("https://crash.example/upload"),
                           {{QStringLiteral("app.log"), QStringLiteral("/logs/app.log")}});
     say(QStringLiteral("reports=%1").arg(Base::CrashDump::numberOfCrashes()));
     if (arguments.value(4) == QLatin1String("segv"))
         ::raise(SIGSEGV);
+    if (arguments.value(4) == QLatin1String("kill"))
+        ::raise(SIGKILL);
     return 0;
 }
 

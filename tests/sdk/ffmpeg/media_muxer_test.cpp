@@ -257,8 +257,7 @@ TEST(MediaMuxer, MisuseIsRefused)
 
 TEST(MediaMuxer, FullDiskIsReportedByClose)
 {
-    if (!boost::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(boost::filesystem::exists("/dev/full")) << "no /dev/full: the full disk cannot be played";
     // Without flushes the whole small file stays in FFmpeg's buffer until the trailer.
     const auto noFlush = media_settings::create("ffmpeg/muxer/flush_packets[int]", "0");
     auto video = smallVideoEncoder();

@@ -138,3 +138,32 @@ TEST(CookieStore, ListenersAndCopies)
     store.update(make("e", "site.tld", false));
     EXPECT_TRUE(updates.empty());
 }
+
+// What a server can make the store keep: oversized cookies are not kept,
+// and past the per-domain and total bounds the oldest stored cookie goes
+// (with its removal heard), a re-set cookie counting as new.
+TEST(CookieStore, BoundsEvictTheOldest)
+{
+    cookie_store store;
+    Names removals;
+    store.attach_on_remove_impl([&](const cookie& c) { removals.emplace_back(c.name()); }, "", false);
+
+    // name + value + domain + path: 1 + 4085 + 9 + 1 = 4096 bytes is kept.
+    store.update(make("x", "big.tld.x", true, "/", std::string(4085, 'v')));
+    store.update(make("y", "big.tld.x", true, "/", std::string(4086, 'v')));
+    EXPECT_EQ(names(store.find("big.tld.x", "/", false)), (Names{"x"}));
+
+    for (int i = 0; i < 50; ++i)
+        store.update(make("c" + std::to_string(i), "one.tld", true));
+    store.update(make("c0", "one.tld", true, "/", "again"));   // now the newest
+    store.update(make("c50", "one.tld", true));
+    EXPECT_EQ(store.find("one.tld", "/", false).size(), cookie_store::kMaxCookiesPerDomain);
+    EXPECT_EQ(removals, (Names{"c1"}));
+
+    removals.clear();
+    for (std::size_t i = 0; store.size() < cookie_store::kMaxCookies; ++i)
+        store.update(make("d", "d" + std::to_string(i) + ".tld", true));
+    store.update(make("last", "last.tld", true));
+    EXPECT_EQ(store.size(), cookie_store::kMaxCookies);
+    EXPECT_EQ(removals, (Names{"x"})) << "the oldest of all goes first";
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace orvane::http;
 using framory::test::readFile;
@@ -45,7 +46,8 @@ protected:
              "open(d + '/plain', 'wb').write(plain)\n"
              "open(d + '/gzip', 'wb').write(gzip.compress(plain))\n"
              "open(d + '/deflate', 'wb').write(zlib.compress(plain))\n"
-             "open(d + '/gzip-deflate', 'wb').write(zlib.compress(gzip.compress(plain)))\n",
+             "open(d + '/gzip-deflate', 'wb').write(zlib.compress(gzip.compress(plain)))\n"
+             "open(d + '/gzip-deflate-trailing', 'wb').write(gzip.compress(zlib.compress(plain) + b'\\x01' * 300))\n",
              dir_->path().string()});
         ASSERT_EQ(made.exitCode, 0) << made.errors;
     }
@@ -118,9 +120,11 @@ TEST_F(EncodedBodies, FlushPassesDecodedBytesButDoesNotEndTheStream)
     EXPECT_GT(collector->flushes, 0);
     EXPECT_EQ(collector->closes, 0);
     pipeline->write(encoded.size() - encoded.size() / 2, &encoded[encoded.size() / 2]);
-    pipeline.reset();   // destruction closes the chain and the caller's stream
-    EXPECT_EQ(collector->closes, 1);
+    // Every decoded byte is out before the end is checked.
     EXPECT_EQ(collector->bytes, body("plain"));
+    pipeline->close();
+    pipeline->close();
+    EXPECT_EQ(collector->closes, 1);
 }
 
 TEST_F(EncodedBodies, DamageIsReportedAtTheExplicitClose)
@@ -132,13 +136,22 @@ TEST_F(EncodedBodies, DamageIsReportedAtTheExplicitClose)
     std::string trailing = body("gzip") + "garbage";
     std::string cutDeep = body("gzip");
     cutDeep.resize(cutDeep.size() / 2);
+    std::string deflateTrailing = body("deflate") + std::string(300, '\x01');
+    // The inner zlib stream of "deflate, gzip" with bytes after its end,
+    // wrapped in a good gzip member: the inner layer must refuse them.
+    std::string chainTrailing = body("gzip-deflate-trailing");
 
-    for (const auto& [name, bytes] : {std::pair<const char*, std::string&>{"cut trailer", cut},
-                                      {"bad crc", badCrc},
-                                      {"trailing garbage", trailing},
-                                      {"cut body", cutDeep}}) {
+    const std::tuple<const char*, const char*, std::string&> cases[] = {
+        {"cut trailer", "gzip", cut},
+        {"bad crc", "gzip", badCrc},
+        {"trailing garbage", "gzip", trailing},
+        {"cut body", "gzip", cutDeep},
+        {"deflate, trailing bytes", "deflate", deflateTrailing},
+        {"deflate inside gzip, trailing bytes", "deflate, gzip", chainTrailing},
+    };
+    for (const auto& [name, coding, bytes] : cases) {
         auto collector = boost::make_shared<Collector>();
-        auto pipeline = HttpDecompressor::create("gzip", collector);
+        auto pipeline = HttpDecompressor::create(coding, collector);
         bool failed = false;
         try {
             pipeline->write(bytes.size(), &bytes[0]);
@@ -149,11 +162,12 @@ TEST_F(EncodedBodies, DamageIsReportedAtTheExplicitClose)
         EXPECT_TRUE(failed) << name;
     }
 
-    // Without the explicit close, destruction swallows the fault.
+    // Without the explicit close nothing is finished: no check, no close.
     auto collector = boost::make_shared<Collector>();
     auto pipeline = HttpDecompressor::create("gzip", collector);
     pipeline->write(cut.size(), &cut[0]);
     EXPECT_NO_THROW(pipeline.reset());
+    EXPECT_EQ(collector->closes, 0);
 }
 
 TEST(HttpDecompressor, CorruptDataThrowsFromWrite)

@@ -291,6 +291,33 @@ INSTANTIATE_TEST_SUITE_P(
                    DownloadFileEvent::Completed,
                    "Downloading Completed",
                    {"bytes=0-99799", "bytes=99800-199599", "bytes=199600-299999"}},
+        // A 206 longer than its range: only the range is written, the
+        // transfer counts as cut, and the retry finds the resource whole.
+        ResumeCase{"BodyPastItsRange",
+                   R"([{"send": 1000}, {"extra": 2000, "length": "none"}, {}])",
+                   0,
+                   MaxUint64,
+                   DownloadFileEvent::Completed,
+                   "Downloading Completed",
+                   {"", "bytes=1000-", end}},
+        // A 206 whose Content-Length is not its range's: refused unread,
+        // asked again.
+        ResumeCase{"LengthOtherThanItsRange",
+                   R"([{"send": 1000}, {"extra": 2000, "length": "body"}, {}])",
+                   0,
+                   MaxUint64,
+                   DownloadFileEvent::Completed,
+                   "Downloading Completed",
+                   {"", "bytes=1000-", "bytes=1000-", end}},
+        // A 206 that names a total below its own last byte: refused each
+        // time, and no position ever passes a total.
+        ResumeCase{"TotalBelowItsRange",
+                   R"([{"claim_total": 20000}])",
+                   0,
+                   30000,
+                   DownloadFileEvent::Failed,
+                   "Failed",
+                   {"bytes=0-29999", "bytes=0-29999", "bytes=0-29999"}},
         ResumeCase{"ResumedFromStart",
                    R"([{"send": 1000}, {}])",
                    100000,

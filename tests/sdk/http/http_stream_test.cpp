@@ -24,14 +24,9 @@ using boost::system::error_code;
 
 namespace {
 
-// One set of certificates per test program; the connections trust its CA
-// through SSL_CERT_FILE (the default trust store's own override).
 const framory::test::TestCertificates& certificates()
 {
-    static const framory::test::TestCertificates made;
-    static const bool trusted = ::setenv("SSL_CERT_FILE", made.ca().c_str(), 1) == 0;
-    EXPECT_TRUE(trusted);
-    return made;
+    return framory::test::trustedCertificates();
 }
 
 std::string url(const std::string& scheme, const std::string& host, int port, const std::string& path = "/")
@@ -95,7 +90,7 @@ TEST(HttpStream, TlsHandshakeRefusesWrongNameUntrustedCaAndTls13Only)
             framory::test::download(thread, DownloadStream::make(thread.io, nullptr), url("https", "localhost", server.port()));
         // An alert from the TLS library, or the peer hanging up on the hello.
         EXPECT_TRUE(result.open.category() == asio::error::get_ssl_category() ||
-                    result.open == asio::ssl::error::stream_truncated)
+                    result.open == bhttp::error::end_of_stream)
             << c.name << ": " << result.open.message();
         EXPECT_EQ(server.request(1), "") << c.name;
     }

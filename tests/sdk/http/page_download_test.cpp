@@ -49,17 +49,6 @@ ScriptedServer::Scenario pages()
     };
 }
 
-struct TestCa {
-    TestCa() { setenv("SSL_CERT_FILE", certificates.ca().c_str(), 1); }
-    framory::test::TestCertificates certificates;
-};
-
-TestCa& testCa()
-{
-    static TestCa ca;
-    return ca;
-}
-
 } // namespace
 
 TEST(PageDownload, BlockingResultsFollowTheOpenAndTheBodysEnd)
@@ -119,7 +108,7 @@ TEST(PageDownload, BlockingResultsFollowTheOpenAndTheBodysEnd)
 
 TEST(PageDownload, TlsPeerWithoutCloseNotifyEndsABodyNormally)
 {
-    ScriptedServer server(pages(), &testCa().certificates);
+    ScriptedServer server(pages(), &framory::test::trustedCertificates());
     const std::string url = "https://localhost:" + std::to_string(server.port()) + "/eof-no-notify";
     HttpDownloaderHelper helper(framory::test::shortTimeouts(5000), HttpHeaders(), nullptr);
     EXPECT_TRUE(helper.DownloadPage(url, false)) << helper.GetLastError().message();

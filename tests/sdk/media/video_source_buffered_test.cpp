@@ -157,7 +157,10 @@ TEST(VideoSourceBuffered, SkipDropsFramesReadAheadBeforeSkippingTheSource)
     EXPECT_EQ(after->position, 1480);
 }
 
-TEST(VideoSourceBuffered, AFailingSourceEndsTheReaderNotTheProcess)
+// The frames read before the failure come first, then the failure itself:
+// a reader of the frames never takes a broken render for a finished one. A
+// new start forgets it.
+TEST(VideoSourceBuffered, AFailingSourceEndsTheReaderAndTheReadingSideGetsTheFailure)
 {
     LogCapture errors(orvane::orv_log_error);
     CountingSource source(100);
@@ -166,9 +169,14 @@ TEST(VideoSourceBuffered, AFailingSourceEndsTheReaderNotTheProcess)
     buffered.start();
     EXPECT_TRUE(buffered.read_video());
     EXPECT_TRUE(buffered.read_video());
-    EXPECT_FALSE(buffered.read_video());
+    EXPECT_THROW(buffered.read_video(), std::runtime_error);
+    EXPECT_THROW(buffered.read_video(), std::runtime_error);
     EXPECT_EQ(buffered.skip(100), 80);
     EXPECT_NE(errors.text().find("renderer broke"), std::string::npos) << errors.text();
+
+    buffered.start();
+    EXPECT_TRUE(buffered.read_video());
+    buffered.stop();
 }
 
 TEST(VideoSourceBuffered, ClosingRecordsReportTheReadTime)

@@ -3,6 +3,9 @@
 #include "support/slideshow_render_fixtures.h"
 
 #include "support/log_capture.h"
+#include "slideshow2/produce_errors.h"
+
+#include <boost/exception/get_error_info.hpp>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -75,17 +78,29 @@ TEST_F(PhotoCache, OneSlideLoadsOnce)
     EXPECT_EQ(cache().held_slides(), (held{0, -1, -1}));
 }
 
-// A photo whose file went away after it was opened: the entry is ready
-// with an empty image (drawn as nothing) and the failure is logged.
-TEST_F(PhotoCache, UnreadablePhotoGivesAnEmptyImage)
+// A photo whose file went away after it was opened: its entry fails with
+// the error that names the file, every time it is asked for, and the
+// failure is logged once per load; the other slides are not touched.
+TEST_F(PhotoCache, UnreadablePhotoIsAnErrorNamingTheFile)
 {
     make_slides(2);
-    boost::filesystem::remove(dir_.file("p0.jpg"));
+    const std::string gone = dir_.file("p0.jpg");
+    boost::filesystem::remove(gone);
     LogCapture warnings(orvane::orv_log_warning);
-    auto photo = cache().at(0);
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->width(), 0);
-    EXPECT_NE(warnings.text().find("[gil_slideshow_core::cache] load failed"), std::string::npos);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            cache().at(0);
+            ADD_FAILURE() << "no error";
+        } catch (const show2::error_unreadable_photo& e) {
+            const std::string* path = boost::get_error_info<boost::errinfo_file_name>(e);
+            ASSERT_TRUE(path);
+            EXPECT_EQ(*path, gone);
+        }
+    }
+    const std::string logged = warnings.text();
+    const std::string line = "[gil_slideshow_core::cache] load failed, cannot read the photo " + gone;
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, logged.find(line) + 1), std::string::npos) << "logged once: " << logged;
     EXPECT_GT(cache().at(1)->width(), 0);
 }
 

@@ -7,12 +7,17 @@
 #include "orvane/media/audio_track.h"
 #include "orvane/media/media_source.h"
 #include "orvane/media/video_data.h"
+#include "slideshow2/produce_errors.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -110,6 +115,46 @@ TEST_F(ThreeSlides, SlideWithoutPhotoIsSkippedUntilItsPhotoOpens)
     EXPECT_RGB_NEAR(frame_at(*source_, 2000), 254, 0, 0);
     ASSERT_EQ(open_and_wait(*late, solid_jpeg(dir_, "late", 60, 80, 255, 255, 255)), show2::slide::open_ok);
     EXPECT_RGB_NEAR(frame_at(*source_, 6000), 254, 254, 254);
+}
+
+// The blue photo's file goes away after it was opened. The preview never
+// shows black for it: a frame of its slide keeps the picture before it.
+// With photos required (a render into a file) that frame fails with the
+// error that names the file, directly and through the read-ahead.
+TEST_F(ThreeSlides, UnreadablePhotoKeepsTheFrameBeforeOrFailsWhenRequired)
+{
+    const std::string gone = dir_.file("p1.jpg");
+    boost::filesystem::remove(gone);
+    for (bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read-ahead" : "direct");
+        show_->output_enabled(readAhead);
+        EXPECT_RGB_NEAR(frame_at(*source_, 1000), 254, 0, 0);
+        EXPECT_RGB_NEAR(frame_at(*source_, 6000), 254, 0, 0);
+        EXPECT_RGB_NEAR(frame_at(*source_, 10000), 0, 254, 0);
+    }
+
+    const auto names_the_photo = [&](const std::function<void()>& step) {
+        try {
+            step();
+            ADD_FAILURE() << "no error";
+        } catch (const show2::error_unreadable_photo& e) {
+            const std::string* path = boost::get_error_info<boost::errinfo_file_name>(e);
+            ASSERT_TRUE(path);
+            EXPECT_EQ(*path, gone);
+        }
+    };
+    show_->require_photos(true);
+    show_->output_enabled(false);
+    names_the_photo([&] { source_->seek(6000); });
+    show_->output_enabled(true);
+    source_->seek(3000);
+    names_the_photo([&] {
+        for (int frame = 0; frame < 300; ++frame)
+            if (!source_->video()->read_video())
+                return;
+    });
+    show_->output_enabled(false);
+    show_->require_photos(false);
 }
 
 TEST_F(ThreeSlides, SilenceLastsAsLongAsTheSlides)

@@ -151,6 +151,7 @@ TEST_F(SlideList, FactoryFailureLeavesTheListAsItWas)
         void set_audio(boost::shared_ptr<orvane::media::audio_track>) override {}
         void apply_settings(boost::shared_ptr<media_settings>) override {}
         void output_enabled(bool) override {}
+        void require_photos(bool) override {}
         void on_change_timeline() override { ++timeline; }
         void on_change_video_format() override {}
         int timeline = 0;

@@ -134,6 +134,7 @@ public:
     boost::shared_ptr<orvane::media::av_source> get_slideshow_source() override { return {}; }
     void set_audio(boost::shared_ptr<orvane::media::audio_track>) override {}
     void output_enabled(bool) override {}
+    void require_photos(bool) override {}
     void on_change_timeline() override { record('T'); }
     void on_change_video_format() override { record('F'); }
 

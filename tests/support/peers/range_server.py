@@ -15,6 +15,11 @@ request properly). An entry is an object; every key is optional:
   {"gzip": true}       the body gzip-compressed, "Content-Encoding: gzip"
   {"send": N}          after N body bytes, close the connection (a short body)
   {"stall": N}         after N body bytes, send nothing until the client goes
+  {"extra": N}         N more bytes after the body; Content-Length counts
+                       only the body unless "length" says otherwise:
+  {"length": "body"}   Content-Length counts the extra bytes too
+  {"length": "none"}   no Content-Length: the close ends the body
+  {"claim_total": N}   a 206's Content-Range names N as the total
 
 A Range "bytes=a-" or "bytes=a-b" is answered with 206 (or 416 with the
 size when a is at or past the end); no Range gives 200.
@@ -60,7 +65,8 @@ def answer(request, entry):
             fields += [("Content-Range", "bytes */%d" % len(data)), ("Content-Length", len(body))]
             return head(416, "Range Not Satisfiable", fields), body
         body = data[first: last + 1]
-        fields.append(("Content-Range", "bytes %d-%d/%d" % (first, last, len(data))))
+        total = entry.get("claim_total", len(data))
+        fields.append(("Content-Range", "bytes %d-%d/%d" % (first, last, total)))
         status, reason = 206, "Partial Content"
     else:
         body = data
@@ -68,8 +74,11 @@ def answer(request, entry):
     if entry.get("gzip"):
         body = gzip.compress(body)
         fields.append(("Content-Encoding", "gzip"))
-    fields.append(("Content-Length", len(body)))
-    return head(status, reason, fields), body
+    extra = b"\xee" * entry.get("extra", 0)
+    length = entry.get("length")
+    if length != "none":
+        fields.append(("Content-Length", len(body) + (len(extra) if length == "body" else 0)))
+    return head(status, reason, fields), body + extra
 
 
 async def serve(reader, writer):

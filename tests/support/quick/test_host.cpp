@@ -1,11 +1,13 @@
 #include "test_host.h"
 
 #include "Base/NotifySelectionModel.h"
+#include "support/qt/test_links.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <memory>
 
 namespace framory::test {
 
@@ -28,6 +30,13 @@ QObject* TestHost::create(QQmlComponent* component, const QVariant& dataContext,
         item->setParentItem(parent);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
     return object;
+}
+
+void TestHost::setSupportAddress(const QString& mailto)
+{
+    auto links = std::make_unique<TestLinks>();
+    links->mail = mailto;
+    Feedback::Links::reset(std::move(links));
 }
 
 SelectionFixture::SelectionFixture(QObject* parent)

@@ -23,6 +23,8 @@ public:
     // (also required) properties, under `parent` when given; null on errors.
     Q_INVOKABLE QObject* create(QQmlComponent* component, const QVariant& dataContext, QObject* windowContext,
                                 QQuickItem* parent = nullptr, const QVariantMap& properties = {});
+    // Installs a link provider whose support mailbox is `mailto` ("": none).
+    Q_INVOKABLE void setSupportAddress(const QString& mailto);
 };
 
 // `count` rows of one column; `selectionModel` over them.

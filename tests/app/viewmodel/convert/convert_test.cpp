@@ -3,8 +3,10 @@
 
 #include "support/qt/editor_fixtures.h"
 
+#include "Base/NotifyList.h"
 #include "Base/Qml/ImageProvider.h"
 #include "Feedback/Analytics.h"
+#include "ViewModel/Slide.h"
 #include "support/qt/qt_print.h"
 
 #include <QDir>
@@ -87,6 +89,7 @@ TEST_F(RenderViewModel, FinishReportsMapOntoStatesAndErrors)
         {2, {Convert::StopState, Convert::ErrorState}, Convert::InvalidPreset},
         {6, {Convert::StopState, Convert::ErrorState}, Convert::FailedMediaMuxer},
         {7, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
+        {8, {Convert::StopState, Convert::ErrorState}, Convert::FailedReadPhoto},
         {12, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
         {-1, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
     };
@@ -310,6 +313,62 @@ TEST_F(RenderViewModel, DestroyedMidRenderCancelsAndLeavesNoFile)
     vm.reset();
     EXPECT_FALSE(QFileInfo::exists(path));
     // Nor the render's hidden working file.
+    EXPECT_EQ(QDir(e.settings->outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A photo deleted after it was added stops Make before anything runs: the
+// error names it, the grid marks its slide (and only it), nothing is
+// created or sent. With the photo back the next start renders.
+TEST_F(RenderViewModel, AMissingPhotoFailsTheStartNamingItAndMarksItsSlide)
+{
+    const auto e = editor();
+    const QString gone = photo(1);
+    ASSERT_TRUE(QFile::remove(gone));
+    std::vector<QString> order; // outlives the model's last signals
+    auto vm = model(e);
+    QObject::connect(vm.get(), &Convert::stateChanged, [&] { order.push_back("state"); });
+    QObject::connect(vm.get(), &Convert::errorChanged, [&] { order.push_back("error"); });
+    vm->start();
+    EXPECT_EQ(vm->state(), Convert::ErrorState);
+    EXPECT_EQ(vm->error(), Convert::FailedReadPhoto);
+    EXPECT_EQ(vm->failedPhoto(), gone);
+    EXPECT_EQ(order, (std::vector<QString>{"state", "error"}));
+    EXPECT_TRUE(vm->outputPath().isEmpty());
+    EXPECT_TRUE(events.empty());
+    std::vector<bool> missing;
+    for (const auto& item : *e.storyboard->slideList())
+        missing.push_back(qobject_cast<ViewModel::Slide*>(item.data())->missing());
+    EXPECT_EQ(missing, (std::vector<bool>{false, true, false}));
+
+    vm->reset();
+    EXPECT_TRUE(vm->failedPhoto().isEmpty());
+    EXPECT_EQ(photo(1), gone);   // made again
+    vm->start();
+    EXPECT_EQ(vm->state(), Convert::ConvertState);
+    EXPECT_FALSE(qobject_cast<ViewModel::Slide*>(e.storyboard->slideList()->at(1).data())->missing());
+    ASSERT_TRUE(waitFor([&] { return vm->state() != Convert::ConvertState; }));
+    EXPECT_EQ(vm->state(), Convert::DoneState);
+}
+
+// A photo that is there but can no longer be read (overwritten since it was
+// added) ends the render when it is reached: the render's error names it
+// and no file is left, neither the video nor its working file.
+TEST_F(RenderViewModel, APhotoThatCannotBeReadEndsTheRenderNamingItAndLeavesNoFile)
+{
+    const auto e = editor();
+    const QString broken = photo(2);
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a photo any more");
+    file.close();
+    auto vm = model(e);
+    vm->start();
+    ASSERT_EQ(vm->state(), Convert::ConvertState);
+    ASSERT_TRUE(waitFor([&] { return vm->state() != Convert::ConvertState; }));
+    EXPECT_EQ(vm->state(), Convert::ErrorState);
+    EXPECT_EQ(vm->error(), Convert::FailedReadPhoto);
+    EXPECT_EQ(vm->failedPhoto(), broken);
+    EXPECT_FALSE(QFileInfo::exists(vm->outputPath()));
     EXPECT_EQ(QDir(e.settings->outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

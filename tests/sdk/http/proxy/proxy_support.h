@@ -14,13 +14,9 @@
 
 namespace framory::test {
 
-// One set of certificates per test program.
 inline const TestCertificates& certificates()
 {
-    static const TestCertificates made;
-    static const bool trusted = ::setenv("SSL_CERT_FILE", made.ca().c_str(), 1) == 0;
-    EXPECT_TRUE(trusted);
-    return made;
+    return trustedCertificates();
 }
 
 struct ProxyOptions {

@@ -138,8 +138,9 @@ TEST(ScriptedProxy, Socks4RequestsAndReplies)
          noProtocolOption, to10123},
         {"VN 4", "http://10.1.2.3:443/", 2, "ab", "", {request, ScriptedProxy::send("04 5a 00 00 00 00 00 00")},
          noProtocolOption, to10123},
+        // A cut reply is the proxy's general failure, never the end of a body.
         {"closed before 8 bytes", "http://10.1.2.3:443/", 2, "ab", "", {request, ScriptedProxy::send("00 5a 00"), close},
-         asio::error::eof, to10123},
+         socks4Code(91), to10123},
         // No IPv4 address to name: nothing is asked.
         {"IPv6 target", "http://[::1]:80/", 2, "ab", "", {request}, asio::error::address_family_not_supported, ""},
     };
@@ -194,9 +195,10 @@ TEST(ScriptedProxy, Socks5RequestsAndReplies)
          noProtocolOption, hello},
         {"ATYP 2", "http://127.0.0.1/", 3, "", "", {greeting, noAuth, connectIpv4, ScriptedProxy::send("05 00 00 02")},
          asio::error::operation_not_supported, hello},
+        // A cut reply is the proxy's general failure, never the end of a body.
         {"closed inside the reply", "http://127.0.0.1/", 3, "", "",
-         {greeting, noAuth, connectIpv4, ScriptedProxy::send("05 00 00 01 7f"), close}, asio::error::eof, hello},
-        {"closed after the greeting", "http://127.0.0.1/", 3, "", "", {greeting, close}, asio::error::eof, hello},
+         {greeting, noAuth, connectIpv4, ScriptedProxy::send("05 00 00 01 7f"), close}, socks5Code(1), hello},
+        {"closed after the greeting", "http://127.0.0.1/", 3, "", "", {greeting, close}, socks5Code(1), hello},
     };
     for (const Case& c : cases)
         run(thread, c);

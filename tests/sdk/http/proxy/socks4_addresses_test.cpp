@@ -44,6 +44,8 @@ TEST(Socks4Addresses, EachIPv4AddressInTurnOnOneConnection)
         TempDir dir;
         const std::string hosts = dir.file("hosts");
         std::ofstream(hosts) << privateHosts;
+        // A missing tool fails; only a kernel that refuses the namespace skips.
+        ASSERT_EQ(runProcess({"sh", "-c", "command -v unshare"}).exitCode, 0) << "missing: unshare (util-linux)";
         std::vector<std::string> probe = namespaceCommand();
         probe.push_back("true");
         if (runProcess(probe).exitCode != 0)

@@ -9,14 +9,6 @@
 
 namespace framory::test {
 
-const TestCertificates& trustedCertificates()
-{
-    static const TestCertificates made;
-    static const bool trusted = ::setenv("SSL_CERT_FILE", made.ca().c_str(), 1) == 0;
-    EXPECT_TRUE(trusted);
-    return made;
-}
-
 HeldServer::HeldServer()
     : daemon_([](int port) {
           return std::vector<std::string>{"python3", FRAMORY_TEST_SOURCE_DIR "/peers/held_server.py",

@@ -33,9 +33,6 @@ inline orvane::http::HttpSimpleRequest get(const std::string& url)
     return request;
 }
 
-// One set of certificates per test program, trusted through SSL_CERT_FILE.
-const TestCertificates& trustedCertificates();
-
 // peers/held_server.py: answers "200 OK" with the path as body; paths under
 // /held/ wait until released. Counts the connections open at once.
 class HeldServer {

@@ -1,14 +1,9 @@
-// Every output preset renders a 12-second slideshow with a sine soundtrack
-// into a file that ffprobe and ffmpeg's decoder accept as asked.
-//
-// Composing frames under the sanitizers costs far more than encoding them, so
-// by default a real three-photo slideshow (pan-and-zoom, cross-fades) renders
-// one preset of each container and codec family at small frame sizes, and
-// the other presets render the generated stand-in source through the same
-// producer. FRAMORY_REAL_PRESET_RENDERS=all renders every preset from the
-// real slideshow (about 20 minutes on 2 cores in the sanitizer build).
+// Every output preset renders a short real slideshow (three photos with
+// pan-and-zoom and cross-fades, a sine soundtrack) through the renderer into
+// a file that ffprobe and ffmpeg's decoder accept as asked. Composing frames
+// under the sanitizers costs far more than encoding them: the slideshow is
+// 1.2 s, 30 frames, at each preset's own frame size.
 
-#include "generated_source.h"
 #include "support/produce_fixtures.h"
 #include "support/slideshow_render_fixtures.h"
 
@@ -16,13 +11,9 @@
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 
-#include <boost/make_shared.hpp>
-
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <cctype>
 #include <string>
 
 namespace slideshow2 = orvane::media::slideshow2;
@@ -32,18 +23,10 @@ using slideshow2::slideshow_produce;
 
 namespace {
 
-constexpr double duration_s = 12;
-constexpr double transition_s = 1;
+constexpr double slide_s = 0.4;
+constexpr double transition_s = 0.2;
+constexpr double duration_s = 3 * slide_s;
 constexpr double frame_s = 0.04;   // 25 frames per second
-
-// One of each container and codec family: ipod with baseline H.264, mp4,
-// dvd with MPEG-2 and mp2, avi with mp3 and x264's constant quantiser.
-bool real_slideshow_renders(const std::string& preset)
-{
-    const char* all = std::getenv("FRAMORY_REAL_PRESET_RENDERS");
-    return (all && std::strcmp(all, "all") == 0) || preset == "iphone" || preset == "default" || preset == "mpeg" ||
-           preset == "windows-simple";
-}
 
 struct preset_render {
     const char* name;
@@ -70,14 +53,14 @@ std::string photo(const TempDir& dir, const std::string& name, const char* size,
     return path;
 }
 
-// Three slides of 4 s with 1 s cross-fades and pan-and-zoom, in 16/9, over
-// the sine track: 12 s.
+// Three slides of 0.4 s with 0.2 s cross-fades and pan-and-zoom, in 16/9,
+// over the sine track: 1.2 s.
 orvane::media::slideshow2::slideshow_ptr three_slides(const TempDir& dir)
 {
     auto show = framory::test::new_slideshow();
     show->apply_settings(framory::test::settings_of({{"frame-aspect", "16/9"},
-                                                     {"slide-duration", "4"},
-                                                     {"transition-duration", "1"},   // transition_s
+                                                     {"slide-duration", "0.4"},        // slide_s
+                                                     {"transition-duration", "0.2"},   // transition_s
                                                      {"ken-burns", "1"},
                                                      {"face-detect", "0"}}));
     const std::string photos[] = {photo(dir, "landscape.jpg", "2400x1800", 1), photo(dir, "wide.jpg", "2400x1600", 5),
@@ -105,14 +88,9 @@ TEST_P(PresetRender, PassesFfprobe)
     const preset_render& c = GetParam();
     TempDir dir;
     const std::string path = dir.file(std::string("Trip.") + c.extension);
-    const bool real = real_slideshow_renders(c.name);
-    const auto settings = media_settings::create("produce-preset", c.name);
     framory::test::render_record record;
-    auto producer = real ? slideshow2::slideshow_produce_creator::create(three_slides(dir), path, settings)
-                         : slideshow2::slideshow_produce_ptr(boost::make_shared<slideshow2::slideshow_produce_simple>(
-                               framory::test::generated_source::create(duration_s * 1000,
-                                                                       framory::test::makeSineFile(dir)),
-                               boost::function<void(bool)>(), path, settings));
+    auto producer = slideshow2::slideshow_produce_creator::create(three_slides(dir), path,
+                                                                  media_settings::create("produce-preset", c.name));
     producer->produce({}, record.on_finish());
     ASSERT_TRUE(record.wait_finish());
     ASSERT_EQ(record.results(), std::vector<slideshow_produce::Result>{slideshow_produce::result_done});
@@ -135,11 +113,11 @@ TEST_P(PresetRender, PassesFfprobe)
     const double video_duration = number(video.contains("duration") ? video["duration"] : probed["format"]["duration"]);
     EXPECT_NEAR(video_duration, duration_s, frame_s);
     // The slideshow's sound fades out to its end at 0.2 transitions before the
-    // video's (the stand-in's at the video's end), give or take the encoder's
-    // padding of its last frame and, in avi (which cannot mark it), mp3's
-    // start-up delay: ffmpeg's own avi files of 12 s of mp3 last 12.12 s.
+    // video's, give or take the encoder's padding of its last frame and, in
+    // avi (which cannot mark it), mp3's start-up delay: ffmpeg's own avi
+    // files of 12 s of mp3 last 12.12 s.
     if (audio.contains("duration"))
-        EXPECT_NEAR(number(audio["duration"]), real ? duration_s - 0.2 * transition_s : duration_s, 0.13);
+        EXPECT_NEAR(number(audio["duration"]), duration_s - 0.2 * transition_s, 0.13);
     EXPECT_EQ(framory::test::decode_errors(path), "");
 }
 

@@ -1,7 +1,9 @@
 #include "generated_source.h"
 #include "support/log_capture.h"
 #include "support/produce_fixtures.h"
+#include "support/slideshow_render_fixtures.h"
 
+#include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 #include "support/file_contents.h"
 
@@ -283,6 +285,33 @@ TEST_F(Produce, WriteFailureReportsTheMuxerResultAndLeavesNoFile)
     EXPECT_EQ(record_.results(), std::vector<slideshow_produce::Result>{slideshow_produce::result_muxer});
     EXPECT_EQ(files_in(out_), std::vector<std::string>{"Summer.mp4"});
     EXPECT_EQ(framory::test::readFile(target_.string()), "an earlier render");
+}
+
+// A photo deleted after it was added, with the slideshow rendered through
+// the real renderer and its read-ahead: the render ends with its own result,
+// names the file, and leaves nothing at the output path (nor its hidden
+// working file). Never a file with a black slide reported as done.
+TEST_F(Produce, AnUnreadablePhotoEndsTheRenderNamingItAndLeavesNoFile)
+{
+    auto show = framory::test::new_slideshow();
+    show->apply_settings(framory::test::settings_of(
+        {{"frame-aspect", "16/9"}, {"slide-duration", "1"}, {"transition-duration", "0.2"}, {"ken-burns", "0"},
+         {"face-detect", "0"}}));
+    std::vector<std::string> photos;
+    for (int k = 0; k < 3; ++k) {
+        photos.push_back(framory::test::solid_jpeg(dir_, "p" + std::to_string(k), 80, 60, 200, 40 * k, 90));
+        ASSERT_EQ(framory::test::open_and_wait(*show->add_slide(), photos.back()), slideshow2::slide::open_ok);
+    }
+    fs::remove(photos[1]);
+    auto producer = slideshow2::slideshow_produce_creator::create(show, target_.string(),
+                                                                  media_settings::create("produce-preset", "windows-simple"));
+    producer->produce(record_.on_progress(), record_.on_finish());
+    ASSERT_TRUE(record_.wait_finish());
+    EXPECT_EQ(record_.results(), std::vector<slideshow_produce::Result>{slideshow_produce::result_unreadable_photo});
+    EXPECT_EQ(producer->unreadable_photo(), photos[1]);
+    EXPECT_TRUE(files_in(out_).empty());
+    for (const auto& call : record_.progress_calls())
+        EXPECT_LT(call.percent, 50) << "the render stopped at the second of three slides";
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+#pragma once
+// AuthPerform: the login performer of the service's web client. It holds the
+// login state (Auth) and runs the login operations on the working pool of
+// the asynchronous SDK context; each returns at once and ends with one call
+// of its callback, after which the caller reads the accessors. Here: the
+// session check, a GET of the root page that reads the signed-in viewer.
+//
+//   auto performer = AuthPerform::create(context, session, log);
+//   performer->sessionId(id);
+//   performer->checkAuth([](boost::shared_ptr<AuthPerform> done) {
+//       if (done->authorized()) use(done->userName());
+//   });
+//
+// Operations run one at a time: one started while another runs waits in a
+// FIFO until that one's callback is due (the next starts just before it, so
+// a callback may start another). Accessors copy under a lock, setters apply
+// at once, from any thread. A performer that no shared pointer owns throws
+// boost::bad_weak_ptr from an operation; a context that is gone or being
+// disposed drops the operation without a callback.
+//
+// A check is authorised only when its own answer succeeded and named the
+// viewer. A failed answer clears the flag; the user name is emptied when the
+// answer ends the session (logout JSON, redirect to the login page) or the
+// viewer cannot be read, and kept otherwise (network failures, 5xx).
+
+#include "orvane/http/http_records.h"
+#include "orvane/instagram/auth.h"
+#include "orvane/instagram/descriptions.h"
+#include "orvane/log.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/system/error_code.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace orvane {
+class AsyncContext;
+namespace http {
+class HttpRequestPerform;
+class HttpSessionEmulator;
+} // namespace http
+} // namespace orvane
+
+namespace orvane::instagram {
+
+class AuthPerform : public boost::enable_shared_from_this<AuthPerform> {
+public:
+    using Callback = boost::function<void(boost::shared_ptr<AuthPerform>)>;
+    using Predicate = boost::function<bool(const orvane::http::HttpSimpleResponse&)>;
+
+    // How long the performer waits; tests shorten them.
+    struct Timings {
+        std::chrono::microseconds retryDelay = std::chrono::seconds(70);
+        int retryCount = 10;
+        // Between the steps of a login that the service asks to repeat.
+        std::chrono::microseconds reloginWait = std::chrono::seconds(5);
+    };
+
+    // Throws std::runtime_error "AsyncContext: deadlock detected" while the
+    // context is being disposed.
+    static boost::shared_ptr<AuthPerform> create(const boost::shared_ptr<AsyncContext>& context,
+                                                 const boost::shared_ptr<orvane::http::HttpSessionEmulator>& session,
+                                                 const boost::shared_ptr<Log>& log);
+    static boost::shared_ptr<AuthPerform> create(const boost::shared_ptr<AsyncContext>& context,
+                                                 const boost::shared_ptr<orvane::http::HttpSessionEmulator>& session,
+                                                 const boost::shared_ptr<Log>& log, const Timings& timings);
+    ~AuthPerform();
+
+    // The session check: GET of the root page with the session id; without a
+    // session id no request, not authorised.
+    void checkAuth(const Callback& callback);
+
+    bool authorized() const;
+    bool invalidUserName() const;
+    bool isCheckpointRequired() const;
+    std::vector<std::string> checkpointData() const;
+    bool isAuthTwoFactor() const;
+    std::string authTwoFactorPhone() const;
+    std::string authTwoFactorMessage() const;
+    std::string userName() const;
+    std::string sessionId() const;
+    // Only "sessionid", or nothing without a session.
+    orvane::http::HttpCookies cookies() const;
+    UserDescription userDescription() const;
+    boost::system::error_code errorCode() const;
+    std::string responseData() const;
+    std::string additionalErrorMessage() const;
+
+    // A new login state with that session id; the user name stays.
+    void sessionId(const std::string& id);
+    // Marks `name` as the signed-in user.
+    void resetUserName(const std::string& name);
+    // The start state: no session, no user.
+    void resetAuth();
+
+protected:
+    AuthPerform(const boost::shared_ptr<AsyncContext>& context, const boost::shared_ptr<Log>& log,
+                const Timings& timings);
+    AuthPerform(const boost::shared_ptr<AsyncContext>& context,
+                const boost::shared_ptr<orvane::http::HttpSessionEmulator>& session,
+                const boost::shared_ptr<Log>& log, const Timings& timings);
+
+    // Retrying performers that send through the session emulator.
+    boost::shared_ptr<orvane::http::HttpRequestPerform> createHttpRequest(
+        const boost::shared_ptr<AsyncContext>& context);
+    boost::shared_ptr<orvane::http::HttpRequestPerform> createHttpRequest(
+        const boost::shared_ptr<AsyncContext>& context, int retryCount);
+    boost::shared_ptr<orvane::http::HttpRequestPerform> createHttpRequest(
+        const boost::shared_ptr<AsyncContext>& context, int retryCount, const Predicate& predicate);
+
+    // A line with the tag "AuthPerform"; nothing without a log.
+    template <typename Message>
+    void writeToLog(LogLevel level, const Message& message) const
+    {
+        if (log_)
+            log_->write(level, "AuthPerform", message);
+    }
+
+    // Runs `operation` on the working pool once the operations before it
+    // have ended; it must end with endOperation.
+    void startOperation(const boost::function<void()>& operation);
+    // Ends the running operation: starts the next one waiting, then calls
+    // `callback` with the performer.
+    void endOperation(const Callback& callback);
+    // The check's steps on the working pool; a login that ends in a check
+    // chains them without queueing.
+    void checkAuthStep(const Callback& callback);
+    void processChekingResponse(orvane::http::HttpSimpleResponse&& response, const Callback& callback);
+
+    boost::weak_ptr<AsyncContext> asyncContext_;
+    boost::shared_ptr<orvane::http::HttpSessionEmulator> httpSession_;
+    boost::shared_ptr<Log> log_;
+    const std::chrono::microseconds retryDelay_;
+    const int retryCount_;
+    const std::chrono::microseconds reloginWait_;
+    const int maxLoginAttempts_ = 2;
+
+    // Guards the state below: read by accessors on any thread.
+    mutable boost::mutex mutex_;
+    Auth auth_;
+    UserDescription userDescription_;
+    std::string userName_;
+    boost::system::error_code errorCode_;
+    std::string responseData_;
+    std::string additionalErrorMessage_;
+    std::string loginUser_;
+    std::string loginPassword_;
+    int loginAttempts_ = 0;
+    std::string lastCheckpointUrl_;
+
+    // Operations waiting for the running one.
+    boost::mutex queueMutex_;
+    bool running_ = false;
+    std::deque<boost::function<void()>> waiting_;
+};
+
+} // namespace orvane::instagram
