@@ -43,3 +43,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/ResourceBundles.cmake)
 
 # Stackful coroutines for the Asio request performer (boost::asio::spawn).
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS context)
+
+# The sealed box of the photo-service password envelope.
+pkg_check_modules(LIBSODIUM REQUIRED IMPORTED_TARGET libsodium)

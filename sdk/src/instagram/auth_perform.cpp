@@ -185,8 +185,7 @@ void AuthPerform::checkAuthStep(const Callback& callback)
     performer->perform(request, [self, callback](http::HttpSimpleResponse&& response) {
         {
             boost::lock_guard<boost::mutex> lock(self->mutex_);
-            self->loginUser_.clear();
-            self->loginPassword_.clear();
+            self->credentials_.clear();
         }
         self->processChekingResponse(std::move(response), callback);
     });
@@ -337,6 +336,13 @@ void AuthPerform::resetAuth()
     boost::lock_guard<boost::mutex> lock(mutex_);
     auth_ = Auth();
     userName_.clear();
+    credentials_.clear();
+}
+
+void AuthPerform::allowPlainPassword(bool allow)
+{
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    allowPlainPassword_ = allow;
 }
 
 } // namespace orvane::instagram
