@@ -87,6 +87,12 @@ public:
     // counts: the third since the last reset is refused.
     void auth(const std::string& user, const std::string& password, const Callback& callback);
     void auth(const std::string& user, const std::string& password, bool reset, const Callback& callback);
+    // A password literal would otherwise pick the session-id form (const
+    // char* converts to bool before std::string).
+    void auth(const std::string& user, const char* password, const Callback& callback)
+    {
+        auth(user, std::string(password), true, callback);
+    }
     // Loads the checkpoint page of the last login answer and reads its choices.
     void loadCheckpointPage(const Callback& callback);
     // Asks the service to send the security code by the choice at `index`
