@@ -137,31 +137,48 @@ void AuthPerform::processConfirmResponse(const http::HttpSimpleResponse& respons
     }
 }
 
+struct AuthPerform::ReloginWait {
+    explicit ReloginWait(boost::asio::io_context& io) : timer(io) {}
+    boost::asio::steady_timer timer;
+};
+
 void AuthPerform::reloginAfterWait(const Callback& callback)
 {
     const boost::shared_ptr<AsyncContext> context = asyncContext_.lock();
     if (!context)
         return;
-    std::shared_ptr<boost::asio::steady_timer> timer;
+    std::shared_ptr<ReloginWait> wait;
     try {
         // The wait owns its timer: a member timer would outlive the pool's
         // I/O service when the context is disposed with a wait pending.
-        timer = std::make_shared<boost::asio::steady_timer>(context->getWorkingService());
+        wait = std::make_shared<ReloginWait>(context->getWorkingService());
     } catch (const std::runtime_error&) {
         return;
     }
-    timer->expires_after(reloginWait_);
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        // A second confirm within the wait: only its login starts.
+        if (const auto pending = pendingRelogin_.lock())
+            pending->timer.cancel();
+        pendingRelogin_ = wait;
+    }
+    wait->timer.expires_after(reloginWait_);
     auto self = shared_from_this();
-    timer->async_wait([self, timer, callback](const boost::system::error_code& error) {
+    wait->timer.async_wait([self, wait, callback](const boost::system::error_code& error) {
         if (error == boost::asio::error::operation_aborted)
             return;
-        LoginCredentials credentials;
-        {
-            boost::lock_guard<boost::mutex> lock(self->mutex_);
-            credentials = std::move(self->credentials_);
-        }
-        self->passwordLoginStep(std::move(credentials), false, callback);
+        self->startOperation([self, callback] {
+            LoginCredentials credentials;
+            {
+                boost::lock_guard<boost::mutex> lock(self->mutex_);
+                credentials = std::move(self->credentials_);
+            }
+            self->passwordLoginStep(std::move(credentials), false, callback);
+        });
     });
+    // Other operations (another confirm) may run during the wait; the login
+    // after it is an operation of its own.
+    endOperation(Callback());
 }
 
 void AuthPerform::authTwoFactor(const std::string& code, const Callback& callback)

@@ -128,7 +128,7 @@ protected:
         AuthPerform::Timings timings;
         timings.retryDelay = std::chrono::milliseconds(5);
         timings.retryCount = 2;
-        timings.reloginWait = std::chrono::milliseconds(300);
+        timings.reloginWait = std::chrono::milliseconds(1000);
         session = InstagramSession::create(store, {}, {}, {}, {});
         performer = AuthPerform::create(context, session, log, timings);
     }
@@ -372,11 +372,31 @@ TEST_F(LoginOnTheWire, CheckpointSelectAndConfirm)
         EXPECT_TRUE(logged(row.line)) << row.what;
         if (std::string(row.what).find("new login") != std::string::npos) {
             // The new login came after the wait and carries the checkpoint as Referer.
-            EXPECT_GE(requests[1].timeMs - requests[0].timeMs, 250) << row.what;
+            EXPECT_GE(requests[1].timeMs - requests[0].timeMs, 900) << row.what;
             EXPECT_EQ(requests[1].header("Referer"), checkpoint);
             EXPECT_EQ(requests[3].envelope, "ok");
         }
     }
+}
+
+TEST_F(LoginOnTheWire, ASecondConfirmWithinTheWaitStartsNoSecondLogin)
+{
+    std::vector<FakeRoute> routes = loginRoutes({checkpointAnswer("/challenge/5/")});
+    routes.push_back(route("GET", "/challenge/*", {fileAnswer("checkpoint_page.html")}));
+    routes.push_back(route("POST", "/challenge/5/", {FakeAnswer::ok(R"({"status":"ok"})")}));
+    fake.setRoutes(routes);
+    login();
+    fake.clear();
+    std::promise<void> first;
+    performer->checkpointConfirm("1", [&first](boost::shared_ptr<AuthPerform>) { first.set_value(); });
+    // Runs during the wait: the accepted confirm left no checkpoint to post to.
+    run([&](const AuthPerform::Callback& callback) { performer->checkpointConfirm("2", callback); });
+    EXPECT_EQ(first.get_future().wait_for(kDeadline), std::future_status::ready);
+    const std::string checkpoint = kOrigin + "/challenge/5/";
+    EXPECT_EQ(urls(fake.requests()),
+              (std::vector<std::string>{"POST " + checkpoint, "GET " + kOrigin + "/",
+                                        "GET " + kOrigin + "/accounts/login/?__a=1",
+                                        "POST " + kOrigin + "/accounts/login/ajax/", "GET " + checkpoint}));
 }
 
 TEST_F(LoginOnTheWire, CheckpointOutsideTheServiceIsRefused)

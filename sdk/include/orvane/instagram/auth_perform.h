@@ -38,6 +38,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,10 @@ protected:
     int loginAttempts_ = 0;
     std::string lastCheckpointUrl_;
     bool allowPlainPassword_ = false;
+    // The wait before a new login that a confirmed checkpoint asked for; a
+    // second such wait cancels it.
+    struct ReloginWait;
+    std::weak_ptr<ReloginWait> pendingRelogin_;
 
     // Operations waiting for the running one.
     boost::mutex queueMutex_;
