@@ -16,6 +16,22 @@
 
 namespace orvane::instagram {
 
+bool AuthPerform::checkpointRequest(const char* step,
+                                    const boost::function<http::HttpSimpleRequest(const Auth&)>& build,
+                                    const Callback& callback, http::HttpSimpleRequest& request)
+{
+    try {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        request = build(auth_);
+        return true;
+    } catch (const std::exception& error) {
+        // No checkpoint, or no such choice: nothing is sent.
+        writeToLog(LogLevel::Error, step + std::string(error.what()));
+        endOperation(callback);
+        return false;
+    }
+}
+
 void AuthPerform::checkpointSelect(int index, const Callback& callback)
 {
     auto self = shared_from_this();
@@ -28,14 +44,10 @@ void AuthPerform::checkpointSelectStep(int index, const Callback& callback)
     if (!context)
         return;
     http::HttpSimpleRequest request;
-    try {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        request = auth_.createChallengeSelectRequest(index);
-    } catch (const std::exception& error) {
-        writeToLog(LogLevel::Error, boost::format("AuthPerform::checkpointSelect: %1%") % error.what());
-        endOperation(callback);
+    if (!checkpointRequest("AuthPerform::checkpointSelect: ",
+                           [index](const Auth& auth) { return auth.createChallengeSelectRequest(index); }, callback,
+                           request))
         return;
-    }
     const auto performer = singleRequest(context);
     if (!performer)
         return;
@@ -74,14 +86,10 @@ void AuthPerform::checkpointConfirmStep(const std::string& code, const Callback&
     if (!context)
         return;
     http::HttpSimpleRequest request;
-    try {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        request = auth_.createChallengeCodeRequest(code);
-    } catch (const std::exception& error) {
-        writeToLog(LogLevel::Error, boost::format("AuthPerform::checkpointConfirm: %1%") % error.what());
-        endOperation(callback);
+    if (!checkpointRequest("AuthPerform::checkpointConfirm: ",
+                           [&code](const Auth& auth) { return auth.createChallengeCodeRequest(code); }, callback,
+                           request))
         return;
-    }
     const auto performer = singleRequest(context);
     if (!performer)
         return;

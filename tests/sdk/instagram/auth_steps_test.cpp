@@ -2,13 +2,13 @@
 // only when allowed, the plain password), the login answer's four outcomes
 // and the checkpoint address, and the checkpoint, two-factor and logout
 // requests. Every form value is percent-encoded.
+#include "envelope_keys.h"
 #include "orvane/http/http_error.h"
 #include "orvane/instagram/auth.h"
 #include "request_lines.h"
 #include "support/test_service_hosts.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
 #include <vector>
@@ -35,17 +35,7 @@ HttpSimpleResponse answer(std::string body, int status = 200, HttpCookies cookie
 
 std::string keyHex()
 {
-    unsigned char publicKey[crypto_box_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_box_SECRETKEYBYTES];
-    if (sodium_init() < 0 || crypto_box_keypair(publicKey, secretKey) != 0)
-        throw std::runtime_error("crypto_box_keypair");
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : publicKey) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    return framory::test::lowerHex(framory::test::EnvelopeKeyPair().publicKey);
 }
 
 // A root page carrying the password key, a csrf token and a rollout hash.
@@ -59,12 +49,7 @@ HttpSimpleResponse rootPage(const std::string& keyId)
 // The body's fields in order, split at "&".
 std::vector<std::string> formFields(const std::string& body)
 {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (std::size_t at; (at = body.find('&', from)) != std::string::npos; from = at + 1)
-        fields.push_back(body.substr(from, at - from));
-    fields.push_back(body.substr(from));
-    return fields;
+    return framory::test::splitAt(body, '&');
 }
 
 const std::vector<std::string> kFormHeaders = {

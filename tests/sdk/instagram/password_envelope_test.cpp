@@ -1,5 +1,6 @@
 // The password envelope: its layout, opened by libsodium's sealed box and by
 // the service's side in python (python3-nacl, python3-cryptography).
+#include "envelope_keys.h"
 #include "orvane/base64.h"
 #include "orvane/instagram/password_envelope.h"
 #include "support/fake_photo_service.h"
@@ -8,37 +9,21 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <boost/algorithm/hex.hpp>
-
 using namespace orvane::instagram;
 
 namespace {
 
-struct KeyPair {
-    Bytes publicKey = Bytes(crypto_box_PUBLICKEYBYTES);
-    Bytes secretKey = Bytes(crypto_box_SECRETKEYBYTES);
-    KeyPair()
-    {
-        if (sodium_init() < 0 || crypto_box_keypair(publicKey.data(), secretKey.data()) != 0)
-            throw std::runtime_error("crypto_box_keypair");
-    }
-};
+using KeyPair = framory::test::EnvelopeKeyPair;
+using framory::test::lowerHex;
 
 std::string hex(const Bytes& bytes)
 {
-    std::string text;
-    boost::algorithm::hex_lower(bytes.begin(), bytes.end(), std::back_inserter(text));
-    return text;
+    return lowerHex(bytes);
 }
 
 std::vector<std::string> fields(const std::string& envelope)
 {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = envelope.find(':', from)) != std::string::npos; from = at + 1)
-        parts.push_back(envelope.substr(from, at - from));
-    parts.push_back(envelope.substr(from));
-    return parts;
+    return framory::test::splitAt(envelope, ':');
 }
 
 Bytes decoded(const std::string& text)

@@ -180,6 +180,10 @@ protected:
     void processAuthResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
     void loadCheckpointStep(const Callback& callback);
     void processCheckpointForm(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    // The select or confirm post built from the login state; when the
+    // builder throws, its text is logged after `step` and the operation ends.
+    bool checkpointRequest(const char* step, const boost::function<orvane::http::HttpSimpleRequest(const Auth&)>& build,
+                           const Callback& callback, orvane::http::HttpSimpleRequest& request);
     void checkpointSelectStep(int index, const Callback& callback);
     void checkpointConfirmStep(const std::string& code, const Callback& callback);
     void processConfirmResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
