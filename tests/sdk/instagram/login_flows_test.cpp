@@ -195,6 +195,18 @@ TEST_F(LoginOnTheWire, FourRequestsAndTheFakeOpensTheEnvelope)
     EXPECT_EQ(*lastCalls, 1);
 }
 
+TEST_F(LoginOnTheWire, SessionIdLoginChecksThatSession)
+{
+    fake.setRoutes({route("GET", "/", {fileAnswer("root_page.html")})});
+    run([&](const AuthPerform::Callback& callback) { performer->auth(kSession, callback); });
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].cookie("sessionid"), kSession);
+    EXPECT_TRUE(performer->authorized());
+    EXPECT_EQ(performer->userName(), "alice");
+    EXPECT_TRUE(logged("[6]  [AuthPerform] perform auth with session"));
+}
+
 TEST_F(LoginOnTheWire, AttemptLimitAndEmptyPassword)
 {
     // Every login is refused: each ends in the session check, which sends

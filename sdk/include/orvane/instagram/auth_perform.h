@@ -2,14 +2,23 @@
 // AuthPerform: the login performer of the service's web client. It holds the
 // login state (Auth) and runs the login operations on the working pool of
 // the asynchronous SDK context; each returns at once and ends with one call
-// of its callback, after which the caller reads the accessors. Here: the
-// session check, a GET of the root page that reads the signed-in viewer.
+// of its callback, after which the caller reads the accessors: the session
+// check (a GET of the root page that reads the signed-in viewer), the
+// session-id and password logins, the checkpoint steps, the two-factor code
+// and the logout.
 //
 //   auto performer = AuthPerform::create(context, session, log);
 //   performer->sessionId(id);
 //   performer->checkAuth([](boost::shared_ptr<AuthPerform> done) {
 //       if (done->authorized()) use(done->userName());
 //   });
+//   performer->auth(user, password, [](boost::shared_ptr<AuthPerform> done) {
+//       if (done->isAuthTwoFactor()) askForTheCode(done->authTwoFactorPhone());
+//       else if (done->isCheckpointRequired()) offer(done->checkpointData());
+//   });
+//
+// The password leaves only in the envelope sealed to the service's key; the
+// credentials are wiped once no step can use them again.
 //
 // Operations run one at a time: one started while another runs waits in a
 // FIFO until that one's callback is due (the next starts just before it, so
