@@ -6,7 +6,7 @@ namespace orvane::instagram {
 
 namespace {
 
-void wipe(std::string& text)
+void wipeText(std::string& text)
 {
     // The whole capacity: a shorter value may have followed a longer one.
     text.resize(text.capacity());
@@ -16,32 +16,32 @@ void wipe(std::string& text)
 }
 
 // Moves without leaving a copy in `from`'s buffer (a short string's move copies).
-void take(std::string& to, std::string& from)
+void takeText(std::string& to, std::string& from)
 {
-    wipe(to);
+    wipeText(to);
     to = std::move(from);
-    wipe(from);
+    wipeText(from);
 }
 
 } // namespace
 
 LoginCredentials::LoginCredentials(std::string user, std::string password)
 {
-    take(user_, user);
-    take(password_, password);
+    takeText(user_, user);
+    takeText(password_, password);
 }
 
 LoginCredentials::LoginCredentials(LoginCredentials&& other) noexcept
 {
-    take(user_, other.user_);
-    take(password_, other.password_);
+    takeText(user_, other.user_);
+    takeText(password_, other.password_);
 }
 
 LoginCredentials& LoginCredentials::operator=(LoginCredentials&& other) noexcept
 {
     if (this != &other) {
-        take(user_, other.user_);
-        take(password_, other.password_);
+        takeText(user_, other.user_);
+        takeText(password_, other.password_);
     }
     return *this;
 }
@@ -53,8 +53,8 @@ LoginCredentials::~LoginCredentials()
 
 void LoginCredentials::clear()
 {
-    wipe(user_);
-    wipe(password_);
+    wipeText(user_);
+    wipeText(password_);
 }
 
 } // namespace orvane::instagram

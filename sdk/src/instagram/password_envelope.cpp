@@ -48,7 +48,7 @@ struct WipedBytes {
     ~WipedBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-void check(int result, const char* step)
+void checkEvp(int result, const char* step)
 {
     if (result != 1)
         throw std::runtime_error(std::string("aes_gcm_encrypt: ") + step);
@@ -91,23 +91,23 @@ void aesGcmEncryptBytes(const unsigned char* iv, std::size_t ivSize, const unsig
                                                                                 &EVP_CIPHER_CTX_free);
     if (!context)
         throw std::runtime_error("aes_gcm_encrypt: EVP_CIPHER_CTX_new");
-    check(EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "EVP_EncryptInit_ex");
+    checkEvp(EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "EVP_EncryptInit_ex");
     // The IV length before the key and IV are loaded.
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(ivSize), nullptr),
+    checkEvp(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(ivSize), nullptr),
           "EVP_CTRL_GCM_SET_IVLEN");
-    check(EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key, iv), "EVP_EncryptInit_ex key");
+    checkEvp(EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key, iv), "EVP_EncryptInit_ex key");
     int written = 0;
-    check(EVP_EncryptUpdate(context.get(), nullptr, &written, aad, static_cast<int>(aadSize)), "EVP_EncryptUpdate aad");
+    checkEvp(EVP_EncryptUpdate(context.get(), nullptr, &written, aad, static_cast<int>(aadSize)), "EVP_EncryptUpdate aad");
     // An empty password still runs the update: its pointer only has to be valid.
     static unsigned char nothing = 0;
-    check(EVP_EncryptUpdate(context.get(), plainSize ? cipher : &nothing, &written, plainSize ? plain : &nothing,
+    checkEvp(EVP_EncryptUpdate(context.get(), plainSize ? cipher : &nothing, &written, plainSize ? plain : &nothing,
                             static_cast<int>(plainSize)),
           "EVP_EncryptUpdate");
     if (static_cast<std::size_t>(written) != plainSize)
         throw std::runtime_error("aes_gcm_encrypt: unexpected outlen");
     std::array<unsigned char, 16> scratch{};
-    check(EVP_EncryptFinal_ex(context.get(), scratch.data(), &written), "EVP_EncryptFinal_ex");
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEnvelopeTagSize), tag),
+    checkEvp(EVP_EncryptFinal_ex(context.get(), scratch.data(), &written), "EVP_EncryptFinal_ex");
+    checkEvp(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEnvelopeTagSize), tag),
           "EVP_CTRL_GCM_GET_TAG");
 }
 

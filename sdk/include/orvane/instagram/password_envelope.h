@@ -60,7 +60,7 @@ template <typename Iv, typename Key, typename Aad, typename Plain, typename Tag,
 void aes_gcm_encrypt(const Iv& iv, const Key& key, const Aad& aad, const Plain& plain, Tag& tag, Cipher& cipher)
 {
     if (tag.size() < kEnvelopeTagSize || cipher.size() < plain.size())
-        throw std::length_error("aes_gcm_encrypt: output too small");
+        throw std::runtime_error("aes_gcm_encrypt: output too small");
     aesGcmEncryptBytes(envelope_detail::bytesOf(iv), iv.size(), envelope_detail::bytesOf(key), key.size(),
                        envelope_detail::bytesOf(aad), aad.size(), envelope_detail::bytesOf(plain), plain.size(),
                        reinterpret_cast<unsigned char*>(tag.data()), reinterpret_cast<unsigned char*>(cipher.data()));
@@ -75,7 +75,7 @@ void pulibckey_encrypt(const Message& message, Sealed& sealed, const PublicKey& 
 {
     if (sealed.size() < kEnvelopeKeySize + kEnvelopeTagSize + message.size() ||
         ephemeralPublicKey.size() != kEnvelopeKeySize || ephemeralSecretKey.size() != kEnvelopeKeySize)
-        throw std::length_error("pulibckey_encrypt: bad sizes");
+        throw std::runtime_error("pulibckey_encrypt: bad sizes");
     sealBytes(envelope_detail::bytesOf(message), message.size(), reinterpret_cast<unsigned char*>(sealed.data()),
               envelope_detail::bytesOf(publicKey), publicKey.size(), envelope_detail::bytesOf(ephemeralPublicKey),
               envelope_detail::bytesOf(ephemeralSecretKey));
