@@ -43,3 +43,5 @@ find_package(ZLIB REQUIRED)
 # The public-suffix list that cookie domains are checked against.
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
 
+# The sealed box of the photo-service password envelope.
+pkg_check_modules(LIBSODIUM REQUIRED IMPORTED_TARGET libsodium)
