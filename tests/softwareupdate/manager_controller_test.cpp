@@ -6,6 +6,7 @@
 #include "SoftwareUpdate/DownloadView.h"
 #include "SoftwareUpdate/UpdateView.h"
 
+#include "shown_windows.h"
 #include "update_site.h"
 
 #include "support/file_contents.h"
@@ -44,19 +45,9 @@ const std::string kManualRelease = "<item><sparkle:version>2.2</sparkle:version>
                                    "<description>by hand</description><enclosure sparkle:os=\"linux-64\"/></item>";
 
 template <typename T>
-QList<T*> shown()
-{
-    QList<T*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* view = qobject_cast<T*>(widget); view && view->isVisible())
-            found << view;
-    return found;
-}
-
-template <typename T>
 T* only()
 {
-    const QList<T*> found = shown<T>();
+    const QList<T*> found = shownWindows<T>();
     EXPECT_EQ(found.size(), 1) << T::staticMetaObject.className();
     return found.size() == 1 ? found.front() : nullptr;
 }
@@ -120,11 +111,6 @@ void settle()
     QTest::qWait(20);
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000)
-{
-    return QTest::qWaitFor(condition, milliseconds);
-}
-
 class UpdateController : public testing::Test {
 protected:
     void SetUp() override
@@ -166,7 +152,7 @@ protected:
     UpdateView* offer(Manager& manager)
     {
         manager.check(false);
-        EXPECT_TRUE(waitFor([] { return !shown<UpdateView>().isEmpty(); }));
+        EXPECT_TRUE(waitFor([] { return !shownWindows<UpdateView>().isEmpty(); }));
         return only<UpdateView>();
     }
 
@@ -191,7 +177,7 @@ TEST_F(UpdateController, EachManagerSignalOpensOrClosesTheRightWindow)
     BoxAnswerer answerer(QStringLiteral("OK"));
 
     emit manager.checkStarted();
-    EXPECT_TRUE(shown<DownloadView>().isEmpty()) << "queued: nothing before the event loop";
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty()) << "queued: nothing before the event loop";
     settle();
     DownloadView* progress = only<DownloadView>();
     ASSERT_NE(progress, nullptr);
@@ -216,7 +202,7 @@ TEST_F(UpdateController, EachManagerSignalOpensOrClosesTheRightWindow)
 
     emit manager.updateAvailable(offeredPatch(kRelease));
     settle();
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
     UpdateView* offer = only<UpdateView>();
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(title(offer), "A new version of Framory is available!");
@@ -229,12 +215,12 @@ TEST_F(UpdateController, EachManagerSignalOpensOrClosesTheRightWindow)
     // A check while the offer is open: both windows, until the result.
     emit manager.checkStarted();
     settle();
-    EXPECT_EQ(shown<DownloadView>().size(), 1);
-    EXPECT_EQ(shown<UpdateView>().size(), 1);
+    EXPECT_EQ(shownWindows<DownloadView>().size(), 1);
+    EXPECT_EQ(shownWindows<UpdateView>().size(), 1);
     emit manager.updateNotAvailable();
     settle();
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
-    EXPECT_TRUE(shown<UpdateView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "You're up-to-date!");
     EXPECT_EQ(answerer.boxes[0].informative, "Framory 2.0.1.1055 is currently the newest version available.");
@@ -246,13 +232,13 @@ TEST_F(UpdateController, EachManagerSignalOpensOrClosesTheRightWindow)
     settle();
     emit manager.updateFailed(Manager::CancelError, QStringLiteral("cancelled"));
     settle();
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
-    EXPECT_TRUE(shown<UpdateView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
     EXPECT_EQ(answerer.boxes.size(), 1u);
     // With no progress dialog, progress changes nothing.
     emit manager.downloadProgress(1, 2);
     emit manager.extractProgress(3);
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
 }
 
 TEST_F(UpdateController, AFailureShowsTheBoxWithTheErrorAndViewSiteOpensTheSite)
@@ -276,7 +262,7 @@ TEST_F(UpdateController, AFailureShowsTheBoxWithTheErrorAndViewSiteOpensTheSite)
         emit manager.checkStarted();
         emit manager.updateFailed(c.error, QString::fromLatin1(c.description));
         settle();
-        EXPECT_TRUE(shown<DownloadView>().isEmpty());
+        EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
         ASSERT_EQ(answerer.boxes.size(), 1u) << c.informative.toStdString();
         EXPECT_EQ(answerer.boxes[0].text, "Can't automatically update application!");
         EXPECT_EQ(answerer.boxes[0].informative, c.informative);
@@ -322,7 +308,7 @@ TEST_F(UpdateController, SkipStoresTheVersionAndLaterClearsIt)
     view = offer(manager);
     ASSERT_NE(view, nullptr);
     child<QPushButton>(view, "laterButton")->click();
-    EXPECT_TRUE(shown<UpdateView>().isEmpty());
+    EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
     EXPECT_EQ(QSettings().value(key).toString(), "");
     EXPECT_FALSE(requested(env().site.plain(), "/choices.zip"));
 }
@@ -333,7 +319,7 @@ TEST_F(UpdateController, InstallDownloadsUntilReadyAndHandsOver)
     UpdateView* view = offer(manager);
     ASSERT_NE(view, nullptr);
     child<QPushButton>(view, "actionButton")->click();
-    EXPECT_TRUE(shown<UpdateView>().isEmpty());
+    EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
     DownloadView* progress = only<DownloadView>();
     ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(waitFor([&] { return title(progress) == "Ready to Install"; })) << title(progress).toStdString();
@@ -344,7 +330,7 @@ TEST_F(UpdateController, InstallDownloadsUntilReadyAndHandsOver)
     EXPECT_EQ(quit.count(), 1);
     EXPECT_EQ(manager.state(), Manager::InstallingState);
     settle();
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
 }
 
 TEST_F(UpdateController, EscapeWhileDownloadingCancelsAndClosesWithoutABox)
@@ -359,7 +345,7 @@ TEST_F(UpdateController, EscapeWhileDownloadingCancelsAndClosesWithoutABox)
     ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(waitFor([&] { return manager.state() == Manager::DownloadingState; }));
     QTest::keyClick(progress, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([] { return shown<DownloadView>().isEmpty(); }));
+    EXPECT_TRUE(waitFor([] { return shownWindows<DownloadView>().isEmpty(); }));
     settle();
     EXPECT_EQ(manager.state(), Manager::NoUpdateState);
     EXPECT_TRUE(answerer.boxes.empty());
@@ -379,8 +365,8 @@ TEST_F(UpdateController, AManualOfferOpensItsAddressAndFetchesNothing)
     action->click();
     settle();
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://framory.test/get"))});
-    EXPECT_TRUE(shown<UpdateView>().isEmpty());
-    EXPECT_TRUE(shown<DownloadView>().isEmpty());
+    EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
+    EXPECT_TRUE(shownWindows<DownloadView>().isEmpty());
     EXPECT_EQ(env().site.plain().requests().size(), requests);
 }
 
@@ -396,7 +382,7 @@ TEST_F(UpdateController, TheFirstSilentCheckComesTenSecondsAfterCreationAndOffer
     EXPECT_GE(elapsed, 9500);
     EXPECT_LE(elapsed, 15000);
     // This product installs nothing by itself: the silent check offers.
-    EXPECT_TRUE(waitFor([] { return !shown<UpdateView>().isEmpty(); }));
+    EXPECT_TRUE(waitFor([] { return !shownWindows<UpdateView>().isEmpty(); }));
 }
 
 } // namespace

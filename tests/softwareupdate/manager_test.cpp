@@ -32,11 +32,6 @@ using SoftwareUpdate::Manager;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000)
-{
-    return QTest::qWaitFor(condition, milliseconds);
-}
-
 class UpdateManager : public testing::Test {
 protected:
     void SetUp() override

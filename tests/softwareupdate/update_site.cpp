@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -184,6 +185,11 @@ SoftwareUpdate::Patch offeredPatch(const std::string& items)
         query);
     EXPECT_EQ(result.outcome, SoftwareUpdate::AppcastResult::Found) << result.error.toStdString();
     return result.patch;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    return QTest::qWaitFor(condition, milliseconds);
 }
 
 bool logged(NginxFileServer& server, const std::string& line)

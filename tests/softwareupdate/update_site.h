@@ -14,6 +14,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ private:
 // The release an appcast of these <item>s offers to version 2.0.1.1055 on
 // "linux-64" (a user's check); fails the test when it offers none.
 SoftwareUpdate::Patch offeredPatch(const std::string& items);
+
+// Runs the event loop until `condition` holds; false when it never did.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000);
 
 // nginx logged exactly this request line ("GET /x.zip 200").
 bool logged(NginxFileServer& server, const std::string& line);
