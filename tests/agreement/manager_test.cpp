@@ -6,6 +6,7 @@
 #include "Agreement/Manager.h"
 
 #include "support/app_log_file.h"
+#include "support/qt/colour_count.h"
 #include "support/qt/service_fixture.h"
 #include "support/qt/xvfb.h"
 #include "support/run_process.h"
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -237,11 +237,7 @@ TEST(AgreementScreenshotChild, ShowsTheDialog)
                                  ->grabWindow(0)
                                  .copy(view.frameGeometry().adjusted(-10, -10, 10, 10))
                                  .toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        if (colours.size() < 8 && ++tries < 1200)
+        if (framory::test::colourCount(image) < 8 && ++tries < 1200)
             return;
         poll.stop();
         image.save(shot);

@@ -7,8 +7,8 @@
 #include "support/file_contents.h"
 #include "support/nginx_file_server.h"
 #include "support/qt/collector_fixture.h"
+#include "support/qt/event_wait.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -151,9 +151,7 @@ protected:
     {
         timer(center)->stop();
         QMetaObject::invokeMethod(&center, "reload");
-        const QDeadlineTimer deadline(30000);
-        while (!timer(center)->isActive() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        framory::test::waitFor([&] { return timer(center)->isActive(); }, 30000);
         return timer(center)->isActive() ? timer(center)->interval() : -1;
     }
 

@@ -7,8 +7,8 @@
 #include "support/app_log_file.h"
 #include "support/nginx_file_server.h"
 #include "support/qt/collector_fixture.h"
+#include "support/qt/event_wait.h"
 
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -65,9 +65,7 @@ protected:
 
     static void waitForTimer(NewsCenter& center)
     {
-        const QDeadlineTimer deadline(30000);
-        while (!timer(center)->isActive() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        framory::test::waitFor([&] { return timer(center)->isActive(); }, 30000);
     }
 };
 

@@ -7,10 +7,10 @@
 #include "Feedback/Message.h"
 #include "Feedback/UrlParams.h"
 #include "support/app_log_file.h"
+#include "support/qt/event_wait.h"
 #include "support/qt/url_recorder.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -293,9 +293,7 @@ TEST_F(NotificationCenter, AnUnpinnedNotificationClosesAfterTenSecondsOnlyOnce)
     events.clear();
 
     // Coarse timers fire within 5 % of their interval.
-    const QDeadlineTimer deadline(20000);
-    while ((events.empty() || clock.elapsed() < 11000) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    framory::test::waitFor([&] { return !events.empty() && clock.elapsed() >= 11000; });
     EXPECT_GE(clock.elapsed(), 9500);
     EXPECT_EQ(sent(), QStringList({"Close|auto|TimerEnd|"})) << "no second close of the one closed early";
     EXPECT_EQ(center().unseenNotificationsCount(), 2);

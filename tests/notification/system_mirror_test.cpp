@@ -3,7 +3,8 @@
 // GUI tests: only while no window of ours has focus and the switch is on.
 #include "center_fixture.h"
 
-#include <QDeadlineTimer>
+#include "support/qt/event_wait.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -14,6 +15,8 @@
 #include <QWindow>
 
 namespace {
+
+using framory::test::waitFor;
 
 class NotificationSystemMirror : public framory::test::CenterTest {
 protected:
@@ -58,18 +61,6 @@ protected:
             found.append({call["summary"].toString(), call["body"].toString()});
         }
         return found;
-    }
-
-    template <typename Condition>
-    static bool waitFor(Condition condition)
-    {
-        const QDeadlineTimer deadline(20000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 
     QTemporaryDir folder_;
