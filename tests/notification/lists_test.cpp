@@ -13,6 +13,7 @@
 #include "support/run_process.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -57,7 +58,7 @@ Item {
     }
     Notification.FullList {
         objectName: "full"
-        x: 395; y: 20; height: 520
+        x: 395; y: 20; width: 345; height: 520
         delegate: look
     }
 }
@@ -106,6 +107,13 @@ protected:
         walk(list);
         return found;
     }
+    // `count` entries shown, their fade-in over.
+    static bool settled(QQuickItem* list, int count)
+    {
+        const QList<QQuickItem*> shown = shownEntries(list);
+        return shown.size() == count &&
+               std::all_of(shown.begin(), shown.end(), [](QQuickItem* entry) { return entry->opacity() == 1.0; });
+    }
     static QString titleOf(QQuickItem* entry)
     {
         return entry->property("notification").value<QObject*>()->property("title").toString();
@@ -121,10 +129,11 @@ TEST_F(NotificationLists, PopupStackAndFullListFollowTheCentre)
     pushThree();
     const auto window = show(engine);
     ASSERT_NE(window, nullptr);
-    auto* popup = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("popup"));
-    auto* full = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("full"));
+    auto* popup = window->findChild<QQuickItem*>(QStringLiteral("popup"));
+    auto* full = window->findChild<QQuickItem*>(QStringLiteral("full"));
     ASSERT_TRUE(popup && full);
     ASSERT_TRUE(waitFor([&] { return popup->property("count").toInt() == 3 && full->property("count").toInt() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return settled(full, 3); })) << "the full list shows all three";
 
     QList<QQuickItem*> shown = shownEntries(popup);
     ASSERT_EQ(shown.size(), 2);
@@ -163,6 +172,10 @@ TEST_F(NotificationLists, ScreenshotChild)
     pushThree();
     const auto window = show(engine);
     ASSERT_NE(window, nullptr);
+    auto* popup = window->findChild<QQuickItem*>(QStringLiteral("popup"));
+    auto* full = window->findChild<QQuickItem*>(QStringLiteral("full"));
+    ASSERT_TRUE(popup && full);
+    ASSERT_TRUE(waitFor([&] { return settled(popup, 2) && settled(full, 3); }));
     // Photographed once the X server holds the painted lists: many colours.
     ASSERT_TRUE(waitFor([&] {
         const QImage image = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
