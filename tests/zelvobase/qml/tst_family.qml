@@ -285,32 +285,51 @@ TestCase {
         return made
     }
 
+    // Stands in for the centre: both lists over the same model.
+    QtObject {
+        id: fakeCenter
+        property var newNotifications: notifications
+        property var userNotificationList: notifications
+    }
+
     Component {
         id: listComponent
-        Notification.List { model: notifications; delegate: notificationView; height: 300 }
+        Notification.List { viewModel: fakeCenter; delegate: notificationView }
     }
 
-    function shownDelegates(list) {
-        var shown = []
-        var children = list.listView.contentItem.children
-        for (var i = 0; i < children.length; ++i)
-            if (children[i].shown === true && children[i].visible && children[i].height > 0)
-                shown.push(children[i])
-        return shown
+    // The loaders of a list's entries, in row order.
+    function entries(item, found) {
+        found = found || []
+        var children = item.children
+        if (item.contentItem)
+            children = Array.prototype.concat.call([item.contentItem], Array.prototype.slice.call(children))
+        for (var i = 0; i < children.length; ++i) {
+            var child = children[i]
+            if (child.objectName === "notificationDelegate" && found.indexOf(child) < 0)
+                found.push(child)
+            entries(child, found)
+        }
+        return found
     }
 
-    function test_list_shows_at_most_two_newest() {
+    function test_list_shows_the_two_newest_with_the_newest_at_the_bottom() {
         var made = fillNotifications(5)
         var list = createTemporaryObject(listComponent, testCase)
-        tryCompare(list.listView, "count", 5)
-        compare(list.shownCount, 2)
-        var shown = shownDelegates(list)
+        tryCompare(list, "count", 5)
+        var shown = entries(list).filter(function(entry) { return entry.visible && entry.item })
         compare(shown.length, 2)
-        var titles = shown.map(function(wrapper) { return wrapper.notification.title }).sort()
-        compare(titles, ["n0", "n1"])
-        shown.forEach(function(wrapper) { compare(wrapper.children[0].item.viewModel, wrapper.notification) })
-        compare(list.width, 345)
+        compare(shown.map(function(entry) { return entry.notification.title }).sort(), ["n0", "n1"])
+        shown.forEach(function(entry) {
+            compare(entry.item.viewModel, entry.notification)
+            compare(entry.width, 345)
+        })
+        var newest = shown[0].notification.title === "n0" ? shown[0] : shown[1]
+        var older = newest === shown[0] ? shown[1] : shown[0]
+        verify(newest.mapToItem(list, 0, 0).y > older.mapToItem(list, 0, 0).y, "the newest is at the bottom")
+        compare(list.implicitWidth, 345)
+        compare(list.implicitHeight, 50 + 13 + 50 + 2)
 
+        // Any reason fades the entry out, then the notification hears closeTriggered.
         made[0].aboutToClose("Timeout")
         tryCompare(made[0], "closeTriggers", 1)
         compare(made[1].closeTriggers, 0)
@@ -318,15 +337,15 @@ TestCase {
 
     Component {
         id: fullListComponent
-        Notification.FullList { model: notifications; delegate: notificationView }
+        Notification.FullList { viewModel: fakeCenter; delegate: notificationView }
     }
 
     function test_full_list_remove_flow() {
         var made = fillNotifications(3)
         var list = createTemporaryObject(fullListComponent, testCase)
-        tryCompare(list.listView, "count", 3)
+        tryCompare(list, "count", 3)
         compare(list.implicitHeight, 480)
-        var items = list.__loadedItems()
+        var items = entries(list).filter(function(entry) { return entry.item }).map(function(entry) { return entry.item })
         compare(items.length, 3)
         items.forEach(function(item) {
             verify(item.allNotificationsMode)

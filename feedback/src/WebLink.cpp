@@ -1,10 +1,10 @@
-// AppUtils::Qml::WebLink: the one gate for addresses from remote texts.
-#include "AppUtils/Qml/WebLink.h"
+// Feedback::WebLink: the one gate for addresses from remote texts.
+#include "Feedback/WebLink.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace AppUtils::Qml::WebLink {
+namespace Feedback::WebLink {
 
 bool isWebAddress(const QUrl& url)
 {
@@ -21,4 +21,11 @@ bool open(const QString& address)
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace AppUtils::Qml::WebLink
+bool openDecorated(const QString& address, UrlParams::Options options)
+{
+    if (!isWebAddress(QUrl(address, QUrl::TolerantMode)))
+        return false;
+    return open(UrlParams::addParams(address, options));
+}
+
+} // namespace Feedback::WebLink

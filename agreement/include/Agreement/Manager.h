@@ -2,11 +2,12 @@
 // Agreement::Manager: whether the user accepted the end-user agreement, once
 // per agreement version ("Agreement/<name>_v<version character>").
 //
-// This build has no agreement dialog. `validate` accepts when the agreement
-// was accepted before or no agreement file ("<base>.txt" or "<base>") is in
-// the application's Resources folder, which ships none. For tests of the
-// shell, FRAMORY_AGREEMENT_ANSWER set to "accept" or "decline" stands for the
-// user's answer in the dialog.
+// `validate` shows the agreement text ("<base>.txt", else "<base>", in the
+// application's Resources folder) in the modal AgreementView unless it was
+// accepted before; without an agreement file the run goes on and nothing is
+// stored (the application ships none). For process tests of the shell,
+// FRAMORY_AGREEMENT_ANSWER set to "accept" or "decline" stands for the user's
+// answer in the dialog.
 #include "Base/SafeSingleton.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ protected:
 
 private:
     QString agreementFile() const;
+    // Shows the dialog; whether the user accepted.
+    bool askUser(const QString& file);
+    void storeAcceptance();
 
     const QString name_;
     const QString fileBaseName_;

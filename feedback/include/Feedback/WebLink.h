@@ -2,11 +2,13 @@
 // Opening addresses that come from remote texts (advertisements, news,
 // notification descriptions): only web pages are opened, never local files
 // or scripts.
+#include "Feedback/UrlParams.h"
+
 #include <QString>
 
 class QUrl;
 
-namespace AppUtils::Qml::WebLink {
+namespace Feedback::WebLink {
 
 // True for an http or https address with a host.
 bool isWebAddress(const QUrl& url);
@@ -15,4 +17,9 @@ bool isWebAddress(const QUrl& url);
 // address; returns whether it was handed to the desktop.
 bool open(const QString& address);
 
-} // namespace AppUtils::Qml::WebLink
+// The same for an address of the maker's pages from a remote text: a web
+// address gets the URL parameters (UrlParams::addParams with `options`)
+// before it is opened; anything else is not opened.
+bool openDecorated(const QString& address, UrlParams::Options options);
+
+} // namespace Feedback::WebLink

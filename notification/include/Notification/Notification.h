@@ -6,6 +6,8 @@
 #include "Notification/Action.h"
 #include "Notification/NotificationType.h"
 
+#include "Gui/SystemNotification.h"
+
 #include <QDateTime>
 #include <QEnableSharedFromThis>
 #include <QObject>
@@ -20,6 +22,8 @@ struct Params {
     QString title;
     QString description;   // rich text
     bool pin = false;      // stays until the user closes it
+    QString metaInfo;      // "irrelevant": shown in the full list only
+    QString databaseId;    // the storage's id text; empty while not stored
     qint64 timestamp = QDateTime::currentSecsSinceEpoch();
     std::unique_ptr<Action> firstAction;
     std::unique_ptr<Action> secondAction;
@@ -32,6 +36,7 @@ class Notification : public QObject, public QEnableSharedFromThis<Notification> 
     Q_PROPERTY(QString description READ description CONSTANT)
     Q_PROPERTY(Action* firstAction READ firstAction CONSTANT)
     Q_PROPERTY(Action* secondAction READ secondAction CONSTANT)
+    Q_PROPERTY(QDateTime time READ time CONSTANT)
     Q_PROPERTY(qlonglong timestamp READ timestamp CONSTANT)
     Q_PROPERTY(bool pin READ isPinned CONSTANT)
 public:
@@ -43,12 +48,24 @@ public:
     const QString& description() const { return params_.description; }
     Action* firstAction() const { return params_.firstAction.get(); }
     Action* secondAction() const { return params_.secondAction.get(); }
+    QDateTime time() const { return QDateTime::fromSecsSinceEpoch(params_.timestamp); }
     qlonglong timestamp() const { return params_.timestamp; }
+    void setTimestamp(quint32 timestamp);
     bool isPinned() const { return params_.pin; }
 
     // "irrelevant" once closed from the popup stack: it stays in the full list only.
-    const QString& metaInfo() const { return metaInfo_; }
-    void setMetaInfo(const QString& metaInfo) { metaInfo_ = metaInfo; }
+    const QString& metaInfo() const { return params_.metaInfo; }
+    void setMetaInfo(const QString& metaInfo);
+    const QString& databaseId() const { return params_.databaseId; }
+    void setDatabaseId(const QString& databaseId);
+
+    // The form handed to the desktop's notification service: the one set,
+    // else title and description only.
+    Gui::SystemNotification systemNotification() const;
+    void setSystemNotification(const Gui::SystemNotification& notification);
+
+    // Whether it emitted aboutToClose already (any reason).
+    bool hasAnnouncedClosing() const { return announcedClosing_; }
 
     Q_INVOKABLE void close();
     Q_INVOKABLE void remove();
@@ -59,7 +76,7 @@ public slots:
 signals:
     // 1 for the first action, 0 for the second.
     void actionTriggered(int index);
-    // "CloseClicked", "RemoveClicked", "ActionTriggered" or "ForceClosed".
+    // "CloseClicked", "RemoveClicked", "ActionTriggered", "TimerEnd" or "ForceClosed".
     void aboutToClose(const QString& reason);
     void closeTriggered();
     void removeRequested();
@@ -69,7 +86,8 @@ private slots:
 
 private:
     Params params_;
-    QString metaInfo_;
+    std::unique_ptr<Gui::SystemNotification> systemNotification_;
+    bool announcedClosing_ = false;
 };
 
 } // namespace Notification
