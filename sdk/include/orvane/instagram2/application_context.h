@@ -5,7 +5,6 @@
 // result code of every load and import.
 
 #include "orvane/instagram2/source_records.h"
-#include "orvane/instagram2/subscription_filter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
