@@ -2,6 +2,7 @@
 #include "orvane/instagram2/storage_layout.h"
 
 #include "orvane/encoding.h"
+#include "orvane/instagram2/nimbra_core.h"
 #include "orvane/path_utils.h"
 
 #include <boost/filesystem/path.hpp>
@@ -64,6 +65,16 @@ std::wstring denormalizePath(const std::wstring& folder, const std::wstring& pat
     if (!fs::path(path).has_root_directory())
         return path;
     return utils::makeRelativePath(folder, path);
+}
+
+std::wstring normalizePath(NimbraCore* core, const std::wstring& path)
+{
+    return core ? normalizePath(core->getFolder(), path) : path;
+}
+
+std::wstring denormalizePath(NimbraCore* core, const std::wstring& path)
+{
+    return core ? denormalizePath(core->getFolder(), path) : path;
 }
 
 std::wstring getDownloadPath(const std::wstring& root, const boost::shared_ptr<Subscription>& source)

@@ -185,18 +185,12 @@ public:
     void setSessionId(const std::string& sessionId);
     void resetUserName(const std::string& userName);
     std::string getSessionId() const;
-    void performAuth(const std::string& userName, const std::string& password, const AuthCallback& callback);
-    void logOut();
     bool isAuthTwoFactor() const;
     std::string authTwoFactorPhone() const;
     std::string authTwoFactorMessage() const;
-    void authTwoFactor(const std::string& code, const AuthCallback& callback);
-    void authTwoFactorResend(const AuthCallback& callback);
     boost::shared_ptr<AuthToken> getAuthToken() const;
     bool isCheckpointRequired() const;
     std::vector<std::string> checkpointData() const;
-    void checkpointSelect(int choice, const AuthCallback& callback);
-    void checkpointConfirm(const std::string& code, const AuthCallback& callback);
     void instagramChallenge(const ChallengeCallback& callback);
     // The session's notices.
     void onReloginRequired(const std::string& reason);
@@ -227,10 +221,9 @@ private:
     // Under the core mutex: the counter's change since (day, count), as the
     // calls it asks for.
     std::vector<boost::function<void()>> counterChangesLocked(const TimePoint& day, unsigned long count) const;
-    // Runs `step` with a completion that reports to `callback`; refused
-    // after Shutdown() with state 0.
-    template <typename Step>
-    void authStep(const AuthCallback& callback, bool fullRule, Step step);
+    // The performer's state as reported: by the full rule (signed in,
+    // two-factor, checkpoint, none) or by the signed-in rule.
+    ApplicationContext::AuthState authState(bool fullRule) const;
 
     mutable boost::mutex mutex_;
     boost::shared_ptr<orvane::Log> log_;

@@ -122,6 +122,8 @@ public:
     void removeInterval(const std::string& lastId);
     // The interval with the greatest lastId, or an empty one.
     Interval nextInterval() const;
+    // The loader's: the stored set, without a database write.
+    void setIntervals(std::set<Interval> intervals);
 
     // A downloaded medium joins the media and its kind's counter (the profile
     // picture replaces the previous one); any other waits as pending.
