@@ -82,7 +82,7 @@ protected:
             {"python3", "-c",
              "import sys, random\n"
              "random.seed(7)\n"
-             "open(sys.argv[1] + '/slow.bin', 'wb').write(bytes(random.getrandbits(8) for _ in range(96 * 1024)))\n",
+             "open(sys.argv[1] + '/slow.bin', 'wb').write(bytes(random.getrandbits(8) for _ in range(40 * 1024)))\n",
              dir});
         ASSERT_EQ(made.exitCode, 0) << made.errors;
         made = runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0xC81E5A:size=64x48", "-frames:v",
