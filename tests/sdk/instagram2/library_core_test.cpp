@@ -470,3 +470,41 @@ TEST(GeneralErrorCategory, NamesTheCancelledOperation)
     EXPECT_EQ(category.message(1), "Operation cancelled");
     EXPECT_EQ(category.message(7), "orvane.nimbra.general error");
 }
+
+TEST_F(Library, SourceIntervalsAndAttributesFollowTheDatabase)
+{
+    auto core = library_.makeCore();
+    ASSERT_EQ(load(*core).code, Code::Success);
+    core->getDb()->addSubscription(core->getUsers()->createIfNotExist("jane", Subscription::User, {}));
+    core->Shutdown();
+    const std::string database = library_.file(".nimbra.sqlite");
+    sqlite(database, "CREATE TRIGGER refuse BEFORE INSERT ON intervals WHEN NEW.lastId = 'bad' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                     "CREATE TRIGGER frozen BEFORE UPDATE ON subscriptions BEGIN SELECT RAISE(ABORT, 'frozen'); END;");
+
+    core = library_.makeCore();
+    ASSERT_EQ(load(*core).code, Code::Success);
+    const SubscriptionImplPtr jane = core->getUsers()->subscriptions().at(0);
+    EXPECT_EQ(jane->nextInterval().lastId, "");
+    EXPECT_EQ(jane->nextInterval().ts, 0);
+    jane->addInterval({"17", 1, 2});
+    jane->addInterval({"9", 3, 4});
+    jane->addInterval({"17", 5, 6});   // present: nothing written
+    jane->addInterval({"bad", 7, 8});
+    EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "addInterval: can't add interval: "), 1);
+    EXPECT_EQ(jane->nextInterval().lastId, "9") << "byte-wise greatest; the refused one is not in the set";
+    EXPECT_EQ(jane->nextInterval().depth, 4);
+
+    jane->attribute("absent", "");   // equal to the absent value: nothing written
+    EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "writeToDb: unexpected error: "), 0);
+    jane->attribute("k", "v");
+    EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "writeToDb: unexpected error: "), 1);
+    jane->attribute("k", "v");
+    EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "writeToDb: unexpected error: "), 1) << "unchanged: no write";
+
+    const SubscriptionImplPtr bob = core->getUsers()->createIfNotExist("bob", Subscription::Tag, {});
+    bob->writeToDb();
+    core->Shutdown();
+    EXPECT_EQ(sqlite(database, "SELECT lastId, ts, depth FROM intervals ORDER BY id;"), "17|1|2\n9|3|4\n");
+    EXPECT_EQ(sqlite(database, "SELECT query, type FROM subscriptions ORDER BY query;"), "bob|2\njane|1\n");
+}
