@@ -228,7 +228,8 @@ TEST_F(Library, TheLastReferenceDroppedOnTheWorkingPoolTearsDownElsewhere)
     ASSERT_EQ(load(*core).code, Code::Success);
     boost::weak_ptr<NimbraCore> watch = core;
     std::promise<void> dropped;
-    boost::asio::post(core->getWorkingService(), [owned = std::move(core), &dropped]() mutable {
+    boost::asio::io_context& working = core->getWorkingService();
+    boost::asio::post(working, [owned = std::move(core), &dropped]() mutable {
         owned.reset();
         dropped.set_value();
     });

@@ -101,7 +101,7 @@ TEST_F(LibrarySessionOnTheWire, TheCheckReportsTheSignedInUserAndPicture)
 TEST_F(LibrarySessionOnTheWire, ANewSessionIdStartsExactlyOneCheck)
 {
     FakeAnswer renewing = viewerPage("alice");
-    renewing.setCookies.push_back(std::string("sessionid=") + kNewSessionId + "; Path=/; Secure; HttpOnly");
+    renewing.setCookies.push_back(std::string("sessionid=") + kNewSessionId + "; Domain=svc.test; Path=/; Secure; HttpOnly");
     fake_.setRoutes({rootPage({renewing, viewerPage("alice")})});
     Reported fresh;
     core_->newSessionReceived(fresh.callback());
@@ -118,6 +118,7 @@ TEST_F(LibrarySessionOnTheWire, ANewSessionIdStartsExactlyOneCheck)
     const auto requests = fake_.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].cookie("sessionid"), std::string(kNewSessionId));
+
     EXPECT_EQ(library_.logged(3, "NimbraCore", "new session received, length: " +
                                                    std::to_string(std::string(kNewSessionId).size()) +
                                                    ", state: 2, username: alice"),

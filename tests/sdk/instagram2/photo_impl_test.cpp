@@ -199,9 +199,9 @@ TEST_F(Photos, UpdateExifTagsTheJpegLosslesslyThroughACopy)
 
     post.caption = "no tags here";
     post.takenAt.reset();
-    fs::last_write_time(jpeg, 1000);
     const auto untagged = photo(post, {}, wide(jpeg));
     untagged->updateExif();
+    fs::last_write_time(jpeg, 1000);
     untagged->updateWriteTime();
     EXPECT_TRUE(exifOf(jpeg).contains("XPKeywords")) << "written also when empty";
     EXPECT_EQ(exifOf(jpeg).value("XPKeywords", "?"), "");
