@@ -188,13 +188,11 @@ TEST_F(LibraryFixtures, FailedMigrationRollsEverythingBack)
     EXPECT_EQ(sql(path, "SELECT value FROM meta"), "16\n");
 }
 
-// Opens `path` in a child process, killed `delay` after it said it starts
-// (never when zero: then it runs to its end). Returns its wait status.
-int openInChild(const std::string& path, std::chrono::microseconds delay)
+// Opens `path` in a child process, killed `delay` after it said it starts.
+void openInChild(const std::string& path, std::chrono::microseconds delay)
 {
     int out[2];
-    if (::pipe(out) != 0)
-        return -1;
+    ASSERT_EQ(::pipe(out), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
@@ -209,23 +207,17 @@ int openInChild(const std::string& path, std::chrono::microseconds delay)
         ::_exit(code);
     }
     ::close(out[1]);
-    if (pid < 0) {
-        ::close(out[0]);
-        return -1;
-    }
+    ASSERT_GE(pid, 0);
     // From the line on, the migration may be under way.
     char c = 0;
     while (::read(out[0], &c, 1) == 1 && c != '\n') {
     }
-    if (delay.count() > 0) {
-        // Fault injection, not synchronisation: either outcome is checked.
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-    }
+    // Fault injection, not synchronisation: either outcome is checked.
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(out[0]);
-    return status;
 }
 
 TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
@@ -234,16 +226,14 @@ TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
     ProcessResult made = runProcess({"bash", kFixtures + "/make_fixtures.sh", "--big", dir.path().string(), "50000"});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
     const std::string big = dir.file("v16-big.sqlite");
-    framory::test::writeFile(big + ".dump", sql(big, ".dump"));
-    const std::string oldDumpHash = sha256(big + ".dump");
+    const std::string oldDump = sql(big, ".dump");
 
     // How long a whole migration takes here; the kills fall inside it.
     const std::string timed = dir.file("timed.sqlite");
     boost::filesystem::copy_file(big, timed);
     const auto start = std::chrono::steady_clock::now();
-    const int status = openInChild(timed, std::chrono::microseconds(0));
+    openAndClose(timed);
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string migratedCount = sql(timed, "SELECT count(*) FROM photos");
     EXPECT_EQ(migratedCount, "50009\n");
 
@@ -256,15 +246,14 @@ TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
         const std::string version = sql(path, "SELECT value FROM meta WHERE name = 'version'");
         if (version == "16\n") {
             ++oldSeen;
-            framory::test::writeFile(path + ".dump", sql(path, ".dump"));
-            EXPECT_EQ(sha256(path + ".dump"), oldDumpHash);
+            EXPECT_TRUE(sql(path, ".dump") == oldDump);
         } else {
             ++newSeen;
             EXPECT_EQ(version, "20\n");
             EXPECT_EQ(sql(path, "SELECT count(*) FROM photos"), migratedCount);
             EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok\n");
         }
-        EXPECT_EQ(openInChild(path, std::chrono::microseconds(0)), 0);
+        openAndClose(path);
         EXPECT_EQ(sql(path, "SELECT value FROM meta WHERE name = 'version'"), "20\n");
         EXPECT_EQ(sql(path, "SELECT count(*) FROM photos"), migratedCount);
     }

@@ -12,6 +12,7 @@
 #include <boost/function.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,9 @@ public:
     // thread; the callback may be empty.
     void add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
              boost::shared_ptr<Controller::Impl> controller, Callback callback);
+    // Transfers alive in this process, for the logs and the tests.
+    static std::int32_t liveDownloaders();
+
     // Drops every queued task and every running transfer without a
     // callback. Tasks added later run as usual.
     void shutdown();
@@ -70,9 +74,13 @@ private:
     DownloadManager(http::HttpApplicationContext& context, SpaceQuery spaceQuery);
 
     void checkQueue();
-    void downloadPhoto(const Task& task);
-    void finishTask(const boost::shared_ptr<Downloader>& downloader);
-    void post(std::function<void()> step);
+    void downloadPhoto(const Task& task, std::uint64_t generation);
+    // Reports a task that never started and gives its slot back.
+    void endUnstarted(const Task& task, State state, std::uint64_t generation);
+    void onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& downloader, std::uint64_t generation,
+                         int event);
+    void releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation);
+    bool current(std::uint64_t generation);
 
     std::mutex mutex_;
     http::HttpApplicationContext& httpContext_;
@@ -80,6 +88,9 @@ private:
     std::set<boost::shared_ptr<Downloader>> downloaders_;
     SpecialQueue<std::string, Task> queue_;
     std::int32_t running_ = 0;
+    // Raised by shutdown: what was started before reports nothing and gives
+    // back no slot, as shutdown freed them all.
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace orvane::instagram2
