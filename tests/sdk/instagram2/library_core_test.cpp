@@ -203,6 +203,25 @@ TEST_F(Library, ShutdownIsOnceAndRefusesLaterWork)
     EXPECT_EQ(code, Code::Cancelled);
 }
 
+TEST_F(Library, ShutdownEndsWhileAPoolTaskWaitsForTheCoreMutex)
+{
+    auto core = library_.makeCore();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto read = std::make_shared<std::promise<int>>();
+    std::future<int> limit = read->get_future();
+    NimbraCore* raw = core.get();
+    boost::asio::post(core->getWorkingService(), [raw, released, read] {
+        released.wait();
+        read->set_value(raw->getDailyDownloadPostsLimit());
+    });
+    auto shutdown = std::async(std::launch::async, [&] { core->Shutdown(); });
+    release->set_value();
+    ASSERT_EQ(shutdown.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(limit.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the task ran before the pool went";
+    EXPECT_EQ(limit.get(), NimbraCore::kNoLimit);
+}
+
 TEST_F(Library, ProcessesWaitingAtShutdownHearEcanceledOnceInOrder)
 {
     auto core = library_.makeCore();
