@@ -105,12 +105,14 @@ public:
         return true;
     }
 
+protected:
+    // Whether the calling thread is the HTTP I/O thread or a pool's worker.
+    bool runningOnOwnThread() const;
+
 private:
     struct Members;
 
     void postToWorkingPool(boost::function<void()> work) const;
-    // Whether the calling thread is the HTTP I/O thread or a pool's worker.
-    bool runningOnOwnThread() const;
     // Under a shared try-lock: what `get` gives of the members, or the
     // errors above.
     template <typename Get>
