@@ -104,7 +104,10 @@ boost::shared_ptr<DownloadManager> DownloadManager::create(http::HttpApplication
 }
 
 DownloadManager::DownloadManager(http::HttpApplicationContext& context, SpaceQuery spaceQuery)
-    : httpContext_(context), spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace))
+    : httpContext_(context),
+      ioThread_(context.ioThreadShare()),
+      io_(context.ioContext()),
+      spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace))
 {
 }
 
@@ -157,7 +160,7 @@ bool DownloadManager::current(std::uint64_t generation)
 void DownloadManager::endUnstarted(const Task& task, State state, std::uint64_t generation)
 {
     boost::shared_ptr<DownloadManager> self = shared_from_this();
-    boost::asio::post(httpContext_.ioContext(), [self, task, state, generation] {
+    boost::asio::post(io_, [self, task, state, generation] {
         if (task.callback && self->current(generation))
             task.callback(state, task.photo);
         self->releaseSlot(nullptr, generation);
@@ -248,7 +251,7 @@ void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Do
     }
     // The downloader is released later, never inside its own event.
     boost::shared_ptr<DownloadManager> self = shared_from_this();
-    boost::asio::post(httpContext_.ioContext(), [self, weak, generation] {
+    boost::asio::post(io_, [self, weak, generation] {
         if (boost::shared_ptr<Downloader> downloader = weak.lock())
             self->releaseSlot(downloader, generation);
     });

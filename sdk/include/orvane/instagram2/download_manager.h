@@ -20,6 +20,10 @@
 #include <set>
 #include <string>
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace orvane::http {
 class HttpApplicationContext;
 }
@@ -84,6 +88,10 @@ private:
 
     std::mutex mutex_;
     http::HttpApplicationContext& httpContext_;
+    // The context's I/O thread and loop, held on their own: a transfer's
+    // last event may end after whoever owns the context let it go.
+    boost::shared_ptr<void> ioThread_;
+    boost::asio::io_context& io_;
     SpaceQuery spaceQuery_;
     std::set<boost::shared_ptr<Downloader>> downloaders_;
     SpecialQueue<std::string, Task> queue_;
