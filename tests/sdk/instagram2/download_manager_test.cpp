@@ -91,7 +91,7 @@ protected:
         made = runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
                            "-c:v", "libx264", "-pix_fmt", "yuv420p", dir + "/clip.mp4"});
         ASSERT_EQ(made.exitCode, 0) << made.errors;
-        nginx_ = new framory::test::NginxFileServer(dir, "64k", &framory::test::trustedCertificates());
+        nginx_ = new framory::test::NginxFileServer(dir, "32k", &framory::test::trustedCertificates());
     }
     static void TearDownTestSuite()
     {

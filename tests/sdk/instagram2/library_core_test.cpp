@@ -203,6 +203,25 @@ TEST_F(Library, ShutdownIsOnceAndRefusesLaterWork)
     EXPECT_EQ(code, Code::Cancelled);
 }
 
+TEST_F(Library, ShutdownEndsWhileAPoolTaskWaitsForTheCoreMutex)
+{
+    auto core = library_.makeCore();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto read = std::make_shared<std::promise<int>>();
+    std::future<int> limit = read->get_future();
+    NimbraCore* raw = core.get();
+    boost::asio::post(core->getWorkingService(), [raw, released, read] {
+        released.wait();
+        read->set_value(raw->getDailyDownloadPostsLimit());
+    });
+    auto shutdown = std::async(std::launch::async, [&] { core->Shutdown(); });
+    release->set_value();
+    ASSERT_EQ(shutdown.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(limit.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the task ran before the pool went";
+    EXPECT_EQ(limit.get(), NimbraCore::kNoLimit);
+}
+
 TEST_F(Library, ProcessesWaitingAtShutdownHearEcanceledOnceInOrder)
 {
     auto core = library_.makeCore();
@@ -227,13 +246,14 @@ TEST_F(Library, TheLastReferenceDroppedOnTheWorkingPoolTearsDownElsewhere)
     auto core = library_.makeCore();
     ASSERT_EQ(load(*core).code, Code::Success);
     boost::weak_ptr<NimbraCore> watch = core;
-    std::promise<void> dropped;
+    auto dropped = std::make_shared<std::promise<void>>();
+    std::future<void> done = dropped->get_future();
     boost::asio::io_context& working = core->getWorkingService();
-    boost::asio::post(working, [owned = std::move(core), &dropped]() mutable {
+    boost::asio::post(working, [owned = std::move(core), dropped]() mutable {
         owned.reset();
-        dropped.set_value();
+        dropped->set_value();
     });
-    dropped.get_future().wait();
+    done.wait();
     EXPECT_TRUE(watch.expired());
     // The database closes once the teardown ran: its exclusive lock goes.
     const std::string database = library_.file(".nimbra.sqlite");
@@ -248,9 +268,10 @@ namespace {
 
 bool changeLocation(const std::wstring& from, const std::wstring& to)
 {
-    std::promise<bool> moved;
-    NimbraCore::changeLocation(from, to, [&](bool ok) { moved.set_value(ok); });
-    return moved.get_future().get();
+    auto moved = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = moved->get_future();
+    NimbraCore::changeLocation(from, to, [moved](bool ok) { moved->set_value(ok); });
+    return result.get();
 }
 
 } // namespace
@@ -436,28 +457,30 @@ TEST_F(Library, AUserHandleReplaysTheDownloadedMediaInOrder)
         expected.push_back(stored->getPhotoAt(i)->element().id);
     expected.push_back("finished 0");
 
-    std::promise<std::vector<std::string>> done;
+    auto done = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> replayed = done->get_future();
     auto events = std::make_shared<std::vector<std::string>>();
     ApplicationContext::LoadUserCallback replay;
     replay.loadStarted = [events](const boost::shared_ptr<Subscription>& s) { events->push_back("source " + s->title()); };
     replay.photoLoaded = [events](const boost::shared_ptr<Photo>& p) { events->push_back(p->element().id); };
-    replay.loadFinished = [events, &done](Code code) {
+    replay.loadFinished = [events, done](Code code) {
         events->push_back("finished " + std::to_string(int(code)));
-        done.set_value(*events);
+        done->set_value(*events);
     };
     loaded.handles[0]->load(replay);
-    EXPECT_EQ(done.get_future().get(), expected) << "the downloaded media, in the source's order";
+    EXPECT_EQ(replayed.get(), expected) << "the downloaded media, in the source's order";
 
     // A throwing photo function ends the replay without its finished call.
-    std::promise<void> thrown;
+    auto thrown = std::make_shared<std::promise<void>>();
+    std::future<void> threw = thrown->get_future();
     ApplicationContext::LoadUserCallback failing;
-    failing.photoLoaded = [&](const boost::shared_ptr<Photo>&) {
-        thrown.set_value();
+    failing.photoLoaded = [thrown](const boost::shared_ptr<Photo>&) {
+        thrown->set_value();
         throw std::runtime_error("caller failed");
     };
     failing.loadFinished = [](Code) { ADD_FAILURE() << "no finished call after a failure"; };
     loaded.handles[0]->load(failing);
-    thrown.get_future().wait();
+    threw.wait();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (library_.logged(2, "", "Loading data error") == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <tuple>
 
 using namespace orvane::instagram2;
@@ -40,30 +42,30 @@ FakeAnswer viewerPage(const std::string& name)
 
 using Report = std::tuple<State, std::string, std::string>;
 
-// One report of a sign-in callback.
+// The first report of a sign-in callback. The callback owns what it sets,
+// so the case may end while the callback is still returning.
 class Reported {
 public:
     ApplicationContext::AuthCallback callback()
     {
-        return [this](State state, const std::string& user, const std::string& extra) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!set_) {
-                set_ = true;
-                report_.set_value(Report{state, user, extra});
-            }
+        return [state = state_](State s, const std::string& user, const std::string& extra) {
+            if (!state->set.exchange(true))
+                state->report.set_value(Report{s, user, extra});
         };
     }
     Report get()
     {
-        auto future = report_.get_future();
+        auto future = state_->report.get_future();
         EXPECT_EQ(future.wait_for(kDeadline), std::future_status::ready);
         return future.get();
     }
 
 private:
-    std::mutex mutex_;
-    bool set_ = false;
-    std::promise<Report> report_;
+    struct Shared {
+        std::atomic<bool> set{false};
+        std::promise<Report> report;
+    };
+    std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
 };
 
 class LibrarySessionOnTheWire : public ::testing::Test {
