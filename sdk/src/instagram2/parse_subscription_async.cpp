@@ -55,6 +55,12 @@ void ParseSubscriptionAsyncBase::performRequest()
         ->perform(request, [self](orvane::http::HttpSimpleResponse&& answer) { self->handleRequest(std::move(answer)); });
 }
 
+void ParseSubscriptionAsyncBase::endOnWorkingPool()
+{
+    const boost::shared_ptr<ParseSubscriptionAsyncBase> self = shared_from_this();
+    core->runAsync([self] { self->done(); });
+}
+
 void ParseSubscriptionAsyncBase::handleRequest(orvane::http::HttpSimpleResponse&& answer)
 {
     if (controller && controller->isCancel()) {
@@ -133,8 +139,7 @@ void ParseSubscriptionAsync::parse(const orvane::http::HttpSimpleResponse& answe
                                             boost::current_exception_diagnostic_information() %
                                             orvane::instagram::answerExcerpt(answer));
     }
-    const boost::shared_ptr<ParseSubscriptionAsyncBase> self = shared_from_this();
-    core->runAsync([self] { self->done(); });
+    endOnWorkingPool();
 }
 
 std::string formatOpenSSLError(const boost::system::error_code& error)

@@ -3,6 +3,7 @@
 // unit of the settings is shortened to a millisecond for the whole program.
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_error.h"
+#include "orvane/instagram2/fetch_helpers.h"
 #include "orvane/instagram2/http_request_perform.h"
 #include "orvane/instagram2/nimbra_core.h"
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/optional/optional_io.hpp>
+
 using namespace orvane::instagram2;
 using orvane::instagram::InstagramElementDescription;
 
@@ -46,7 +48,7 @@ TEST(PageReader, ReadsAUserObject)
     EXPECT_EQ(user.info.profilePicUrl, "https://cdn.svc.test/hd.jpg");
     EXPECT_EQ(user.info.isPrivate, true);
     EXPECT_EQ(user.info.followedByViewer, false);
-    EXPECT_EQ(user.info.mediaCount, 2u);
+    EXPECT_EQ(user.info.mediaCount, std::uint64_t(2));
     EXPECT_EQ(user.info.displayName, "");
     EXPECT_EQ(user.info.slug, "");
     EXPECT_TRUE(user.page.hasPageInfo);
@@ -105,14 +107,14 @@ TEST(PageReader, CountsAndPicturesKeepOrDropWhatTheRecordHad)
         boost::optional<std::uint64_t> count;
         const char* picture;
     } cases[] = {
-        {R"({"media":{"count":"12"}})", 12u, "https://cdn.svc.test/old.jpg"},
+        {R"({"media":{"count":"12"}})", std::uint64_t(12), "https://cdn.svc.test/old.jpg"},
         {R"({"media":{"count":"many"}})", boost::none, "https://cdn.svc.test/old.jpg"},
         {R"({"media":{"count":-5}})", boost::none, "https://cdn.svc.test/old.jpg"},
         {R"({"media":{"count":"+5"}})", boost::none, "https://cdn.svc.test/old.jpg"},
         {R"({"media":{"count":18446744073709551616}})", boost::none, "https://cdn.svc.test/old.jpg"},
-        {R"({"profile_pic_url":"https://cdn.svc.test/s.jpg"})", 7u, "https://cdn.svc.test/old.jpg"},
+        {R"({"profile_pic_url":"https://cdn.svc.test/s.jpg"})", std::uint64_t(7), "https://cdn.svc.test/old.jpg"},
         {R"({"profile_pic_url_hd":"https://cdn.svc.test/hd.jpg","profile_pic_url":"https://cdn.svc.test/s.jpg"})",
-         7u, "https://cdn.svc.test/hd.jpg"},
+         std::uint64_t(7), "https://cdn.svc.test/hd.jpg"},
     };
     for (const auto& c : cases) {
         const Read got = read(c.json, Subscription::User, counted);
@@ -129,7 +131,7 @@ TEST(PageReader, AFailedOrUnreadableAnswerIsNoRead)
     EXPECT_EQ(failed.page.message, "rate limited");
     EXPECT_FALSE(failed.page.hasPageInfo);
     EXPECT_FALSE(failed.page.hasNextPage);
-    EXPECT_EQ(failed.info.mediaCount, 3u);
+    EXPECT_EQ(failed.info.mediaCount, std::uint64_t(3));
 
     SubscripriptionInfo info;
     info.id = "314";

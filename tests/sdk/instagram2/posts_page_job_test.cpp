@@ -1,13 +1,14 @@
 // The posts page job against the fake service: the feed request per kind,
 // the page read into the records, and the failures that end it.
+#include "orvane/http/http_utils.h"
 #include "orvane/instagram2/parse_subscription_async.h"
+#include "orvane/instagram2/subscription.h"
 
 #include "fetch_job_fixture.h"
 
 #include <nlohmann/json.hpp>
 
 #include <boost/asio/ssl/error.hpp>
-#include <boost/url/parse.hpp>
 
 using namespace orvane::instagram2;
 using namespace framory::test;
@@ -43,11 +44,12 @@ protected:
     // The decoded "variables" of a feed request.
     static nlohmann::json variables(const FakeRequest& request)
     {
-        const auto url = boost::urls::parse_uri(request.url);
-        EXPECT_TRUE(url);
-        const auto found = url->params().find("variables");
-        EXPECT_NE(found, url->params().end());
-        return nlohmann::json::parse(std::string((*found).value));
+        const std::string query = request.url.substr(request.url.find('?') + 1);
+        for (const auto& [name, value] : orvane::http::DecodeParameters(query))
+            if (name == "variables")
+                return nlohmann::json::parse(value);
+        ADD_FAILURE() << "no variables in " << request.url;
+        return {};
     }
 };
 

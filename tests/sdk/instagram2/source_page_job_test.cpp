@@ -5,6 +5,8 @@
 
 #include "fetch_job_fixture.h"
 
+#include <boost/optional/optional_io.hpp>
+
 using namespace orvane::instagram2;
 using namespace framory::test;
 using Code = ApplicationContext::ErrorCode;
@@ -120,7 +122,7 @@ TEST_F(SourcePageJobOnTheWire, EndsWithTheCodeOfTheAnswer)
     }
 
     const Run read = run(Subscription::User, "harbour_views", {page("/harbour_views/", kUserPage)});
-    EXPECT_EQ(read.info.mediaCount, 3u);
+    EXPECT_EQ(read.info.mediaCount, std::uint64_t(3));
     ASSERT_EQ(read.result.elements.size(), 1u);
     EXPECT_EQ(read.result.pageInfo.endCursor, "QV1");
 }

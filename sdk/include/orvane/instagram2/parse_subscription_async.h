@@ -37,6 +37,8 @@ protected:
     virtual void parse(const orvane::http::HttpSimpleResponse& answer) = 0;
     void performRequest();
     void handleRequest(orvane::http::HttpSimpleResponse&& answer);
+    // Posts `done` to the core's working pool.
+    void endOnWorkingPool();
 
     boost::shared_ptr<NimbraCore> core;
     boost::shared_ptr<Controller::Impl> controller;
