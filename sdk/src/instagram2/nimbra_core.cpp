@@ -47,27 +47,6 @@ public:
     }
 };
 
-// Marks the load running for its whole length, so that a caller waiting on
-// its controller waits for the finished function too.
-class EndWorkNotify {
-public:
-    explicit EndWorkNotify(boost::shared_ptr<Controller::Impl> controller) : controller_(std::move(controller))
-    {
-        if (controller_)
-            controller_->start_work();
-    }
-    ~EndWorkNotify()
-    {
-        if (controller_)
-            controller_->end_work();
-    }
-    EndWorkNotify(const EndWorkNotify&) = delete;
-    EndWorkNotify& operator=(const EndWorkNotify&) = delete;
-
-private:
-    boost::shared_ptr<Controller::Impl> controller_;
-};
-
 // User-only files and folders: the library holds the user's session data.
 void restrictTo(const fs::path& path, fs::perms perms)
 {
@@ -200,8 +179,17 @@ Controller NimbraCore::load(const ApplicationContext::LoadFolderCallback& callba
     // before the thread starts.
     controller->start_work();
     try {
-        boost::thread([core = shared_from_this(), controller, callback] { core->loadImpl(controller, callback); })
-            .detach();
+        boost::thread([core = shared_from_this(), controller, callback]() mutable {
+            try {
+                core->loadImpl(controller, callback);
+            } catch (...) {
+                core->logError("loadImpl: unexpected error: " + boost::current_exception_diagnostic_information());
+            }
+            // The load's reference goes before waiters wake: when it was the
+            // last one, the library is closed by the time wait() returns.
+            core.reset();
+            controller->end_work();
+        }).detach();
     } catch (...) {
         controller->end_work();
         throw;
@@ -212,7 +200,6 @@ Controller NimbraCore::load(const ApplicationContext::LoadFolderCallback& callba
 void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
                           const ApplicationContext::LoadFolderCallback& callback)
 {
-    EndWorkNotify working(controller);
     const auto finish = [&](int code, const char* what) {
         if (code != 0)
             logError((boost::format("loadImpl: %1% - %2%") % what % code).str());
