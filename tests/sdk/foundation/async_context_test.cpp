@@ -145,6 +145,24 @@ TEST(AsyncContext, StaticRunAsyncBindsArgumentsAndDropsForAGoneContext)
     EXPECT_FALSE(ran);
 }
 
+TEST(AsyncContext, TheSecondPoolRunsBesideTheWorkingPoolUntilDisposed)
+{
+    auto context = boost::make_shared<AsyncContext>(AsyncContext::ErrorHandler());
+    std::promise<std::thread::id> working, second;
+    context->runAsync([&] { working.set_value(std::this_thread::get_id()); });
+    EXPECT_TRUE(context->runOnSecondPool([&] { second.set_value(std::this_thread::get_id()); }));
+    auto workingThread = working.get_future();
+    auto secondThread = second.get_future();
+    ASSERT_EQ(secondThread.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(workingThread.wait_for(10s), std::future_status::ready);
+    EXPECT_NE(secondThread.get(), workingThread.get());
+
+    context->dispose();
+    bool ran = false;
+    EXPECT_FALSE(context->runOnSecondPool([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
 TEST(AsyncContext, DisposeFromItsOwnThreadIsRefused)
 {
     auto context = boost::make_shared<AsyncContext>(AsyncContext::ErrorHandler());
