@@ -14,6 +14,7 @@
 // Exit code 0 when everything ran; 3 when a view did not load.
 #include "Gui/About.h"
 #include "Mvvm/Qml/Dialog.h"
+#include "support/qt/colour_count.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,26 @@ bool grab(QQuickWindow* window, const QString& file)
 {
     const QImage image = window->grabWindow();
     return !image.isNull() && image.save(file);
+}
+
+// The window's picture once its timers and animations (a dialog opening,
+// fades) are over: it has content and two grabs 200 ms apart are equal. A
+// busy machine may take seconds to get there, so there is no fixed wait.
+QImage settledPicture(QQuickWindow* window)
+{
+    constexpr int kStepMs = 200;
+    constexpr int kDeadlineMs = 30000;
+    QImage previous;
+    for (int waited = 0;; waited += kStepMs) {
+        QEventLoop loop;
+        QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        QImage now = window->grabWindow();
+        const bool settled = !now.isNull() && now == previous && framory::test::colourCount(now) > 8;
+        if (settled || waited >= kDeadlineMs)
+            return now;
+        previous = std::move(now);
+    }
 }
 
 int runMain(const QString& url, const QString& shots)
@@ -178,11 +199,7 @@ int runShots(const QString& shots)
         view.setContent(component.url(), &component, object);
         view.resize(qMax(1, int(item->width())), qMax(1, int(item->height())));
         view.show();
-        // Let animations (dialog opening, fades) finish before grabbing.
-        QEventLoop loop;
-        QTimer::singleShot(900, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!grab(&view, shots + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")))
+        if (!settledPicture(&view).save(shots + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")))
             ++failures;
         say(QLatin1String(shot.name));
     }
