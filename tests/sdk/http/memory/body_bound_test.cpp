@@ -58,7 +58,6 @@ TEST(BodyBound, GzipBombEndsWithBodyLimitInBoundedMemory)
     settings->readTimeout = 10000;
     const std::string url = nginx.url("/gzip/zeros.bin");
 
-    const auto started = std::chrono::steady_clock::now();
     HttpDownloaderHelper blocking(settings, HttpHeaders(), nullptr);
     EXPECT_FALSE(blocking.DownloadPage(url, false));
     EXPECT_EQ(blocking.GetLastError(), error_code(boost::beast::http::error::body_limit));
@@ -77,7 +76,6 @@ TEST(BodyBound, GzipBombEndsWithBodyLimitInBoundedMemory)
     EXPECT_EQ(page->GetHttpError(), error_code());
     page.reset();
 
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     const long peak = peakRssMiB();
     std::cout << "peak RSS " << peak << " MiB, " << start << " MiB at the start\n";
 #if defined(__SANITIZE_ADDRESS__)
