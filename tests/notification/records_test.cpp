@@ -5,7 +5,7 @@
 
 #include "Base/NotifyList.h"
 #include "Base/NotifyListModel.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <QSignalSpy>
 
