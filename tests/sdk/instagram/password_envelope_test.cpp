@@ -37,7 +37,7 @@ framory::test::ProcessResult openWithPeer(const KeyPair& keys, const std::string
                                           const std::string& timeText = {})
 {
     std::vector<std::string> argv{framory::test::peerPython(),
-                                  std::string(FRAMORY_TEST_ROOT) + "/support/peers/open_envelope.py",
+                                  std::string(FRAMORY_TEST_PEERS) + "/open_envelope.py",
                                   hex(keys.secretKey), envelope};
     if (!timeText.empty())
         argv.push_back(timeText);
