@@ -7,7 +7,7 @@
 #include "support/file_contents.h"
 #include "support/nginx_file_server.h"
 #include "support/qt/collector_fixture.h"
-#include "support/qt/event_wait.h"
+#include "support/qt/qt_wait.h"
 
 #include <QSignalSpy>
 #include <QTimer>

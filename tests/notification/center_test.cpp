@@ -7,7 +7,7 @@
 #include "Feedback/Message.h"
 #include "Feedback/UrlParams.h"
 #include "support/app_log_file.h"
-#include "support/qt/event_wait.h"
+#include "support/qt/qt_wait.h"
 #include "support/qt/url_recorder.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "Base/NotifyList.h"
 #include "support/qt/colour_count.h"
-#include "support/qt/event_wait.h"
+#include "support/qt/qt_wait.h"
 #include "support/qt/qml_probe.h"
 #include "support/qt/xvfb.h"
 #include "support/run_process.h"

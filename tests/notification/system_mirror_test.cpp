@@ -3,7 +3,7 @@
 // GUI tests: only while no window of ours has focus and the switch is on.
 #include "center_fixture.h"
 
-#include "support/qt/event_wait.h"
+#include "support/qt/qt_wait.h"
 
 #include <QFile>
 #include <QGuiApplication>
