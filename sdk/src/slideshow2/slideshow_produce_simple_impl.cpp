@@ -3,6 +3,7 @@
 
 #include "slideshow2/slideshow_produce_simple_impl.h"
 
+#include "slideshow2/ordered_worker.h"
 #include "slideshow2/output_presets.h"
 #include "slideshow2/produce_errors.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <ctime>
 #include <sstream>
+#include <vector>
 
 namespace orvane::media::slideshow2 {
 
@@ -35,6 +37,10 @@ constexpr int scaling_flags = 2;
 // processor time have passed without a report.
 constexpr double report_interval_ms = 500;
 constexpr double report_interval_cpu_s = 0.5;
+
+// Audio and mux tasks that may wait for the output thread (a task holds a
+// frame's packets or a block of sound).
+constexpr std::size_t output_queue_capacity = 32;
 
 // The producer whose render runs on this thread: a callback that cancels
 // must not join its own thread.
@@ -300,6 +306,10 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
     video_data_ptr preview;
     bool video_done = false;
     bool audio_done = false;
+    // Audio encoding and muxing, in the order this loop asks for them; left
+    // early (a failure or a cancel), it drops what waits before the output
+    // is discarded.
+    ordered_worker output(output_queue_capacity);
     while (!video_done || !audio_done) {
         // The output is removed after a cancel, so the encoders are not drained for it.
         if (cancel_noticed())
@@ -318,7 +328,7 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
                     if (on_progress)
                         preview = frame->data->duplicate();
                 }
-                // The converter reuses its picture: the encoder copies it before send_video returns.
+                // A picture of the converter's pool, which the encoder takes by reference.
                 const video_data_ptr converted = picture_converter_->convert(frame->data);
                 video_encoder_->send_video(boost::make_shared<const video_data_timed>(
                     video_data_timed{converted, frame->duration, frame->position}));
@@ -327,7 +337,7 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
                 video_encoder_->send_video(video_encoder_queue::timed_frame_ptr());
                 video_done = true;
             }
-            write_video_packets();
+            post_video_packets(output);
         }
 
         if (!audio_done) {
@@ -336,15 +346,20 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
             const double gap = video->get_current_pos() - audio->get_current_pos();
             if (gap > 0) {
                 if (const audio_data_timed_ptr block = audio->read_audio(gap))
-                    audio_encoder_->send_audio(audio_encoder_queue::timed_block_ptr(block));
+                    output.post([this, block] {
+                        audio_encoder_->send_audio(audio_encoder_queue::timed_block_ptr(block));
+                        write_audio_packets();
+                    });
                 else
                     audio_done = true;
             } else if (video_done) {
                 audio_done = true;
             }
             if (audio_done)
-                flush_audio();
-            write_audio_packets();
+                output.post([this] {
+                    flush_audio();
+                    write_audio_packets();
+                });
         }
 
         if (on_progress && (report || video_done)) {
@@ -354,12 +369,19 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
             on_progress(percent, preview);
         }
     }
+    output.finish();
 }
 
-void slideshow_produce_simple_impl::write_video_packets()
+void slideshow_produce_simple_impl::post_video_packets(ordered_worker& output)
 {
-    while (const media_packet_ptr packet = video_encoder_->receive_packet())
-        muxer_->write_packet(packet, 0);
+    std::vector<media_packet_ptr> packets;
+    while (media_packet_ptr packet = video_encoder_->receive_packet())
+        packets.push_back(std::move(packet));
+    if (!packets.empty())
+        output.post([this, packets = std::move(packets)] {
+            for (const media_packet_ptr& packet : packets)
+                muxer_->write_packet(packet, 0);
+        });
 }
 
 void slideshow_produce_simple_impl::write_audio_packets()

@@ -22,6 +22,8 @@ class replacement_file;
 
 namespace orvane::media::slideshow2 {
 
+class ordered_worker;
+
 // Lives in a shared pointer: the render thread holds it too, so releasing the
 // facade while a render runs never frees what the thread uses.
 class slideshow_produce_simple_impl : public slideshow_produce::Impl,
@@ -52,7 +54,8 @@ private:
     void produce_impl_no_errors(const slideshow_produce::OnProgress& on_progress);
     // Waits while paused; true when a cancel was asked for (the request is consumed).
     bool cancel_noticed();
-    void write_video_packets();
+    // Hands the encoded video packets to the output thread for the muxer.
+    void post_video_packets(ordered_worker& output);
     void write_audio_packets();
     void flush_audio();
     void finish_output();
