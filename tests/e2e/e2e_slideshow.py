@@ -5,7 +5,8 @@ through xdotool only. Eight photos are added through File > Add Photos..., one
 is dragged to the front, an mp3 becomes the music; the export settings are
 chosen in Tools > Preferences...; Make renders "Holiday ü.mp4" with a pause on
 the way, which ffprobe checks. Then a cancelled render, a second file, an
-output folder that cannot exist, and quitting during a render.
+output folder that cannot exist, a photo moved away after it was added, and
+quitting during a render.
 
 usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
 The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
@@ -390,8 +391,29 @@ class Scenario:
         if os.path.exists(folder):
             raise E2EError("%s was made" % folder)
 
+    def missing_photo(self):
+        log("8. a photo moved away after it was added")
+        photo = os.path.join(self.fixtures, "photo 3.jpg")
+        os.rename(photo, photo + ".away")
+        self.make()
+        self.wait_red(DIALOG_ICON, "the error dialog's icon", ERROR_RED)
+        self.shot("error-missing-photo")
+        self.click(DIALOG_FIRST)    # Report Problem: the mail carries the dialog's text
+        text = "Can't read the photo %s." % photo
+        wait_for(lambda: any(text in urllib.parse.unquote(o) for o in self.s.opened()), "a mail naming the photo", 30)
+        # The grid marks the photo's tile; nothing was rendered.
+        self.s.move(2, 2)   # the pointer would be part of the picture
+        marked = self.grid_picture()
+        if marked == self.grid:
+            raise E2EError("the grid does not mark the missing photo")
+        self.shot("missing-photo-marked")
+        if self.partial_files() or len(self.video_files()) != 2:
+            raise E2EError("after the missing photo the folder holds %r" % os.listdir(self.videos))
+        os.rename(photo + ".away", photo)
+        self.grid = marked   # the mark stays until the next Make looks again
+
     def quit_during_render(self):
-        log("8. quit during a render")
+        log("9. quit during a render")
         self.open_export_settings()
         self.type_into(PANEL_FOLDER, self.videos)
         self.wait_setting("Settings/outputFolder", self.videos)
@@ -418,6 +440,7 @@ class Scenario:
         self.check_video()
         self.cancel_then_second_file()
         self.output_folder_under_a_file()
+        self.missing_photo()
         self.quit_during_render()
         self.app.assert_no_qml_warnings()
 
