@@ -27,6 +27,7 @@ struct PickCase {
     double clock;
     bool ready;                  // the producer has the next frame
     std::vector<double> skips;   // what the stream was asked to skip
+    int reads;
     double shown;                // position of the frame held afterwards
 };
 
@@ -57,25 +58,25 @@ TEST_P(FrameSelection, ShowsTheFrameWhoseTimeHoldsTheClock)
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->position, c.shown);
     EXPECT_EQ(replaced, frame != held);
-    EXPECT_EQ(stream.reads, replaced ? 1 : 0);
+    EXPECT_EQ(stream.reads, c.reads);
     if (replaced)
         EXPECT_LE(frame->position, c.clock) << "shown early";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HeldAt1000For40, FrameSelection,
-    testing::Values(PickCase{1039, true, {}, 1000}, PickCase{1040, true, {}, 1040}, PickCase{1079, true, {}, 1040},
-                    PickCase{1080, true, {40}, 1080}, PickCase{1081, true, {40}, 1080},
-                    PickCase{1161, true, {120}, 1160},
+    testing::Values(PickCase{1039, true, {}, 0, 1000}, PickCase{1040, true, {}, 1, 1040},
+                    PickCase{1079, true, {}, 1, 1040}, PickCase{1080, true, {}, 2, 1080},
+                    PickCase{1081, true, {}, 2, 1080}, PickCase{1161, true, {80}, 2, 1160},
                     // a late timer: a second and a half behind
-                    PickCase{2517, true, {1440}, 2480},
-                    // the producer is behind: the held frame stays, asked to skip all the same
-                    PickCase{1039, false, {}, 1000}, PickCase{1050, false, {}, 1000},
-                    PickCase{1161, false, {120}, 1000}));
+                    PickCase{2517, true, {1400}, 2, 2480},
+                    // the producer is behind: the held frame stays and nothing is skipped
+                    PickCase{1039, false, {}, 0, 1000}, PickCase{1050, false, {}, 0, 1000},
+                    PickCase{1161, false, {}, 0, 1000}));
 
-// The producer catches up after a skip it was asked for while behind: the
-// next look reads from where the skip left the stream, without skipping again.
-TEST(FrameSelectionCatchUp, AProducerBehindIsReadFromTheSkippedPositionOnceReady)
+// A producer that was behind delivers late: the late frame is read and the
+// one holding the clock follows at once, without a skip over frames made.
+TEST(FrameSelectionCatchUp, AProducerBehindIsReadFromItsPositionOnceReady)
 {
     FakeVideo stream(100);
     stream.seek(1040);
@@ -85,7 +86,7 @@ TEST(FrameSelectionCatchUp, AProducerBehindIsReadFromTheSkippedPositionOnceReady
     EXPECT_FALSE(Multimedia::Qml::advanceFrame(frame, stream, 1090));
     stream.ready = true;
     EXPECT_TRUE(Multimedia::Qml::advanceFrame(frame, stream, 1115));
-    EXPECT_EQ(stream.skips, std::vector<double>{40});
+    EXPECT_TRUE(stream.skips.empty());
     EXPECT_EQ(frame->position, 1080);
 }
 
