@@ -1,8 +1,10 @@
 // The session's watch over answers and the login state's page readers: the
 // input as an HTML page and as a JSON answer through InstagramSession
 // (with every event on), as a login answer, and as the page whose shared
-// data holds the password key.
+// data holds the password key, the login answer read by the login state,
+// and the checkpoint page's choices.
 #include "orvane/http/cookie_store.h"
+#include "orvane/http/http_error.h"
 #include "orvane/instagram/auth.h"
 #include "orvane/instagram/instagram_session.h"
 #include "orvane/instagram/service_hosts.h"
@@ -57,5 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auth.updatePublicKey(answerOf(text, "text/html"));
     if (auth.keyId() && !auth.publicKey().empty() && auth.publicKey().size() != 32)
         __builtin_trap();
+    HttpSimpleResponse failed = answerOf(text, "application/json");
+    failed.error = boost::system::error_code(400, get_http_error_category());
+    if (auth.processAuthResponse(failed) == AuthResultCheckpoint &&
+        auth.checkpointUrl().rfind("https://", 0) != 0)
+        __builtin_trap();
+    auth.processAuthResponse(answerOf(text, "application/json"));
+    for (const ChallengeChoice& choice : processChallengeHtml(text)) {
+        if (choice.value.empty())
+            __builtin_trap();
+    }
     return 0;
 }

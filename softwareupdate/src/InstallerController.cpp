@@ -4,9 +4,7 @@
 #include "SoftwareUpdate/DownloadView.h"
 #include "SoftwareUpdate/OvMessageBox.h"
 
-#include <QDesktopServices>
-#include <QRegularExpression>
-#include <QUrl>
+#include "BrowserLinks.h"
 
 namespace SoftwareUpdate {
 
@@ -41,15 +39,13 @@ void InstallerController::installerFailed(Installer::Error error)
     progress_.reset();
     if (error == Installer::CancelError)
         return;
-    static const QRegularExpression mailto(QStringLiteral("mailto:"), QRegularExpression::CaseInsensitiveOption);
-    const QString support = QString(supportMail_).remove(mailto);
-    const QString informative =
-        tr("Please download and install it manually from our site or contact us via %1.").arg(support)
+    const QString informative = tr("Please download and install it manually from our site or contact us via %1.")
+                                    .arg(BrowserLinks::supportAddressText(supportMail_))
         + QStringLiteral("\n\n") + QStringLiteral("Error %1").arg(static_cast<int>(error));
     const int choice =
         OvMessageBox::showMessage(tr("Can't automatically update application!"), informative, tr("View Site"));
     if (choice == 0)
-        QDesktopServices::openUrl(QUrl(siteUrl_, QUrl::TolerantMode));
+        BrowserLinks::open(siteUrl_);
 }
 
 } // namespace SoftwareUpdate

@@ -71,6 +71,8 @@ DIALOG_ICON = (297, 304)
 DIALOG_FIRST_FILL = (312, 399)    # the dialog's primary (left) button, off its text
 DIALOG_FIRST = (330, 412)
 DIALOG_LAST_THREE = (683, 412)    # the right one of three
+# Where a dialog whose size follows its text (a path of the checkout) lies.
+DIALOG_AREA = (150, 200, 800, 400)
 
 
 def log(message):
@@ -123,6 +125,37 @@ class Scenario:
 
     def wait_red(self, place, what, colour=RED, timeout=60):
         self.s.wait_pixel(*self.at(place), colour, what, timeout=timeout)
+
+    def find_colour(self, region, colour, tolerance=12):
+        """Bounding box (x0, y0, x1, y1 on the screen) of the region's pixels of `colour`, or None."""
+        x, y, width, height = region
+        data = self.s.grab_rgb(x, y, width, height)
+        xs, ys = [], []
+        for i in range(0, len(data) - 2, 3):
+            if all(abs(data[i + c] - colour[c]) <= tolerance for c in range(3)):
+                xs.append(i // 3 % width)
+                ys.append(i // 3 // width)
+        return (x + min(xs), y + min(ys), x + max(xs), y + max(ys)) if xs else None
+
+    def wait_dialog_with_icon(self, colour, what, timeout=60):
+        """Waits for a dialog of a size that follows its text: its icon is found by colour in
+        DIALOG_AREA; returns the icon's bounding box."""
+        area = (*self.at(DIALOG_AREA[:2]), *DIALOG_AREA[2:])
+        found = [None]
+
+        def icon():
+            box = self.find_colour(area, colour)
+            found[0] = box if box and 20 <= box[2] - box[0] <= 50 and 20 <= box[3] - box[1] <= 50 else None
+            return found[0]
+        wait_for(icon, what, timeout, interval=0.25)
+        return found[0]
+
+    def click_dialog_first(self, icon):
+        """Clicks the primary (left) button of the dialog whose icon is at `icon`."""
+        button = self.find_colour((icon[0], icon[3], 300, 160), RED)
+        if not button:
+            raise E2EError("no primary button below the dialog's icon at %r" % (icon,))
+        self.s.click((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
 
     def menu(self, title, item):
         self.click(title)
@@ -396,9 +429,10 @@ class Scenario:
         photo = os.path.join(self.fixtures, "photo 3.jpg")
         os.rename(photo, photo + ".away")
         self.make()
-        self.wait_red(DIALOG_ICON, "the error dialog's icon", ERROR_RED)
+        # The dialog's size follows the photo's path, so its places are found by colour.
+        icon = self.wait_dialog_with_icon(ERROR_RED, "the error dialog's icon")
         self.shot("error-missing-photo")
-        self.click(DIALOG_FIRST)    # Report Problem: the mail carries the dialog's text
+        self.click_dialog_first(icon)   # Report Problem: the mail carries the dialog's text
         text = "Can't read the photo %s." % photo
         wait_for(lambda: any(text in urllib.parse.unquote(o) for o in self.s.opened()), "a mail naming the photo", 30)
         # The grid marks the photo's tile; nothing was rendered.

@@ -3,11 +3,12 @@
 // end of the source, seeks, gain, and life without a sound server.
 #include "Multimedia/AudioPlayer.h"
 
-#include "multimedia/fake_source.h"
-#include "multimedia/played_sound.h"
-#include "multimedia/sound_support.h"
-#include "qtplatform/qt_wait.h"
-#include "text/app_log_capture.h"
+#include "played_sound.h"
+#include "support/fake_source.h"
+#include "support/qt/sound_peer.h"
+#include "support/qt/qt_wait.h"
+#include "support/run_process.h"
+#include "support/log_capture.h"
 
 #include "orvane/media/av_video_file.h"
 

@@ -1,5 +1,5 @@
 // PlayedSound: stretches of sound in a capture and their places in the source.
-#include "multimedia/played_sound.h"
+#include "played_sound.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,9 @@
 #include "SoftwareUpdate/OvMessageBox.h"
 #include "SoftwareUpdate/Parameters.h"
 
-#include "support/qt/qstring_printer.h"
+#include "shown_windows.h"
+
+#include "support/qt/qt_print.h"
 #include "support/qt/url_recorder.h"
 
 #include <QApplication>
@@ -174,15 +176,6 @@ TEST(OvMessageBox, ReturnsThePositionOfTheButtonAndEscapeCountsAsTheLast)
               0);
 }
 
-QList<DownloadView*> visibleProgressWindows()
-{
-    QList<DownloadView*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* view = qobject_cast<DownloadView*>(widget); view && view->isVisible())
-            shown << view;
-    return shown;
-}
-
 TEST(Installer, WithoutAUsableInstallOptionOnlyAsksToQuit)
 {
     const char* const invalid[] = {nullptr, "--suinstall=", "--suinstall=/nonexistent/Framory", "--suinstall=/"};
@@ -198,7 +191,7 @@ TEST(Installer, WithoutAUsableInstallOptionOnlyAsksToQuit)
         installer->install();
         EXPECT_EQ(started.count(), 0) << (option ? option : "no option");
         EXPECT_EQ(quit.count(), 1) << (option ? option : "no option");
-        EXPECT_TRUE(visibleProgressWindows().isEmpty());
+        EXPECT_TRUE(framory::test::shownWindows<DownloadView>().isEmpty());
     }
 }
 
@@ -210,7 +203,7 @@ TEST(InstallerController, AFailureShowsTheBoxAndViewSiteOpensTheSite)
     SoftwareUpdate::InstallerController controller(installer, QStringLiteral("https://framory.test/site"),
                                                    QStringLiteral("MAILTO:help@framory.test"));
     emit installer->started();
-    const QList<DownloadView*> progress = visibleProgressWindows();
+    const QList<DownloadView*> progress = framory::test::shownWindows<DownloadView>();
     ASSERT_EQ(progress.size(), 1);
     EXPECT_EQ(shownBy(*progress.front()).title, "Installing...");
     EXPECT_STREQ(shownBy(*progress.front()).cancel, "disabled");
@@ -226,12 +219,12 @@ TEST(InstallerController, AFailureShowsTheBoxAndViewSiteOpensTheSite)
     EXPECT_EQ(informative, "Please download and install it manually from our site or contact us via "
                            "help@framory.test.\n\nError 2");
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://framory.test/site"))});
-    EXPECT_TRUE(visibleProgressWindows().isEmpty());
+    EXPECT_TRUE(framory::test::shownWindows<DownloadView>().isEmpty());
 
     // A cancel closes the window and shows nothing.
     emit installer->started();
     emit installer->failed(Installer::CancelError);
-    EXPECT_TRUE(visibleProgressWindows().isEmpty());
+    EXPECT_TRUE(framory::test::shownWindows<DownloadView>().isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -19,51 +19,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2elib import E2EError, Session, wait_for  # noqa: E402
+from e2elib import E2EError, Session, assert_same_tree, end_process, listing, processes_of, wait_for  # noqa: E402,E501
 
 NEW_VERSION = "2.0.9.7"
 PROGRAM = "framory"
 
 
-def listing(path):
-    out = subprocess.run(["find", path, "-printf", "%P %y %m %l\n"], check=True, capture_output=True,
-                         text=True).stdout
-    return sorted(out.splitlines())
-
-
-def assert_same_tree(actual, expected):
-    diff = subprocess.run(["diff", "-r", "--no-dereference", actual, expected], capture_output=True, text=True)
-    if diff.returncode != 0:
-        raise E2EError("%s differs from %s:\n%s" % (actual, expected, diff.stdout[:2000]))
-    if listing(actual) != listing(expected):
-        raise E2EError("%s has other names, kinds, modes or links than %s" % (actual, expected))
-
-
 def siblings(target):
     parent, name = os.path.split(target)
     return [n for n in os.listdir(parent) if n.startswith("." + name + ".update-")]
-
-
-def processes_of(executable):
-    """Pids whose program is `executable`."""
-    pids = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if os.readlink("/proc/%s/exe" % pid) == executable:
-                pids.append(int(pid))
-        except OSError:
-            pass
-    return pids
-
-
-def end_process(pid):
-    """Ends a process that is not our child, by its pid."""
-    os.kill(pid, signal.SIGTERM)
-    try:
-        wait_for(lambda: not os.path.exists("/proc/%d" % pid), "process %d to end" % pid, 30)
-    except E2EError:
-        os.kill(pid, signal.SIGKILL)
-        wait_for(lambda: not os.path.exists("/proc/%d" % pid), "process %d to die" % pid, 30)
 
 
 def process_state(pid):

@@ -1,8 +1,5 @@
-// The idle services: the feeds keep their arguments and stay silent; the
-// updater stays without update and keeps its switches; the installer-run
-// options are read among the application's own.
-#include "Feedback/MessageCenter.h"
-#include "Feedback/NewsCenter.h"
+// The idle services: the updater stays without update and keeps its
+// switches; the installer-run options are read among the application's own.
 #include "SoftwareUpdate/Manager.h"
 #include "SoftwareUpdate/ManagerController.h"
 #include "SoftwareUpdate/Parameters.h"
@@ -25,24 +22,6 @@ protected:
             QCoreApplication::processEvents();
     }
 };
-
-TEST_F(StandinsIdleServices, FeedsKeepTheirArgumentsAndDeliverNothing)
-{
-    Feedback::MessageCenter messages(Pool(), {QStringLiteral("https://d.test/m.xml"), QStringLiteral("slideshow"),
-                                              QStringLiteral("2.0.1.1055"), QStringLiteral("linux-64"), 3});
-    QSignalSpy received(&messages, &Feedback::MessageCenter::messageReceived);
-    messages.start();
-    EXPECT_EQ(messages.launchParams().runCount, 3);
-    EXPECT_EQ(messages.launchParams().address, QStringLiteral("https://d.test/m.xml"));
-
-    Feedback::NewsCenter news(Pool(), QStringLiteral("https://d.test/news.json"));
-    news.update();
-    ASSERT_NE(news.news(), nullptr);
-
-    settle();
-    EXPECT_EQ(received.count(), 0);
-    EXPECT_EQ(news.news()->rowCount(), 0);
-}
 
 TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
 {

@@ -8,7 +8,7 @@ namespace framory::test {
 
 HostileServer::HostileServer(const TestCertificates& certificates)
 {
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/support/peers/hostile_server.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/hostile_server.py";
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         return std::vector<std::string>{"python3", script, std::to_string(port), certificates.cert("localhost"),
                                         certificates.key("localhost"), dir_.path().string()};

@@ -102,7 +102,7 @@ ScriptedServer::ScriptedServer(const Scenario& scenario, const TestCertificates*
     }
     const std::string scenarioFile = dir_.file("scenario.json");
     writeText(scenarioFile, routes.dump());
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/http/peers/scripted_server.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/scripted_server.py";
     const std::string captureDir = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         std::vector<std::string> argv{"python3", script, std::to_string(port), scenarioFile, captureDir};

@@ -1,7 +1,7 @@
 #pragma once
 // Peers of the HTTP tests, on the loopback address only:
 //   TestCertificates  a CA and server certificates made by openssl now
-//   ScriptedServer    tests/http/peers/scripted_server.py: scripted answers
+//   ScriptedServer    tests/support/peers/scripted_server.py: scripted answers
 //                     per request path, every request's bytes captured
 //   NginxServer       nginx with a private prefix (config, pid, logs, temp
 //                     folders), TLS with a given certificate, the SNI name of

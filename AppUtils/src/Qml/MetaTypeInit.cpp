@@ -49,22 +49,16 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order, so the routines run in this order too.
 const Base::MetaTypeInit baseMetaTypes;
 const Base::Qml::MetaTypeInit baseQmlModule;
 const Feedback::MetaTypeInit feedbackTypes;
-const MetaTypeInit registrar;
 } // namespace
 
+BASE_REGISTRATION_UNIT(MetaTypeInit)
+
 } // namespace AppUtils::Qml
+

@@ -13,6 +13,7 @@
 
 #include "orvane/media/media_settings.h"
 #include "orvane/media/video_data.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 
@@ -205,7 +206,7 @@ void Convert::start()
 
     try {
         const auto settings = orvane::media_settings::create();
-        settings->set_param("produce-preset", preset.toUtf8().toStdString());
+        settings->set_param(orvane::media::slideshow2::keys::kProducePreset, preset.toUtf8().toStdString());
         d->producer = orvane::media::slideshow2::slideshow_produce_creator::create(
             d->slideshow, d->outputPath.toUtf8().toStdString(), settings);
     } catch (...) {

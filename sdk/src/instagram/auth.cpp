@@ -3,6 +3,8 @@
 #include "orvane/ascii_case.h"
 #include "orvane/http/http_utils.h"
 #include "orvane/instagram/page_extractors.h"
+#include "orvane/instagram/password_envelope.h"
+#include "orvane/instagram/strict_uri.h"
 #include "orvane/instagram/request_templates.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/jsmn/parser.h"
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace orvane::instagram {
@@ -65,6 +68,42 @@ int keyIdOf(const std::string& text)
     if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
         throw std::runtime_error("Invalid key id");
     return static_cast<int>(value);
+}
+
+const char* const kNoKey = "no password-encryption key";
+
+// The web host's name less its first label: "svc.test" for "www.svc.test".
+std::string bareDomain(const std::string& webHost)
+{
+    const auto dot = webHost.find('.');
+    return dot == std::string::npos ? webHost : webHost.substr(dot + 1);
+}
+
+// The checkpoint address as the service's answers write it, made absolute.
+std::string absoluteCheckpointUrl(const std::string& url)
+{
+    const ServiceHosts& hosts = ServiceHosts::current();
+    if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0)
+        return url;
+    if (url.rfind(hosts.webHost, 0) == 0 || url.rfind(bareDomain(hosts.webHost), 0) == 0)
+        return "https://" + url;
+    if (url.rfind('/', 0) == 0)
+        return hosts.webOrigin() + url;
+    return hosts.webOrigin() + "/" + url;
+}
+
+// Only https on the web host or inside the service's domain: the checkpoint
+// requests carry the csrf token and the security code.
+bool serviceAddress(const std::string& url)
+{
+    const boost::optional<StrictUri> uri = parseStrictUri(url);
+    if (!uri || !asciiIEquals(uri->scheme, "https"))
+        return false;
+    const ServiceHosts& hosts = ServiceHosts::current();
+    const std::string& host = uri->host;
+    const std::string inside = "." + hosts.domain;
+    return asciiIEquals(host, hosts.webHost) || asciiIEquals(host, hosts.domain) ||
+           (host.size() > inside.size() && asciiIEquals(host.substr(host.size() - inside.size()), inside));
 }
 
 } // namespace
@@ -165,6 +204,107 @@ http::HttpSimpleRequest Auth::createLoginPageRequest(const http::HttpSimpleRespo
         rolloutHash_ = std::move(hash);
     const std::string origin = ServiceHosts::current().webOrigin();
     return prepareAjaxGetRequest(origin + "/accounts/login/?__a=1", rootPage.cookies, origin + "/accounts/login/");
+}
+
+std::string Auth::passwordEnvelope(const std::string& password, std::string& why) const
+{
+    if (!keyId_ || *keyId_ < 0 || *keyId_ > 255) {
+        why = keyId_ ? "key id outside 0-255" : "no key";
+        return {};
+    }
+    if (publicKey_.size() != kEnvelopeKeySize) {
+        why = "key not 32 bytes";
+        return {};
+    }
+    try {
+        return encryptPassword(static_cast<unsigned char>(*keyId_), publicKey_, keyVersion_, password,
+                               static_cast<long long>(std::time(nullptr)));
+    } catch (const std::exception& error) {
+        why = std::string("envelope failed: ") + error.what();
+        return {};
+    }
+}
+
+http::HttpSimpleRequest Auth::formPost(const std::string& url, const std::string& referer, std::string body) const
+{
+    http::HttpSimpleRequest request;
+    request.method = boost::beast::http::verb::post;
+    request.url = url;
+    request.version = 11;
+    request.headers.SetHeader("Referer", referer);
+    request.headers.SetHeader("Origin", ServiceHosts::current().webOrigin());
+    request.headers.SetHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.headers.SetHeader("Accept-Language", "en-US");
+    request.headers.SetHeader("Pragma", "no-cache");
+    request.headers.SetHeader("Cache-Control", "no-cache");
+    if (!csrfToken_.empty())
+        request.headers.SetHeader("X-CSRFtoken", csrfToken_);
+    request.headers.SetHeader("X-Requested-With", "XMLHttpRequest");
+    request.headers.SetHeader("X-Instagram-Ajax", rolloutHash_.empty() ? std::string("1") : rolloutHash_);
+    request.content = std::move(body);
+    return request;
+}
+
+http::HttpSimpleRequest Auth::createAuthRequest(const http::HttpSimpleResponse& loginPage, const std::string& user,
+                                                const std::string& password, std::string* plainFallback)
+{
+    updateCsrf(loginPage);
+    std::string hash = getIGRolloutHash(loginPage.content);
+    if (!hash.empty())
+        rolloutHash_ = std::move(hash);
+    std::string why;
+    const std::string envelope = passwordEnvelope(password, why);
+    std::string body = "username=" + http::UrlEncode(user);
+    if (!envelope.empty()) {
+        body += "&enc_password=" + http::UrlEncode(envelope);
+    } else if (plainFallback) {
+        *plainFallback = why;
+        body += "&password=" + http::UrlEncode(password);
+    } else {
+        throw std::runtime_error(kNoKey);
+    }
+    body += "&queryParams=%7B%22source%22%3A%22auth_switcher%22%7D&optIntoOneTap=false";
+    const std::string origin = ServiceHosts::current().webOrigin();
+    http::HttpSimpleRequest request = formPost(origin + "/accounts/login/ajax/", origin + "/accounts/login/",
+                                               std::move(body));
+    request.cookies = loginPage.cookies;
+    return request;
+}
+
+AuthResult Auth::processAuthResponse(const http::HttpSimpleResponse& answer)
+{
+    updateCsrf(answer);
+    const AuthResponseInfo info = AuthResponseInfo::parseResponse(answer.content);
+    invalidUser_ = false;
+    checkpointRefused_ = false;
+    const bool failed = static_cast<bool>(answer.error);
+    if (failed && asciiIEquals(info.message, "checkpoint_required") && !info.checkpointUrl.empty()) {
+        std::string url = absoluteCheckpointUrl(info.checkpointUrl);
+        if (serviceAddress(url)) {
+            checkpointUrl_ = std::move(url);
+            return AuthResultCheckpoint;
+        }
+        checkpointRefused_ = true;
+        return AuthResultError;
+    }
+    if (!failed && !info.twoFactorRequired) {
+        checkpointUrl_.clear();
+        token_ = AuthToken(answer.headers);
+        authorized_ = false;
+        return AuthResultAccepted;
+    }
+    twoFactor_.message = info.message;
+    if (info.twoFactorRequired) {
+        checkpointUrl_.clear();
+        twoFactor_.active = true;
+        twoFactor_.phone = info.obfuscatedPhoneNumber;
+        twoFactor_.username = info.twoFactorUsername;
+        twoFactor_.identifier = info.twoFactorIdentifier;
+        twoFactor_.cookies = answer.cookies;
+        return AuthResultTwoFactor;
+    }
+    invalidUser_ = info.user && !*info.user;
+    return AuthResultError;
 }
 
 } // namespace orvane::instagram

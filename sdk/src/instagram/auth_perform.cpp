@@ -109,7 +109,9 @@ void AuthPerform::startOperation(const boost::function<void()>& operation)
 {
     auto self = shared_from_this();
     const boost::shared_ptr<AsyncContext> context = asyncContext_.lock();
-    if (!context)
+    // Nothing runs on a disposed context: a queued operation would only hold
+    // the performer for ever.
+    if (!context || context->disposed())
         return;
     {
         boost::lock_guard<boost::mutex> lock(queueMutex_);
@@ -160,6 +162,8 @@ void AuthPerform::checkAuthStep(const Callback& callback)
     request.url = ServiceHosts::current().webOrigin() + "/";
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
+        // The check ends any login: no later step may send the password again.
+        credentials_.clear();
         request.cookies = auth_.token().getCookies();
         if (request.cookies.empty())
             auth_.authorized(false);
@@ -183,11 +187,6 @@ void AuthPerform::checkAuthStep(const Callback& callback)
         return;
     }
     performer->perform(request, [self, callback](http::HttpSimpleResponse&& response) {
-        {
-            boost::lock_guard<boost::mutex> lock(self->mutex_);
-            self->loginUser_.clear();
-            self->loginPassword_.clear();
-        }
         self->processChekingResponse(std::move(response), callback);
     });
 }
@@ -337,6 +336,13 @@ void AuthPerform::resetAuth()
     boost::lock_guard<boost::mutex> lock(mutex_);
     auth_ = Auth();
     userName_.clear();
+    credentials_.clear();
+}
+
+void AuthPerform::allowPlainPassword(bool allow)
+{
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    allowPlainPassword_ = allow;
 }
 
 } // namespace orvane::instagram

@@ -40,6 +40,7 @@ struct gil_slideshow_core::cache::shared_state {
     boost::condition_variable loaded;
     std::array<entry, entries_count> entries;
     std::uint64_t loads_started = 0;
+    std::uint64_t resets = 0;
 };
 
 // What a load reads, gathered on the rendering thread: the load thread
@@ -75,6 +76,12 @@ std::uint64_t gil_slideshow_core::cache::loads_started() const
 {
     boost::mutex::scoped_lock lock(state_->mutex);
     return state_->loads_started;
+}
+
+std::uint64_t gil_slideshow_core::cache::resets() const
+{
+    boost::mutex::scoped_lock lock(state_->mutex);
+    return state_->resets;
 }
 
 // find, find_oldest and grow run under the state's lock.
@@ -266,6 +273,7 @@ void gil_slideshow_core::cache::reset()
         entry.image.reset();
         ++entry.generation;
     }
+    ++state_->resets;
     state_->loaded.notify_all();
 }
 

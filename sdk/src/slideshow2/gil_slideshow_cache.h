@@ -45,9 +45,11 @@ public:
     // Forgets every entry; loads still running are dropped when they end.
     void reset();
 
-    // The slide each entry holds (-1: empty) and the loads started so far.
+    // The slide each entry holds (-1: empty), the loads started and the
+    // resets so far.
     std::array<int, entries_count> held_slides() const;
     std::uint64_t loads_started() const;
+    std::uint64_t resets() const;
 
 private:
     struct shared_state;

@@ -105,15 +105,33 @@ void gil_slideshow_core::apply_settings(boost::shared_ptr<media_settings> settin
 void gil_slideshow_core::on_change_timeline()
 {
     orv_log_record(orv_log_trace, "[gil_slideshow_core][on_change_timeline]");
+    update_timeline(cache_reset::always);
+}
+
+void gil_slideshow_core::on_change_timing()
+{
+    orv_log_record(orv_log_trace, "[gil_slideshow_core][on_change_timing]");
+    update_timeline(cache_reset::when_timing_changed);
+}
+
+void gil_slideshow_core::update_timeline(cache_reset reset)
+{
     boost::mutex::scoped_lock frame(frame_.mutex);
+    slideshow_timing now;
     {
         boost::mutex::scoped_lock audio(audio_mutex_);
-        const slideshow_timing now = timing();
+        now = timing();
         transition_.slide_length = now.slide_ms;
         transition_.transition_length = now.transition_ms;
         set_fade_out(now);
     }
-    cache_->reset();
+    const bool changed = now.total_ms != last_total_ms_ || now.slide_ms != last_slide_ms_ ||
+                         now.transition_ms != last_transition_ms_;
+    last_total_ms_ = now.total_ms;
+    last_slide_ms_ = now.slide_ms;
+    last_transition_ms_ = now.transition_ms;
+    if (changed || reset == cache_reset::always)
+        cache_->reset();
 }
 
 void gil_slideshow_core::on_change_video_format()

@@ -34,6 +34,7 @@ public:
     void require_photos(bool required) override;
     void on_change_timeline() override;
     void on_change_video_format() override;
+    void on_change_timing() override;
 
     gil_slideshow_core& core() { return *core_; }
     const slideshow_context& context() const { return *context_; }

@@ -20,9 +20,11 @@ namespace orvane {
 class replacement_file;
 }
 
-namespace orvane::media::slideshow2 {
+namespace orvane::media {
+class encode_road;
+}
 
-class ordered_worker;
+namespace orvane::media::slideshow2 {
 
 // Lives in a shared pointer: the render thread holds it too, so releasing the
 // facade while a render runs never frees what the thread uses.
@@ -54,10 +56,6 @@ private:
     void produce_impl_no_errors(const slideshow_produce::OnProgress& on_progress);
     // Waits while paused; true when a cancel was asked for (the request is consumed).
     bool cancel_noticed();
-    // Hands the encoded video packets to the output thread for the muxer.
-    void post_video_packets(ordered_worker& output);
-    void write_audio_packets();
-    void flush_audio();
     void finish_output();
     void discard_output() noexcept;
     void switch_output_off() noexcept;
@@ -72,6 +70,8 @@ private:
     audio_encoder_queue_ptr audio_encoder_;
     video_encoder_queue_ptr video_encoder_;
     media_muxer_ptr muxer_;
+    // Encoders to muxer; declared last, so it lets go of them first.
+    std::unique_ptr<encode_road> road_;
     picture_convert_ptr picture_converter_;
     bool cancel_requested_ = false;
     bool pause_requested_ = false;

@@ -2,7 +2,7 @@
 // Shared by the service tests (feedback, stand-ins): settings of their own per test, a link
 // provider with chosen addresses, and a recorder of the addresses that the
 // services hand to the desktop (mail program, browser).
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/qt/test_links.h"
 #include "support/qt/url_recorder.h"
 #include "support/temp_dir.h"

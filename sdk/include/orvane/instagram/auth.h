@@ -10,6 +10,7 @@
 //     auto second = auth.createLoginPageRequest(answer);  // key, csrf, rollout hash read
 
 #include "orvane/http/http_records.h"
+#include "orvane/instagram/challenge_readers.h"
 
 #include <boost/optional.hpp>
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace orvane::instagram {
-
-// One verification method of a checkpoint.
-struct ChallengeChoice {
-    std::string label;
-    std::string value;
-};
 
 enum AuthResult { AuthResultError = 0, AuthResultTwoFactor = 1, AuthResultCheckpoint = 2, AuthResultAccepted = 3 };
 
@@ -102,8 +97,54 @@ public:
     // Reads the root page (key, csrf token, rollout hash) and builds the GET
     // of the login page data.
     orvane::http::HttpSimpleRequest createLoginPageRequest(const orvane::http::HttpSimpleResponse& rootPage);
+    // The login form post: the password in an envelope sealed to the held
+    // key. Without a usable key (none, key id outside 0-255, envelope failed)
+    // it throws std::runtime_error "no password-encryption key", unless
+    // `plainFallback` is given: then the password goes as "&password=" and
+    // *plainFallback tells why.
+    orvane::http::HttpSimpleRequest createAuthRequest(const orvane::http::HttpSimpleResponse& loginPage,
+                                                      const std::string& user, const std::string& password,
+                                                      std::string* plainFallback = nullptr);
+    // Reads a login answer into the state: error, two-factor, checkpoint or
+    // accepted. A checkpoint address outside the service is refused (error,
+    // checkpointRefused() true) and never stored.
+    AuthResult processAuthResponse(const orvane::http::HttpSimpleResponse& answer);
+    bool checkpointRefused() const { return checkpointRefused_; }
+
+    // Checkpoint: the page's choices, the select and the confirm post.
+    void processChallengeResponse(const orvane::http::HttpSimpleResponse& page);
+    // Throws "createChallengeSelectRequest: Invalid state" without a
+    // checkpoint, "invalid index" for an index outside the choices.
+    orvane::http::HttpSimpleRequest createChallengeSelectRequest(int index) const;
+    // True when the answer's status is "ok"; an answer that is no JSON is not.
+    bool processChallengeSelectResponse(const orvane::http::HttpSimpleResponse& answer);
+    // Throws "createChallengeCodeRequest: Invalid state" without a checkpoint.
+    orvane::http::HttpSimpleRequest createChallengeCodeRequest(const std::string& code) const;
+    int processChallengeCodeResponse(const orvane::http::HttpSimpleResponse& answer);
+
+    // Two-factor: the code post and the resend post.
+    orvane::http::HttpSimpleRequest createTwoFactorRequest(const std::string& code) const;
+    AuthResult processTwoFactorResponse(const orvane::http::HttpSimpleResponse& answer);
+    // Throws "createTwoFactorResendRequest: Invalid state" when no code is awaited.
+    orvane::http::HttpSimpleRequest createTwoFactorResendRequest() const;
+    bool isAuthTwoFactor() const { return twoFactor_.active; }
+    std::string authTwoFactorPhone() const { return twoFactor_.phone; }
+    std::string authTwoFactorMessage() const { return twoFactor_.message; }
+
+    // Logout: the user page after the root page, then the logout post.
+    orvane::http::HttpSimpleRequest processLogoutRequestStep1(const orvane::http::HttpSimpleResponse& rootPage,
+                                                              const std::string& userName);
+    orvane::http::HttpSimpleRequest processLogoutRequestStep2(const orvane::http::HttpSimpleResponse& userPage,
+                                                              const std::string& userName);
+    const std::string& mid() const { return mid_; }
 
 private:
+    // A form POST with the web client's XMLHttpRequest header set.
+    orvane::http::HttpSimpleRequest formPost(const std::string& url, const std::string& referer,
+                                             std::string body) const;
+    // The envelope of the password, or why there is none (empty envelope).
+    std::string passwordEnvelope(const std::string& password, std::string& why) const;
+
     AuthToken token_;
     std::string rolloutHash_;
     std::string csrfToken_;
@@ -116,6 +157,7 @@ private:
     boost::optional<int> keyId_;
     std::vector<unsigned char> publicKey_;
     std::string keyVersion_ = "10";
+    bool checkpointRefused_ = false;
 };
 
 } // namespace orvane::instagram

@@ -2,14 +2,23 @@
 // AuthPerform: the login performer of the service's web client. It holds the
 // login state (Auth) and runs the login operations on the working pool of
 // the asynchronous SDK context; each returns at once and ends with one call
-// of its callback, after which the caller reads the accessors. Here: the
-// session check, a GET of the root page that reads the signed-in viewer.
+// of its callback, after which the caller reads the accessors: the session
+// check (a GET of the root page that reads the signed-in viewer), the
+// session-id and password logins, the checkpoint steps, the two-factor code
+// and the logout.
 //
 //   auto performer = AuthPerform::create(context, session, log);
 //   performer->sessionId(id);
 //   performer->checkAuth([](boost::shared_ptr<AuthPerform> done) {
 //       if (done->authorized()) use(done->userName());
 //   });
+//   performer->auth(user, password, [](boost::shared_ptr<AuthPerform> done) {
+//       if (done->isAuthTwoFactor()) askForTheCode(done->authTwoFactorPhone());
+//       else if (done->isCheckpointRequired()) offer(done->checkpointData());
+//   });
+//
+// The password leaves only in the envelope sealed to the service's key; the
+// credentials are wiped once no step can use them again.
 //
 // Operations run one at a time: one started while another runs waits in a
 // FIFO until that one's callback is due (the next starts just before it, so
@@ -26,6 +35,7 @@
 #include "orvane/http/http_records.h"
 #include "orvane/instagram/auth.h"
 #include "orvane/instagram/descriptions.h"
+#include "orvane/instagram/login_credentials.h"
 #include "orvane/log.h"
 
 #include <boost/enable_shared_from_this.hpp>
@@ -37,6 +47,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +87,42 @@ public:
     // The session check: GET of the root page with the session id; without a
     // session id no request, not authorised.
     void checkAuth(const Callback& callback);
+
+    // Session-id login: a new login state with that id, then the check.
+    void auth(const std::string& sessionId, const Callback& callback);
+    void auth(const std::string& sessionId, bool reset, const Callback& callback);
+    // Password login: root page, login page data, the login post (the
+    // password in an envelope), then by the answer the check, a two-factor
+    // demand (callback) or the checkpoint page. Without reset the attempt
+    // counts: the third since the last reset is refused.
+    void auth(const std::string& user, const std::string& password, const Callback& callback);
+    void auth(const std::string& user, const std::string& password, bool reset, const Callback& callback);
+    // A password literal would otherwise pick the session-id form (const
+    // char* converts to bool before std::string).
+    void auth(const std::string& user, const char* password, const Callback& callback)
+    {
+        auth(user, std::string(password), true, callback);
+    }
+    // Loads the checkpoint page of the last login answer and reads its choices.
+    void loadCheckpointPage(const Callback& callback);
+    // Asks the service to send the security code by the choice at `index`
+    // (of checkpointData()).
+    void checkpointSelect(int index, const Callback& callback);
+    // Sends the security code; goes on to the check, a two-factor demand, a
+    // new checkpoint page or (accepted without a session) a new login.
+    void checkpointConfirm(const std::string& code, const Callback& callback);
+    // Sends the two-factor code; an accepted one ends in the check.
+    void authTwoFactor(const std::string& code, const Callback& callback);
+    // Asks for a new two-factor code; errorCode() and responseData() tell
+    // whether the service said "ok".
+    void authTwoFactorResend(const Callback& callback);
+    // Root page, user page, logout post; then the login is forgotten locally
+    // whatever the answers, errorCode() holding the logout post's outcome.
+    void logout(const Callback& callback);
+
+    // Lets a login without a usable password key post the password itself
+    // (off by default: the login then fails with "no password-encryption key").
+    void allowPlainPassword(bool allow);
 
     bool authorized() const;
     bool invalidUserName() const;
@@ -134,6 +181,29 @@ protected:
     void checkAuthStep(const Callback& callback);
     void processChekingResponse(orvane::http::HttpSimpleResponse&& response, const Callback& callback);
 
+    // The steps of the login flows, on the working pool inside a running
+    // operation; each ends the operation or hands it to the next step.
+    void passwordLoginStep(LoginCredentials credentials, bool reset, const Callback& callback);
+    void processInitResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    void processLoginPageResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    void processAuthResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    void loadCheckpointStep(const Callback& callback);
+    void processCheckpointForm(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    // The select or confirm post built from the login state; when the
+    // builder throws, its text is logged after `step` and the operation ends.
+    bool checkpointRequest(const char* step, const boost::function<orvane::http::HttpSimpleRequest(const Auth&)>& build,
+                           const Callback& callback, orvane::http::HttpSimpleRequest& request);
+    void checkpointSelectStep(int index, const Callback& callback);
+    void checkpointConfirmStep(const std::string& code, const Callback& callback);
+    void processConfirmResponse(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    void reloginAfterWait(const Callback& callback);
+    void authTwoFactorStep(const std::string& code, const Callback& callback);
+    void authTwoFactorResendStep(const Callback& callback);
+    void logoutStep(const Callback& callback);
+    void finishLogout(const orvane::http::HttpSimpleResponse& response, const Callback& callback);
+    // The one-shot performer of a step; empty while the context is being disposed.
+    boost::shared_ptr<orvane::http::HttpRequestPerform> singleRequest(const boost::shared_ptr<AsyncContext>& context);
+
     boost::weak_ptr<AsyncContext> asyncContext_;
     boost::shared_ptr<orvane::http::HttpSessionEmulator> httpSession_;
     boost::shared_ptr<Log> log_;
@@ -150,10 +220,15 @@ protected:
     boost::system::error_code errorCode_;
     std::string responseData_;
     std::string additionalErrorMessage_;
-    std::string loginUser_;
-    std::string loginPassword_;
+    // Kept only while a checkpoint may still lead back to a login.
+    LoginCredentials credentials_;
     int loginAttempts_ = 0;
     std::string lastCheckpointUrl_;
+    bool allowPlainPassword_ = false;
+    // The wait before a new login that a confirmed checkpoint asked for; a
+    // second such wait cancels it.
+    struct ReloginWait;
+    std::weak_ptr<ReloginWait> pendingRelogin_;
 
     // Operations waiting for the running one.
     boost::mutex queueMutex_;
