@@ -22,6 +22,7 @@
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
 #include "orvane/slideshow2/slideshow_produce.h"
+#include "support/produce_file.h"
 
 #include <boost/make_shared.hpp>
 
@@ -37,10 +38,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <condition_variable>
 #include <cstdlib>
 #include <dirent.h>
-#include <mutex>
 #include <fstream>
 #include <functional>
 #include <sched.h>
@@ -48,6 +47,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ss = orvane::media::slideshow2;
@@ -327,29 +327,6 @@ Result playPeer(const std::string& file, const std::string& capturePath)
     return r;
 }
 
-// The same show rendered to `out` by the producer with `preset`.
-void renderPeerFile(const ss::slideshow_ptr& show, const char* preset, const std::string& out)
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
-    ss::slideshow_produce::Result result{};
-    auto producer = ss::slideshow_produce_creator::create(
-        show, out, orvane::media_settings::create(ss::keys::kProducePreset, preset));
-    producer->produce({}, [&](ss::slideshow_produce::Result r) {
-        std::lock_guard<std::mutex> lock(mutex);
-        result = r;
-        finished = true;
-        changed.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return finished; });
-    if (result != ss::slideshow_produce::result_done) {
-        std::fprintf(stderr, "preview: rendering the peer's file failed: %d\n", int(result));
-        std::exit(1);
-    }
-}
-
 void print(const char* label, const Result& r)
 {
     std::printf("%-26s frames %d, dropped %d, late %d (%.1f %%), capture gaps %d, p95 %.1f ms, GUI CPU %.1f %%\n", label,
@@ -396,8 +373,11 @@ int main(int argc, char** argv)
     const std::string peer480 = dir + "/peer480.mp4", peer1080 = dir + "/peer1080.mp4";
     {
         const ss::slideshow_ptr forPeer = makeShow();
-        renderPeerFile(forPeer, "mac-low", peer480);
-        renderPeerFile(forPeer, "mac-high", peer1080);
+        for (const auto& [preset, file] : {std::pair<const char*, std::string>{"mac-low", peer480}, {"mac-high", peer1080}})
+            if (framory::bench::produceFile(forPeer, file, preset) != ss::slideshow_produce::result_done) {
+                std::fprintf(stderr, "preview: rendering the peer's file failed (%s)\n", preset);
+                return 1;
+            }
     }
     const ss::slideshow_ptr show = makeShow();
 

@@ -25,6 +25,7 @@
 #include "orvane/slideshow2/slideshow_create.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 #include "support/bench_support.h"
+#include "support/produce_file.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -118,23 +119,9 @@ long peak_rss_kb()
 int render_child(const fs::path& dir, int count, const std::string& out)
 {
     auto show = make_slideshow(dir, count);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
     slideshow2::slideshow_produce::Result result{};
-    auto producer = slideshow2::slideshow_produce_creator::create(
-        show, out, media_settings::create(slideshow2::keys::kProducePreset, preset));
-    const double seconds = framory::bench::timeSeconds([&] {
-        producer->produce({}, [&](slideshow2::slideshow_produce::Result r) {
-            std::lock_guard<std::mutex> lock(mutex);
-            result = r;
-            finished = true;
-            changed.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return finished; });
-    });
-    producer.reset();
+    const double seconds =
+        framory::bench::timeSeconds([&] { result = framory::bench::produceFile(show, out, preset); });
     if (result != slideshow2::slideshow_produce::result_done) {
         std::fprintf(stderr, "render failed: %d\n", int(result));
         return 1;
