@@ -59,11 +59,18 @@ private:
     // Runs the sequence from where it last waited.
     void operator()();
     void sequence();
-    // Posts onFinished; the sequence ends.
+    void requestProfile();
+    // Reads the user object on the second pool.
+    void requestUserRecord();
+    void requestPage();
+    void readPage(const orvane::http::HttpSimpleResponse& answer);
+    // Back on the working pool: on, or the end for a reader's failure.
+    void resume(const std::string& failure);
+    // The level-2 line, onFinished(false), the end.
+    void fail(const std::string& diagnostic);
+    // Posts onFinished.
     void finish(bool read);
     bool current(const boost::shared_ptr<boost::asio::coroutine>& token) const;
-    void readProfile(const orvane::http::HttpSimpleResponse& answer);
-    void readPage(const orvane::http::HttpSimpleResponse& answer);
 
     boost::shared_ptr<NimbraCore> core;
     bool userFound = false;

@@ -20,7 +20,7 @@ class coroutine;
 
 namespace orvane::instagram2 {
 
-class SubscriptionHighlightsReceiver : public SubscriptionContentReceiver,
+class SubscriptionHighlightsReceiver final : public SubscriptionContentReceiver,
                                        public boost::enable_shared_from_this<SubscriptionHighlightsReceiver> {
 public:
     static boost::shared_ptr<SubscriptionHighlightsReceiver> create(

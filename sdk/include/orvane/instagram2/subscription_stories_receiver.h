@@ -10,7 +10,7 @@
 
 namespace orvane::instagram2 {
 
-class SubscriptionStoriesReceiver : public SubscriptionContentReceiver,
+class SubscriptionStoriesReceiver final : public SubscriptionContentReceiver,
                                     public boost::enable_shared_from_this<SubscriptionStoriesReceiver> {
 public:
     static boost::shared_ptr<SubscriptionStoriesReceiver> create(const boost::shared_ptr<NimbraCore>& core,

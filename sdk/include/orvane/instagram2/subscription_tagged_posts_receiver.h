@@ -23,7 +23,7 @@ class coroutine;
 
 namespace orvane::instagram2 {
 
-class SubscriptionTaggedPostsReceiver : public SubscriptionContentReceiver,
+class SubscriptionTaggedPostsReceiver final : public SubscriptionContentReceiver,
                                         public boost::enable_shared_from_this<SubscriptionTaggedPostsReceiver> {
 public:
     static boost::shared_ptr<SubscriptionTaggedPostsReceiver> create(
