@@ -48,6 +48,17 @@ Controller ApplicationContext::username(const std::string& query,
     return core_->username(query, callback);
 }
 
+Controller ApplicationContext::blendedSearch(const std::string& query,
+                                            const boost::function<void(const std::vector<SearchResult>&)>& callback)
+{
+    return core_->blendedSearch(query, callback);
+}
+
+Controller ApplicationContext::searchUsers(const std::string& query, const SearchUsersCallBack& callback)
+{
+    return core_->searchUsers(query, callback);
+}
+
 void ApplicationContext::Shutdown()
 {
     core_->Shutdown();

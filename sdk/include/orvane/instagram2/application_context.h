@@ -31,6 +31,7 @@ namespace orvane::instagram2 {
 class NimbraCore;
 class Subscription;
 class Photo;
+struct SearchResult;
 
 class ApplicationContext : public boost::enable_shared_from_this<ApplicationContext> {
 public:
@@ -129,6 +130,10 @@ public:
     // callbacks run on the library's working pool.
     Controller parse(const std::string& query, const SubscriptionFilter& filter, const LoadUserCallback& callback);
     Controller update(const boost::shared_ptr<Subscription>& source, const LoadUserCallback& callback);
+    // The top search (users, hashtags, places) and the user search.
+    Controller blendedSearch(const std::string& query,
+                             const boost::function<void(const std::vector<SearchResult>&)>& callback);
+    Controller searchUsers(const std::string& query, const SearchUsersCallBack& callback);
     // Resolves the query only: (source identifier, private flag).
     Controller username(const std::string& query, const boost::function<void(const std::string&, bool)>& callback);
 

@@ -1,9 +1,8 @@
 #pragma once
-// How a parse process starts the content receivers of a source (its current
-// stories, its highlight reels, the posts it is tagged in). Each receiver
-// appends its posts to result.elements, sets result.failed and result.code,
-// and runs `done` once on the core's working pool. Tests put a starter of
-// their own in place.
+// How a parse process starts the content receiver of one kind (a source's
+// current stories, its highlight reels, the posts it is tagged in). The
+// receiver appends its posts to result.elements, sets result.failed and
+// result.code, and runs `done` once on the core's working pool.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/parsing_result.h"
@@ -18,16 +17,8 @@ class NimbraCore;
 
 enum class ContentKind { Stories, Highlights, TaggedPosts };
 
-using ContentReceiverStart =
-    boost::function<void(ContentKind kind, const boost::shared_ptr<NimbraCore>& core,
-                         const boost::shared_ptr<Controller::Impl>& controller, SubscripriptionInfo& info,
-                         ParsingResult& result, const boost::function<void()>& done)>;
-
 void startContentReceiver(ContentKind kind, const boost::shared_ptr<NimbraCore>& core,
                           const boost::shared_ptr<Controller::Impl>& controller, SubscripriptionInfo& info,
                           ParsingResult& result, const boost::function<void()>& done);
-// Replaces the starter for every later process; an empty one restores the
-// built-in receivers.
-void setContentReceiverStart(const ContentReceiverStart& start);
 
 } // namespace orvane::instagram2

@@ -53,7 +53,10 @@ class InternalSettigns;
 namespace orvane::instagram2 {
 
 class AuthToken;
+class BlendedSearch;
 class DataBase;
+class SearchUsers;
+struct SearchResult;
 class DownloadManager;
 class ParseProcessControllerSettings;
 class Subscription;
@@ -133,6 +136,11 @@ public:
                      const ApplicationContext::LoadUserCallback& callback);
     Controller update(const boost::shared_ptr<Subscription>& source, const ApplicationContext::LoadUserCallback& callback);
     Controller username(const std::string& query, const boost::function<void(const std::string&, bool)>& callback);
+    // The top search and the user search: one searcher of each kind per
+    // core, made on first use; each call gets a controller of its own.
+    Controller blendedSearch(const std::string& query,
+                             const boost::function<void(const std::vector<SearchResult>&)>& callback);
+    Controller searchUsers(const std::string& query, const ApplicationContext::SearchUsersCallBack& callback);
     // The admission gate's slot count; -1 once shut down.
     int getSimultaneousProcessCount() const;
     void setSimultaneousProcessCount(int count);
@@ -269,6 +277,10 @@ private:
     bool shutDown_ = false;
     bool loading_ = false;
     std::vector<boost::function<void()>> heldUntilLoaded_;
+    boost::shared_ptr<BlendedSearch> blendedSearch_;
+    // Weak: the user search holds the core, and a held searcher would keep
+    // the core alive for ever. It stays while a search of it runs.
+    boost::weak_ptr<SearchUsers> searchUsers_;
     ChallengeCallback challengeCallback_;
     boost::unordered_set<std::string> reportedChallenges_;
     Clock clock_;
