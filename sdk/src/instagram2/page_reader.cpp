@@ -139,4 +139,17 @@ bool parse_json_response2(const std::string& json, std::vector<InstagramElementD
     return tokenized && page.statusOk;
 }
 
+PageInfo pageInfoFrom(const orvane::instagram::PageInfoDescription& paging)
+{
+    PageInfo page;
+    page.hasPreviousPage = paging.hasPreviousPage.value_or(false);
+    page.hasNextPage = paging.hasNextPage.value_or(false);
+    page.startCursor = paging.startCursor.value_or(std::string());
+    page.endCursor = paging.endCursor.value_or(std::string());
+    page.hasPageInfo = paging.hasNextPage || paging.hasPreviousPage;
+    page.statusOk = paging.isOk.value_or(true);
+    page.message = paging.message.value_or(std::string());
+    return page;
+}
+
 } // namespace orvane::instagram2
