@@ -201,8 +201,18 @@ public:
     // A request of the service succeeded: challenges may be reported again.
     void successfullRequest();
 
-    // Sign-in and session.
+    // Sign-in and session. Each callback hears the state once, on a thread
+    // of the working pool; after Shutdown() at once with NotAuthorized.
     void checkAuth(const AuthCallback& callback);
+    // Password sign-in; the user name is trimmed, the password sent as given.
+    void performAuth(const std::string& userName, const std::string& password, const AuthCallback& callback);
+    // Signs out; until the service has answered, relogin and new-session
+    // notices are dropped. Reports nothing.
+    void logOut();
+    void authTwoFactor(const std::string& code, const AuthCallback& callback);
+    void authTwoFactorResend(const AuthCallback& callback);
+    void checkpointSelect(int choice, const AuthCallback& callback);
+    void checkpointConfirm(const std::string& code, const AuthCallback& callback);
     void reloginRequired(const AuthCallback& callback);
     void newSessionReceived(const AuthCallback& callback);
     void setSessionId(const std::string& sessionId);
@@ -225,7 +235,7 @@ protected:
 
 private:
     struct Deleter;
-    using Reporter = boost::function<void(const boost::shared_ptr<orvane::instagram::AuthPerform>&)>;
+    using Reporter = boost::function<void(boost::shared_ptr<orvane::instagram::AuthPerform>)>;
 
     bool isShutDown() const;
     void loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
@@ -248,6 +258,11 @@ private:
     // The performer's state as reported: by the full rule (signed in,
     // two-factor, checkpoint, none) or by the signed-in rule.
     ApplicationContext::AuthState authState(bool fullRule) const;
+    // The completion of a sign-in step: holds the core and reports the state
+    // by the given rule, the user name and, when signed in, the picture.
+    Reporter reportTo(const AuthCallback& callback, bool fullRule);
+    // After Shutdown(): reports NotAuthorized at once and gives true.
+    bool refusedAfterShutdown(const AuthCallback& callback) const;
 
     mutable boost::mutex mutex_;
     boost::shared_ptr<orvane::Log> log_;
@@ -273,7 +288,8 @@ private:
     DayChanged dayChanged_;
     CountChanged countChanged_;
     int downloadDepth_ = kNoLimit;
-    std::atomic<bool> loggingOut_{false};
+    // Sign-outs the performer has not finished; notices wait for none.
+    std::atomic<int> logoutsRunning_{0};
     bool shutDown_ = false;
     bool loading_ = false;
     std::vector<boost::function<void()>> heldUntilLoaded_;
