@@ -116,6 +116,17 @@ std::string dateAddedText(const Clock::time_point& time)
     return boost::posix_time::to_iso_extended_string(epoch + boost::posix_time::seconds(secondsSinceEpoch(time)));
 }
 
+// Stored seconds back to a time; throws where the clock cannot hold them (a
+// damaged file), which the nanosecond count would otherwise overflow.
+Clock::time_point timeFromSeconds(std::int64_t seconds, const char* column)
+{
+    constexpr std::int64_t limit =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count();
+    if (seconds > limit || seconds < -limit)
+        BOOST_THROW_EXCEPTION(std::range_error(std::string(column) + ": time out of range"));
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(seconds)));
+}
+
 // The stored text back to a time; throws when it does not parse.
 Clock::time_point parseDateAdded(std::string text)
 {
@@ -124,7 +135,7 @@ Clock::time_point parseDateAdded(std::string text)
     const boost::posix_time::ptime time = boost::posix_time::time_from_string(text);
     if (time.is_special())
         BOOST_THROW_EXCEPTION(std::runtime_error("date_added: not a time: " + text));
-    return Clock::time_point(std::chrono::seconds((time - epoch).total_seconds()));
+    return timeFromSeconds((time - epoch).total_seconds(), "date_added");
 }
 
 std::string mediaUrl(const InstagramElementDescription& element)
@@ -227,7 +238,7 @@ SubscriptionImplPtr readSubscription(const LockType& lock, const sqlite::DataRea
     filter.downloadTaggedPosts = switches[4] != 0;
     subscription->setAttributes(attributes);
     subscription->setDisplayName(displayName);
-    subscription->setLastUpdateTime(Clock::time_point(std::chrono::seconds(lastUpdate)));
+    subscription->setLastUpdateTime(timeFromSeconds(lastUpdate, "lastUpdate"));
     subscription->setQuery(rawQuery);
     subscription->setInitialized(initialized != 0);
     return subscription;
