@@ -96,7 +96,7 @@ NimbraCore::NimbraCore(const std::wstring& folder, bool noThumbnails, const Nimb
       databaseName_(settings.databaseName),
       noThumbnails_(noThumbnails),
       stubDatabase_(DataBase::createStub()),
-      downloadManager_(DownloadManager::create(getHttpContext())),
+      downloadManager_(DownloadManager::create(getHttpContext(), settings.spaceQuery)),
       remoteSettings_(getHttpContext(), std::string()),
       clientSettings_(instagram::InternalSettigns::createDefault()),
       httpErrorModerator_(boost::make_shared<HttpErrorModerator>()),
