@@ -149,10 +149,10 @@ TEST_F(MainViewModel, AddsThePhotoLibrarySelectionAsSlidesInGridOrder)
     EXPECT_EQ(storyboard->slides()->rowCount(), 0);
 
     // A stored source with four photos, made current by its name.
-    auto source = boost::make_shared<framory::test::FakeSource>("harbour");
+    auto source = boost::make_shared<framory::test::FakeSubscription>("harbour");
     for (int i = 0; i < 4; ++i)
-        source->media.push_back(boost::make_shared<framory::test::FakePhoto>(photo(i).toStdWString()));
-    library->stackLoaded(boost::make_shared<framory::test::FakeHandle>(source));
+        source->media.push_back(boost::make_shared<framory::test::FakeLibraryPhoto>(photo(i).toStdWString()));
+    library->stackLoaded(boost::make_shared<framory::test::FakeUserHandle>(source));
     library->addInstagram("Harbour");
     ViewModel::PhotoStack* stack = library->photoStack();
     ASSERT_NE(stack, nullptr);

@@ -18,9 +18,9 @@
 
 namespace framory::test {
 
-class FakePhoto : public orvane::instagram2::Photo {
+class FakeLibraryPhoto : public orvane::instagram2::Photo {
 public:
-    explicit FakePhoto(std::wstring file, std::vector<unsigned char> thumbnail = {}, std::string origin = {})
+    explicit FakeLibraryPhoto(std::wstring file, std::vector<unsigned char> thumbnail = {}, std::string origin = {})
         : file_(std::move(file)), thumbnail_(std::move(thumbnail)), origin_(std::move(origin))
     {
     }
@@ -51,14 +51,14 @@ private:
     orvane::instagram::InstagramElementDescription element_;
 };
 
-inline boost::shared_ptr<FakePhoto> fakePhoto(const std::string& name)
+inline boost::shared_ptr<FakeLibraryPhoto> fakeLibraryPhoto(const std::string& name)
 {
-    return boost::make_shared<FakePhoto>(std::wstring(name.begin(), name.end()));
+    return boost::make_shared<FakeLibraryPhoto>(std::wstring(name.begin(), name.end()));
 }
 
-class FakeSource : public orvane::instagram2::Subscription {
+class FakeSubscription : public orvane::instagram2::Subscription {
 public:
-    explicit FakeSource(std::string name) : name(std::move(name)) {}
+    explicit FakeSubscription(std::string name) : name(std::move(name)) {}
 
     std::string title() const override { return name; }
     std::string id() const override { return "1"; }
@@ -94,9 +94,9 @@ public:
     std::chrono::system_clock::time_point updated;
 };
 
-class FakeHandle : public orvane::instagram2::ApplicationContext::UserHandle {
+class FakeUserHandle : public orvane::instagram2::ApplicationContext::UserHandle {
 public:
-    explicit FakeHandle(boost::shared_ptr<FakeSource> source) : source(std::move(source)) {}
+    explicit FakeUserHandle(boost::shared_ptr<FakeSubscription> source) : source(std::move(source)) {}
     boost::shared_ptr<orvane::instagram2::Subscription> subsription() override { return source; }
     // Finishes at once, as the store's replay of a stored source does.
     void load(const orvane::instagram2::ApplicationContext::LoadUserCallback& callback) override
@@ -105,11 +105,11 @@ public:
         callback.loadFinished(orvane::instagram2::ApplicationContext::Success);
     }
 
-    boost::shared_ptr<FakeSource> source;
+    boost::shared_ptr<FakeSubscription> source;
     int loads = 0;
 };
 
-class FakeStore : public ViewModel::PhotoStore {
+class FakePhotoStore : public ViewModel::PhotoStore {
 public:
     struct Job {
         std::string query;   // "" for a refresh

@@ -28,10 +28,10 @@
 
 namespace {
 
-using framory::test::fakePhoto;
-using framory::test::FakeHandle;
-using framory::test::FakeSource;
-using framory::test::FakeStore;
+using framory::test::fakeLibraryPhoto;
+using framory::test::FakeUserHandle;
+using framory::test::FakeSubscription;
+using framory::test::FakePhotoStore;
 using ViewModel::Photo;
 using ViewModel::PhotoLibrary;
 using ViewModel::PhotoStack;
@@ -49,7 +49,7 @@ protected:
     QSharedPointer<PhotoStack> knownStack(const std::string& name = "harbour_views")
     {
         auto stack = QSharedPointer<PhotoStack>::create(QString::fromStdString(name), store, provider);
-        stack->loadStarted(boost::make_shared<FakeSource>(name));
+        stack->loadStarted(boost::make_shared<FakeSubscription>(name));
         return stack;
     }
     static QStringList files(const PhotoStack& stack)
@@ -61,7 +61,7 @@ protected:
     }
     static void drain() { QCoreApplication::processEvents(); }
 
-    boost::shared_ptr<FakeStore> store = boost::make_shared<FakeStore>();
+    boost::shared_ptr<FakePhotoStore> store = boost::make_shared<FakePhotoStore>();
     QSharedPointer<Base::Qml::ImageProvider> provider
         = QSharedPointer<Base::Qml::ImageProvider>::create(Qt::IgnoreAspectRatio);
 };
@@ -97,7 +97,7 @@ TEST_F(PhotoLibraryViewModels, TypedNamesFindOrMakeStacks)
     EXPECT_EQ(changed.count(), 2);
 
     // Done: the same name refreshes it.
-    first->loadStarted(boost::make_shared<FakeSource>("Harbour_Views"));
+    first->loadStarted(boost::make_shared<FakeSubscription>("Harbour_Views"));
     first->loadFinished(Code::Success);
     library->addInstagram("harbour_views");
     EXPECT_EQ(library->photoStack(), first);
@@ -128,8 +128,8 @@ TEST_F(PhotoLibraryViewModels, OfTwoEqualTitlesTheOlderIsFound)
     library->addInstagram("second");
     const auto newer = library->stacks().front();
     // Both sources turn out to have the same name.
-    older->loadStarted(boost::make_shared<FakeSource>("Same"));
-    newer->loadStarted(boost::make_shared<FakeSource>("Same"));
+    older->loadStarted(boost::make_shared<FakeSubscription>("Same"));
+    newer->loadStarted(boost::make_shared<FakeSubscription>("Same"));
     library->reset();
     library->addInstagram("same");
     EXPECT_EQ(library->photoStack(), older.data());
@@ -144,8 +144,8 @@ TEST_F(PhotoLibraryViewModels, ResetStopsTheCurrentStackAndAlwaysSignals)
 
     library->addInstagram("harbour_views");
     auto stack = library->stacks().front();
-    stack->loadStarted(boost::make_shared<FakeSource>("harbour_views"));
-    stack->photoLoaded(fakePhoto("/a"));
+    stack->loadStarted(boost::make_shared<FakeSubscription>("harbour_views"));
+    stack->photoLoaded(fakeLibraryPhoto("/a"));
     stack->photosSelection()->select(stack->photos()->index(0), QItemSelectionModel::Select);
     library->reset();
     EXPECT_EQ(changed.count(), 3);
@@ -159,16 +159,16 @@ TEST_F(PhotoLibraryViewModels, StoredSourcesLoadNewestFirstAndTypedStacksAreLeft
 {
     auto library = makeLibrary();
     QSignalSpy state(library.get(), &PhotoLibrary::stateChanged);
-    std::vector<boost::shared_ptr<FakeHandle>> handles;
+    std::vector<boost::shared_ptr<FakeUserHandle>> handles;
     for (const char* name : {"a", "b", "c"}) {
-        auto source = boost::make_shared<FakeSource>(name);
-        handles.push_back(boost::make_shared<FakeHandle>(source));
+        auto source = boost::make_shared<FakeSubscription>(name);
+        handles.push_back(boost::make_shared<FakeUserHandle>(source));
         store->folder.subscriptionLoaded(handles.back());
     }
     drain();
     // The user types a name before the load ends; its source becomes known.
     library->addInstagram("typed");
-    library->photoStack()->loadStarted(boost::make_shared<FakeSource>("typed"));
+    library->photoStack()->loadStarted(boost::make_shared<FakeSubscription>("typed"));
     drain();
     store->folder.loadFinished(Code::DatabaseLoadingFailed);
     EXPECT_EQ(library->state(), PhotoLibrary::InitState);
@@ -189,13 +189,13 @@ TEST_F(PhotoLibraryViewModels, StoredSourcesLoadNewestFirstAndTypedStacksAreLeft
 
 TEST_F(PhotoLibraryViewModels, AStoredSourceShowsItsPhotosAndPictureAsTiles)
 {
-    auto source = boost::make_shared<FakeSource>("ten");
+    auto source = boost::make_shared<FakeSubscription>("ten");
     for (int i = 0; i < 10; ++i)
-        source->media.push_back(fakePhoto("/p" + std::to_string(i)));
-    source->picture = fakePhoto("/picture");
+        source->media.push_back(fakeLibraryPhoto("/p" + std::to_string(i)));
+    source->picture = fakeLibraryPhoto("/picture");
     source->media.push_back(source->picture);
     source->photos = 10;
-    const auto handle = boost::make_shared<FakeHandle>(source);
+    const auto handle = boost::make_shared<FakeUserHandle>(source);
     PhotoStack stack(handle, store, provider);
     EXPECT_EQ(stack.state(), PhotoStack::InitState);
     EXPECT_TRUE(store->jobs.empty());
@@ -213,7 +213,7 @@ TEST_F(PhotoLibraryViewModels, AStoredSourceShowsItsPhotosAndPictureAsTiles)
     EXPECT_EQ(stack.state(), PhotoStack::DoneState);
 
     // Without media: nothing appended, no count signal.
-    PhotoStack empty(boost::make_shared<FakeHandle>(boost::make_shared<FakeSource>("none")), store, provider);
+    PhotoStack empty(boost::make_shared<FakeUserHandle>(boost::make_shared<FakeSubscription>("none")), store, provider);
     QSignalSpy emptyCounts(&empty, &PhotoStack::postsCountChanged);
     empty.databaseLoadStackFinish(Code::Success);
     EXPECT_EQ(empty.photos()->rowCount(), 0);
@@ -225,18 +225,18 @@ TEST_F(PhotoLibraryViewModels, PhotosOfARunningJobGoToTheFrontInArrivalOrder)
 {
     auto stack = knownStack();
     for (const char* name : {"/x", "/y"})
-        stack->photoLoaded(fakePhoto(name));
+        stack->photoLoaded(fakeLibraryPhoto(name));
     stack->loadFinished(Code::Success);
 
     stack->update();
     for (const char* name : {"/a", "/b", "/c"})
-        stack->photoLoaded(fakePhoto(name));
+        stack->photoLoaded(fakeLibraryPhoto(name));
     stack->loadFinished(Code::Success);
     EXPECT_EQ(files(*stack), (QStringList{"/a", "/b", "/c", "/x", "/y"}));
 
     stack->update();
     for (const char* name : {"/d", "/e"})
-        stack->photoLoaded(fakePhoto(name));
+        stack->photoLoaded(fakeLibraryPhoto(name));
     // Stopped: a late photo of the job goes to the end.
     QSignalSpy state(stack.data(), &PhotoStack::stateChanged);
     QSignalSpy completed(stack.data(), &PhotoStack::downloadCompleted);
@@ -244,7 +244,7 @@ TEST_F(PhotoLibraryViewModels, PhotosOfARunningJobGoToTheFrontInArrivalOrder)
     stack->stop();
     EXPECT_EQ(state.count(), 1);
     EXPECT_EQ(completed.count(), 0);
-    stack->photoLoaded(fakePhoto("/late"));
+    stack->photoLoaded(fakeLibraryPhoto("/late"));
     EXPECT_EQ(files(*stack), (QStringList{"/d", "/e", "/a", "/b", "/c", "/x", "/y", "/late"}));
 
     stack->loadFinished(Code::Cancelled);
@@ -299,7 +299,7 @@ TEST_F(PhotoLibraryViewModels, AFailedStackSignalsOnceAndIgnoresUpdateAndStop)
 TEST_F(PhotoLibraryViewModels, LastUpdateTimeAtTheEpochIsInvalid)
 {
     auto stack = knownStack();
-    auto source = boost::static_pointer_cast<FakeSource>(boost::make_shared<FakeSource>("s"));
+    auto source = boost::static_pointer_cast<FakeSubscription>(boost::make_shared<FakeSubscription>("s"));
     stack->loadStarted(source);
     EXPECT_FALSE(stack->lastUpdateTime().isValid());
     source->updated = std::chrono::system_clock::from_time_t(1700000000);
@@ -310,7 +310,7 @@ TEST_F(PhotoLibraryViewModels, SelectedPhotosComeInGridOrder)
 {
     auto stack = knownStack();
     for (const char* name : {"/0", "/1", "/2", "/3"})
-        stack->photoLoaded(fakePhoto(name));
+        stack->photoLoaded(fakeLibraryPhoto(name));
     for (int row : {3, 0, 2})
         stack->photosSelection()->select(stack->photos()->index(row), QItemSelectionModel::Select);
     QStringList names;
@@ -333,7 +333,7 @@ QByteArray jpegBytes()
 TEST_F(PhotoLibraryViewModels, APhotoIdIsStableAndPerViewModel)
 {
     const QByteArray jpeg = jpegBytes();
-    const auto photo = boost::make_shared<framory::test::FakePhoto>(
+    const auto photo = boost::make_shared<framory::test::FakeLibraryPhoto>(
         L"/p", std::vector<unsigned char>(jpeg.begin(), jpeg.end()));
     Photo first(photo, provider);
     Photo second(photo, provider);
@@ -345,10 +345,10 @@ TEST_F(PhotoLibraryViewModels, APhotoIdIsStableAndPerViewModel)
     QSize size;
     EXPECT_EQ(provider->requestPixmap(id, &size, QSize()).size(), QSize(8, 6));
 
-    Photo none(fakePhoto("/none"), provider);
+    Photo none(fakeLibraryPhoto("/none"), provider);
     EXPECT_EQ(none.photoId(), QString());
     const auto garbage
-        = boost::make_shared<framory::test::FakePhoto>(L"/g", std::vector<unsigned char>{1, 2, 3});
+        = boost::make_shared<framory::test::FakeLibraryPhoto>(L"/g", std::vector<unsigned char>{1, 2, 3});
     EXPECT_EQ(Photo(garbage, provider).photoId().size(), 36);
 }
 
@@ -373,7 +373,7 @@ TEST_F(PhotoLibraryViewModels, TileActionsStayInTheLibraryAndOnTheService)
     };
     for (const auto& [address, opens] : pages) {
         recorder.urls.clear();
-        Photo(boost::make_shared<framory::test::FakePhoto>(L"/x", std::vector<unsigned char>{}, address), provider)
+        Photo(boost::make_shared<framory::test::FakeLibraryPhoto>(L"/x", std::vector<unsigned char>{}, address), provider)
             .showOnInstagram();
         EXPECT_EQ(recorder.urls.size(), opens ? 1 : 0) << address;
     }
@@ -381,7 +381,7 @@ TEST_F(PhotoLibraryViewModels, TileActionsStayInTheLibraryAndOnTheService)
     for (const auto& [path, opens] : std::vector<std::pair<QString, bool>>{
              {inside, true}, {outside, false}, {Photo::libraryFolder() + "/src/../../../p.jpg", false}}) {
         recorder.urls.clear();
-        Photo(boost::make_shared<framory::test::FakePhoto>(path.toStdWString()), provider).viewPhoto();
+        Photo(boost::make_shared<framory::test::FakeLibraryPhoto>(path.toStdWString()), provider).viewPhoto();
         EXPECT_EQ(recorder.urls.size(), opens ? 1 : 0) << path.toStdString();
     }
 }
