@@ -178,7 +178,11 @@ Item {
                 if (!containsMouse || errorPopup.opened)
                     return
                 errorPopup.description = root.stackErrorDescription(root.photoStackViewModel)
-                errorPopup.x = errorIcon.width / 2 - errorPopup.implicitWidth / 2 + 24
+                // Below the icon, kept inside the window: near the right edge
+                // the plain offset would cut the text off.
+                var x = errorIcon.width / 2 - errorPopup.implicitWidth / 2 + 24
+                var overflow = errorIcon.mapToItem(root, x, 0).x + errorPopup.implicitWidth - (root.width - 8)
+                errorPopup.x = overflow > 0 ? x - overflow : x
                 errorPopup.y = errorIcon.height
                 errorPopup.open()
             }

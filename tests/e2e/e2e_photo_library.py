@@ -48,6 +48,7 @@ DOWNLOAD_FILL = (936, 43)         # the Download button, off its text
 DOWNLOAD_DISABLED = (236, 167, 170)
 TOOLBAR = (0, 20, 1040, 66)       # x, y, width, height of the page's toolbar
 ERROR_RED = (252, 70, 30)
+ERROR_ICON = (954, 53)            # where the error icon of a failed source sits
 TILE_STEP = 184                   # a tile and the space after it
 FIRST_TILE = (107, 142)           # the middle of the grid's first tile
 ADD_PHOTOS_FILL = (500, 640)      # a point of the floating Add Photos button off its text
@@ -290,7 +291,13 @@ class Scenario:
         wait_for(lambda: any("/nobody_here/" in r.get("url", "") for r in fake.requests()),
                  "the unknown name asked for", 60)
         wait_for(lambda: self.toolbar_has(ERROR_RED), "the error shown in the toolbar", 60, 0.25)
-        self.shot("unknown-name")
+        # The description pops up below the icon while the pointer is on it.
+        region = (*self.at((600, 80)), 440, 120)
+        below = self.s.grab_rgb(*region)
+        self.s.move(*self.at(ERROR_ICON))
+        self.s.wait_screen_change(region, below, 30)
+        path = self.s.screenshot("unknown-name")
+        log("screenshot " + os.path.relpath(path, self.s.workdir))
 
         log("5. Ctrl+Q")
         self.s.key("ctrl+q")
