@@ -2,17 +2,21 @@
 // service: a typed name fetched into a stack, the stack restored by the next
 // run from the library folder, an unknown name, and a quit that does not wait
 // for a stalled fetch.
+#include "ViewModel/Main.h"
 #include "ViewModel/Photo.h"
 #include "ViewModel/PhotoLibrary.h"
 #include "ViewModel/PhotoStack.h"
 
 #include "Base/Qml/ImageProvider.h"
+#include "Feedback/MessageCenter.h"
+#include "Feedback/NewsCenter.h"
 #include "support/fake_photo_service.h"
 #include "support/run_process.h"
 #include "support/scoped_env.h"
 #include "support/qt/view_model_fixtures.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,27 @@ TEST_F(PhotoLibraryOnTheWire, QuitDoesNotWaitForAStalledFetch)
     library.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
     fake_.release("never");
+}
+
+TEST_F(PhotoLibraryOnTheWire, TheMainViewModelGoesDuringAFetchWithinTheBoundAndSavesTheStoryboard)
+{
+    FakeAnswer held = FakeAnswer::ok(userPage("6"), "text/html");
+    held.hold = "never";
+    fake_.setRoutes({route("/slow_source/", {held})});
+    auto main = std::make_unique<ViewModel::Main>(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ViewModel::PhotoLibrary* library = main->photoLibraryViewModel();
+    ASSERT_TRUE(waitFor([&] { return library->state() == PhotoLibrary::DoneState; }));
+    library->addInstagram("slow_source");
+    fake_.waitForRequests(1);
+    // Added without an event-loop turn: only the teardown can save it.
+    main->storyboardViewModel()->addSlide(QString::fromStdString(jpeg_));
+    const auto started = std::chrono::steady_clock::now();
+    main.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+    fake_.release("never");
+    QFile stored(QSettings().value("Storyboard/slides").toString());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(stored.readAll()).contains(QString::fromStdString(jpeg_)));
 }
 
 } // namespace
