@@ -78,7 +78,7 @@ FocusScope {
                 header: Item { width: 1; height: 17 }
                 interactive: contentHeight > height && !__menuOpen
                 flickDeceleration: 100000
-                model: toolBar.photoStackAdded ? root.__stack.photos : null
+                model: toolBar.photoStackAdded && root.__stack ? root.__stack.photos : null
                 currentIndex: -1
                 function __scrollBy(delta) {
                     var top = originY - topMargin

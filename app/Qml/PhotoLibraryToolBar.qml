@@ -94,7 +94,7 @@ Item {
         Marlo.SearchBox {
             id: searchBox
             objectName: "searchBox"
-            visible: !root.photoStackAdded
+            visible: !(root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 20
             Layout.fillWidth: true
             placeholderText: qsTr("Enter Instagram username")
@@ -116,17 +116,17 @@ Item {
 
         Gui.Label {
             objectName: "queryError"
-            visible: !root.photoStackAdded && text.length > 0
+            visible: !(root.photoStackAdded && !!root.photoStackViewModel) && text.length > 0
             Layout.leftMargin: 12
             Layout.maximumWidth: 260
             elide: Text.ElideRight
             color: Gui.Theme.palette.errorColor
-            text: root.photoStackAdded ? "" : root.stackErrorDescription(root.photoStackViewModel)
+            text: (root.photoStackAdded && !!root.photoStackViewModel) ? "" : root.stackErrorDescription(root.photoStackViewModel)
         }
 
         Marlo.PrimaryButton {
             objectName: "downloadButton"
-            visible: !root.photoStackAdded
+            visible: !(root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 18
             leftPadding: 20
             rightPadding: 20
@@ -137,38 +137,38 @@ Item {
 
         Gui.RoundImage {
             objectName: "profilePicture"
-            visible: root.photoStackAdded
+            visible: (root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 16
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
-            source: root.photoStackAdded ? root.photoStackViewModel.profilePic : ""
+            source: (root.photoStackAdded && !!root.photoStackViewModel) ? root.photoStackViewModel.profilePic : ""
         }
 
         Gui.Label {
             objectName: "title"
-            visible: root.photoStackAdded
+            visible: (root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 8
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
-            text: root.photoStackAdded ? root.photoStackViewModel.title : ""
+            text: (root.photoStackAdded && !!root.photoStackViewModel) ? root.photoStackViewModel.title : ""
         }
 
         Gui.Label {
             objectName: "photoCount"
-            visible: root.photoStackAdded && root.photoStackViewModel.photosCount > 0
+            visible: (root.photoStackAdded && !!root.photoStackViewModel) && root.photoStackViewModel.photosCount > 0
             Layout.leftMargin: 10
             Layout.fillWidth: true
             elide: Text.ElideRight
             color: Gui.Theme.palette.textSecondaryColor
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
-            text: root.photoStackAdded ? root.__photoCountText(root.photoStackViewModel.photosCount) : ""
+            text: (root.photoStackAdded && !!root.photoStackViewModel) ? root.__photoCountText(root.photoStackViewModel.photosCount) : ""
         }
 
-        Item { visible: root.photoStackAdded; Layout.fillWidth: true }
+        Item { visible: (root.photoStackAdded && !!root.photoStackViewModel); Layout.fillWidth: true }
 
         Marlo.IconButton {
             id: errorIcon
             objectName: "errorIcon"
-            visible: root.photoStackAdded
+            visible: (root.photoStackAdded && !!root.photoStackViewModel)
                      && root.photoStackViewModel.state === Application.PhotoStackViewModel.ErrorState
             iconSource: "qrc:/image/error.png"
             normalColor: Gui.Theme.palette.errorColor
@@ -178,7 +178,11 @@ Item {
                 if (!containsMouse || errorPopup.opened)
                     return
                 errorPopup.description = root.stackErrorDescription(root.photoStackViewModel)
-                errorPopup.x = errorIcon.width / 2 - errorPopup.implicitWidth / 2 + 24
+                // Below the icon, kept inside the window: near the right edge
+                // the plain offset would cut the text off.
+                var x = errorIcon.width / 2 - errorPopup.implicitWidth / 2 + 24
+                var overflow = errorIcon.mapToItem(root, x, 0).x + errorPopup.implicitWidth - (root.width - 8)
+                errorPopup.x = overflow > 0 ? x - overflow : x
                 errorPopup.y = errorIcon.height
                 errorPopup.open()
             }
@@ -187,18 +191,18 @@ Item {
 
         Gui.Label {
             objectName: "lastUpdate"
-            visible: root.photoStackAdded && !root.__loading
+            visible: (root.photoStackAdded && !!root.photoStackViewModel) && !root.__loading
                      && root.photoStackViewModel.state !== Application.PhotoStackViewModel.ErrorState
             Layout.leftMargin: 20
             elide: Text.ElideRight
             color: Gui.Theme.palette.textSecondaryColor
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
-            text: root.photoStackAdded && root.photoStackViewModel.lastUpdateTime !== undefined
+            text: (root.photoStackAdded && !!root.photoStackViewModel) && root.photoStackViewModel.lastUpdateTime !== undefined
                   ? root.lastUpdateTime() : ""
         }
 
         Item {
-            visible: root.photoStackAdded
+            visible: (root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 20
             implicitWidth: 28
             implicitHeight: 28

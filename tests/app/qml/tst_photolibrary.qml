@@ -107,6 +107,17 @@ TestCase {
         compare(shown(page, "addPhotosButton"), false)
     }
 
+    // Leaving resets the library: the stack goes while the grid and the
+    // toolbar still show it (any binding error fails the run).
+    function test_the_stack_going_away_shows_the_query_again() {
+        var page = makePage({ state: PhotoStackViewModel.LoadState })
+        verify(shown(page, "photoGrid"))
+        page.viewModel.photoStack = null
+        verify(shown(page, "searchBox"))
+        verify(shown(page, "placeholder"))
+        verify(!shown(page, "title"))
+    }
+
     function test_download_needs_text_and_passes_it_as_typed() {
         var page = makePage()
         var box = child(page, "searchBox")
