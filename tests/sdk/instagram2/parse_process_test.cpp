@@ -795,3 +795,42 @@ TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
         runProcess({"find", library_.temp.path().string(), "-name", "2020-01-01 09.05.01 91_" + sunset + ".jpg"});
     EXPECT_NE(found.output.find(sunset + "/2020-01-01"), std::string::npos) << found.output << found.errors;
 }
+
+TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
+{
+    core_->resetUserName("viewer.one");
+    core_->setSessionId("fixture-session-7");
+    const FakeAnswer reels = FakeAnswer::ok(
+        R"({"data":{"reels_media":[{"id":"r1","items":[{"id":"s1","__typename":"GraphStoryImage",)"
+        R"("taken_at_timestamp":1600000000,"display_url":"https://i.svc.test/media/s1.jpg",)"
+        R"("display_resources":[{"src":"https://i.svc.test/media/s1.jpg","config_width":64,"config_height":80}],)"
+        R"("owner":{"id":"314","username":"harbour_views"}}]}]}})");
+    SubscriptionFilter withStories = photosAndVideos();
+    withStories.downloadStories = true;
+    SubscriptionFilter storiesOnly = withStories;
+    storiesOnly.downloadPhotos = storiesOnly.downloadVideos = false;
+    const struct {
+        const char* name;
+        SubscriptionFilter filter;
+        std::vector<FakeAnswer> graphql;   // the receiver's answer, then the pages
+        Code code;
+        std::vector<std::string> downloaded;
+    } cases[] = {
+        {"stories, then the pages", withStories, {reels, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))},
+         Code::Success, {"6_314", "harbour_views_profilepic", "s1_314"}},
+        // No page is read: the unreadable stories answer is the run's outcome.
+        {"stories only, unreadable", storiesOnly, {FakeAnswer::ok("<html>fixture</html>")}, Code::EmptyResult,
+         {"harbour_views_profilepic"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), route("/graphql/query/", c.graphql),
+                         media("/media/*"), media("/pic/*")});
+        const auto run = parse("harbour_views", c.filter);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(downloaded(*run), c.downloaded);
+        EXPECT_EQ(count(run->requests, "/graphql/"), int(c.graphql.size()));
+        core_->remove(core_->getUsers()->search("harbour_views", Subscription::User, c.filter));
+    }
+    EXPECT_TRUE(fs::exists(folder("harbour_views/story/2020-09-13 14.26.40 s1_314.jpg")));
+}
