@@ -5,6 +5,7 @@
 // outcomes as a table, admission, cancels in every wait, the renaming of a
 // source whose page is gone, the selection of posts and the stops (depth,
 // daily limit, hashtag overflow, disk space).
+#include "orvane/encoding.h"
 #include "orvane/instagram2/application_context.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/download_manager.h"
@@ -216,12 +217,15 @@ protected:
         }
         return true;
     }
-    // A fresh core on the same library whose download manager asks `space`
-    // (when given) for the free bytes, writing no thumbnails if so asked.
-    void reopen(std::function<std::uint64_t(const std::wstring&)> space = {}, bool noThumbnails = false)
+    // A fresh core on the library (or on `folder`) whose download manager
+    // asks `space` (when given) for the free bytes, writing no thumbnails if
+    // so asked.
+    void reopen(std::function<std::uint64_t(const std::wstring&)> space = {}, bool noThumbnails = false,
+                const std::wstring& folder = {})
     {
         core_->Shutdown();
-        core_ = NimbraCore::create(library_.folder, noThumbnails, {2, library_.log, "nimbra", {}, std::move(space)});
+        core_ = NimbraCore::create(folder.empty() ? library_.folder : folder, noThumbnails,
+                                   {2, library_.log, "nimbra", {}, std::move(space)});
         core_->getHttpContext().connectionSettings()->proxy = fake_.proxy();
         auto loaded = std::make_shared<std::optional<Code>>();
         core_->load({{}, [loaded](Code code) { *loaded = code; }}).wait();
@@ -783,6 +787,10 @@ TEST_F(ParseProcessOnTheWire, ALibraryWithoutThumbnailsMakesNoThumbnailFolder)
 TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
 {
     const std::string sunset = "\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd1\x82";
+    // The library itself in a folder of that script: made, loaded, backed up.
+    const std::string library = library_.temp.file("\xd0\xb1\xd0\xb8\xd0\xb1\xd0\xbb\xd0\xb8\xd0\xbe");
+    reopen({}, false, orvane::utf8_to_wstring(library));
+    EXPECT_TRUE(fs::exists(library + "/.nimbra.sqlite.backup"));
     const std::string tagFeed =
         R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":1,"page_info":{"has_next_page":false,)"
         R"("end_cursor":""},"edges":[)" +
@@ -793,7 +801,8 @@ TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
     EXPECT_EQ(downloaded(*run), std::vector<std::string>{"91_" + sunset});
     const auto found =
         runProcess({"find", library_.temp.path().string(), "-name", "2020-01-01 09.05.01 91_" + sunset + ".jpg"});
-    EXPECT_NE(found.output.find(sunset + "/2020-01-01"), std::string::npos) << found.output << found.errors;
+    EXPECT_NE(found.output.find(library + "/#" + sunset + "/2020-01-01"), std::string::npos)
+        << found.output << found.errors;
 }
 
 TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
