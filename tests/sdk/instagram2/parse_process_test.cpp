@@ -5,6 +5,7 @@
 // outcomes as a table, admission, cancels in every wait, the renaming of a
 // source whose page is gone, the selection of posts and the stops (depth,
 // daily limit, hashtag overflow, disk space).
+#include "orvane/encoding.h"
 #include "orvane/instagram2/application_context.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/download_manager.h"
@@ -15,6 +16,8 @@
 #include "orvane/instagram2/subscriptions.h"
 
 #include "fetch_job_fixture.h"
+#include "support/loopback_peers.h"
+#include "support/nginx_file_server.h"
 #include "support/run_process.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -214,12 +217,15 @@ protected:
         }
         return true;
     }
-    // A fresh core on the same library whose download manager asks `space`
-    // (when given) for the free bytes.
-    void reopen(std::function<std::uint64_t(const std::wstring&)> space = {})
+    // A fresh core on the library (or on `folder`) whose download manager
+    // asks `space` (when given) for the free bytes, writing no thumbnails if
+    // so asked.
+    void reopen(std::function<std::uint64_t(const std::wstring&)> space = {}, bool noThumbnails = false,
+                const std::wstring& folder = {})
     {
         core_->Shutdown();
-        core_ = NimbraCore::create(library_.folder, false, {2, library_.log, "nimbra", {}, std::move(space)});
+        core_ = NimbraCore::create(folder.empty() ? library_.folder : folder, noThumbnails,
+                                   {2, library_.log, "nimbra", {}, std::move(space)});
         core_->getHttpContext().connectionSettings()->proxy = fake_.proxy();
         auto loaded = std::make_shared<std::optional<Code>>();
         core_->load({{}, [loaded](Code code) { *loaded = code; }}).wait();
@@ -717,4 +723,123 @@ TEST_F(ParseProcessOnTheWire, ASourceWhosePageIsGoneIsRenamedOnceThroughItsStore
         EXPECT_EQ(count(run->requests, "/new_name/"), 1);
         core_->remove(source);
     }
+}
+
+TEST_F(ParseProcessOnTheWire, ImportsATypedPostAddressWithMediaFromNginxThroughTheTunnel)
+{
+    // Media from nginx over TLS, reached through the fake's CONNECT tunnel
+    // to 127.0.0.1, as a CDN of the service would serve them.
+    TempDir served;
+    const std::string ppm = served.file("big.ppm");
+    writeFile(ppm, "P6\n640 800\n255\n" + std::string(640 * 800 * 3, '\x60'));
+    const auto made = runProcess({"cjpeg", "-quality", "90", "-outfile", served.file("big.jpg"), ppm});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    TestCertificates& certificates = fake_.certificates();
+    if (!fs::exists(certificates.cert("localhost")))
+        certificates.makeLeaf("localhost", "ca", "DNS:localhost,IP:127.0.0.1");
+    NginxFileServer nginx(served.path().string(), "4m", &certificates);
+    const std::string big = nginx.url("/big.jpg");
+    const auto onNginx = [&big](std::string post) {
+        const std::string from = "https://i.svc.test/media/";
+        const auto at = post.find(from);
+        return post.replace(at, post.find(".jpg", at) + 4 - at, big);
+    };
+    const std::string typed =
+        R"({"graphql":{"shortcode_media":{"id":"77","shortcode":"Rm1","display_url":")" + big +
+        R"(","taken_at_timestamp":1577865905,"owner":{"id":"314","username":"harbour_views"}}}})";
+    fake_.setRoutes({route("/p/Rm1/", {FakeAnswer::ok(typed)}), route("/harbour_views/", {html(userPage("314"))}),
+                     feed({feedPage({onNginx(node("78", 1577865906))}, "")}), media("/pic/*")});
+    const auto run = parse("https://www.svc.test/p/Rm1/");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"77_314", "78_314", "harbour_views_profilepic"}))
+        << "the typed post is remembered and imported with its owner's posts";
+    EXPECT_EQ(std::count(run->events.begin(), run->events.end(), "name harbour_views 0"), 1);
+    EXPECT_EQ(nginx.requests().size(), 4u) << "thumbnail and photo of both posts";
+
+    for (const std::string name : {"2020-01-01 09.05.05 77_314", "2020-01-01 09.05.06 78_314"}) {
+        SCOPED_TRACE(name);
+        const std::string photo = folder("harbour_views/" + name + ".jpg");
+        // The thumbnail: 300 pixels high (the scaler truncates the width).
+        const auto thumb =
+            runProcess({"exiftool", "-s3", "-ImageHeight", folder("harbour_views/.thumb.nimbra/" + name + ".jpg")});
+        EXPECT_EQ(thumb.output, "300\n") << thumb.errors;
+        // The photo: tagged with its owner, its time the post's.
+        const auto tags = runProcess({"exiftool", "-s3", "-Artist", "-ImageWidth", photo});
+        EXPECT_EQ(tags.output, "harbour_views\n640\n") << tags.errors;
+        const auto time = runProcess({"stat", "-c", "%Y", photo});
+        EXPECT_EQ(time.output, name.find("77_") != std::string::npos ? "1577865905\n" : "1577865906\n");
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, ALibraryWithoutThumbnailsMakesNoThumbnailFolder)
+{
+    reopen({}, true);
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("81", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    const auto run = parse("harbour_views");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_TRUE(fs::exists(folder("harbour_views/2020-01-01 09.05.01 81_314.jpg")));
+    EXPECT_FALSE(fs::exists(folder("harbour_views/.thumb.nimbra")));
+}
+
+// Also run with LANG and LC_ALL unset (an entry of its own): names in another
+// script must not depend on the locale.
+TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
+{
+    const std::string sunset = "\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd1\x82";
+    // The library itself in a folder of that script: made, loaded, backed up.
+    const std::string library = library_.temp.file("\xd0\xb1\xd0\xb8\xd0\xb1\xd0\xbb\xd0\xb8\xd0\xbe");
+    reopen({}, false, orvane::utf8_to_wstring(library));
+    EXPECT_TRUE(fs::exists(library + "/.nimbra.sqlite.backup"));
+    const std::string tagFeed =
+        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":1,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":""},"edges":[)" +
+        node("91", 1577865901) + R"(]}}},"status":"ok"})";
+    fake_.setRoutes({route("/explore/tags/*", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+    const auto run = parse("#" + sunset);
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"91_" + sunset});
+    const auto found =
+        runProcess({"find", library_.temp.path().string(), "-name", "2020-01-01 09.05.01 91_" + sunset + ".jpg"});
+    EXPECT_NE(found.output.find(library + "/#" + sunset + "/2020-01-01"), std::string::npos)
+        << found.output << found.errors;
+}
+
+TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
+{
+    core_->resetUserName("viewer.one");
+    core_->setSessionId("fixture-session-7");
+    const FakeAnswer reels = FakeAnswer::ok(
+        R"({"data":{"reels_media":[{"id":"r1","items":[{"id":"s1","__typename":"GraphStoryImage",)"
+        R"("taken_at_timestamp":1600000000,"display_url":"https://i.svc.test/media/s1.jpg",)"
+        R"("display_resources":[{"src":"https://i.svc.test/media/s1.jpg","config_width":64,"config_height":80}],)"
+        R"("owner":{"id":"314","username":"harbour_views"}}]}]}})");
+    SubscriptionFilter withStories = photosAndVideos();
+    withStories.downloadStories = true;
+    SubscriptionFilter storiesOnly = withStories;
+    storiesOnly.downloadPhotos = storiesOnly.downloadVideos = false;
+    const struct {
+        const char* name;
+        SubscriptionFilter filter;
+        std::vector<FakeAnswer> graphql;   // the receiver's answer, then the pages
+        Code code;
+        std::vector<std::string> downloaded;
+    } cases[] = {
+        {"stories, then the pages", withStories, {reels, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))},
+         Code::Success, {"6_314", "harbour_views_profilepic", "s1_314"}},
+        // No page is read: the unreadable stories answer is the run's outcome.
+        {"stories only, unreadable", storiesOnly, {FakeAnswer::ok("<html>fixture</html>")}, Code::EmptyResult,
+         {"harbour_views_profilepic"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), route("/graphql/query/", c.graphql),
+                         media("/media/*"), media("/pic/*")});
+        const auto run = parse("harbour_views", c.filter);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(downloaded(*run), c.downloaded);
+        EXPECT_EQ(count(run->requests, "/graphql/"), int(c.graphql.size()));
+        core_->remove(core_->getUsers()->search("harbour_views", Subscription::User, c.filter));
+    }
+    EXPECT_TRUE(fs::exists(folder("harbour_views/story/2020-09-13 14.26.40 s1_314.jpg")));
 }
