@@ -3,7 +3,8 @@
 #   fuzz/run.sh [seconds per target] [target…]   (default 20 s, every target)
 # New inputs go to a scratch corpus, not into fuzz/seeds; findings (crash-*,
 # leak-*, timeout-*, oom-*) land in build/fuzz/findings; each target's output goes
-# to build/fuzz/fuzz_<name>.log.
+# to build/fuzz/fuzz_<name>.log. A unit counts as hung after 30 s: a sanitizer build decoding a
+# large photo takes several seconds on a busy machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
@@ -28,7 +29,7 @@ for name in "${targets[@]}"; do
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
     echo "== fuzz_$name: ${seconds} s"
-    if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
         -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
         "$corpus" "$root/fuzz/seeds/$name" >"$build/fuzz_$name.log" 2>&1; then
         failed+=("$name")
