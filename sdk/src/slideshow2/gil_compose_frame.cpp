@@ -218,6 +218,10 @@ ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t 
 }
 
 #define ORVANE_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
+// GCC 12's AVX-512 intrinsics start from an undefined vector that its
+// optimiser then reports as maybe uninitialised; nothing here reads one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // Two points, k and k + 1, in the eight lanes of one vector: the same lane
 // operations in the same order as blend(), so the same bytes.
@@ -285,6 +289,7 @@ ORVANE_AVX512 void draw_row_avx512(const layer_plan& plan, double j, std::ptrdif
     }
 }
 
+#pragma GCC diagnostic pop
 #undef ORVANE_AVX512
 #undef ORVANE_AVX2
 
