@@ -3,10 +3,10 @@
 // threads takes in turn. Where the processor has AVX2 (chosen at run time),
 // a row goes in chunks through two steps: the source points and weights of
 // four pixels at a time, then the bilinear blend of each pixel with its
-// three channels in the lanes of one vector; elsewhere a plain loop does the
-// same. No fused multiply-add is enabled and the file is compiled without
-// contraction, so every lane rounds exactly as the plain double-precision
-// formula in the header does.
+// three channels in the lanes of one vector (with AVX-512, two pixels in
+// one vector); elsewhere a plain loop does the same. No fused multiply-add
+// is enabled and the file is compiled without contraction, so every lane
+// rounds exactly as the plain double-precision formula in the header does.
 #include "slideshow2/gil_compose_frame.h"
 
 #include "orvane/cpu_count.h"
@@ -186,16 +186,17 @@ ORVANE_AVX2 inline std::int32_t blend(const layer_plan& plan, const chunk_points
     return _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q));
 }
 
-// Points 0 … n − 1 added to the frame pixels from `out`. Each pixel is read
+// Points first … n − 1 added to the frame pixels from `out` (the pixel of
+// point `first`). Each pixel is read
 // as 4 bytes but written as 3, so no read overlaps the write before it (that
 // would stall every pixel on store forwarding). The last pixel of a row is
 // read as 3 bytes too: the byte after it may belong to a row another thread
 // draws, or lie past the frame.
-ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row,
-                              std::uint8_t* out)
+ORVANE_AVX2 void blend_points_from(const layer_plan& plan, const chunk_points& pts, int first, int n, bool ends_row,
+                                   std::uint8_t* out)
 {
     const int whole = ends_row ? n - 1 : n;
-    for (int k = 0; k < n; ++k, out += 3) {
+    for (int k = first; k < n; ++k, out += 3) {
         std::int32_t frame;
         if (k < whole)
             std::memcpy(&frame, out, 4);
@@ -207,14 +208,29 @@ ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, i
     }
 }
 
-ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
+ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row, std::uint8_t* out)
+{
+    blend_points_from(plan, pts, 0, n, ends_row, out);
+}
+
+using blend_points_function = void (*)(const layer_plan&, const chunk_points&, int, bool, std::uint8_t*);
+
+// Frame row j in chunks of columns: the source points of a chunk, then
+// their blend into the frame.
+ORVANE_AVX2 void draw_row_chunks(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row,
+                                 blend_points_function blend_chunk)
 {
     chunk_points pts;
     for (std::ptrdiff_t i0 = 0; i0 < width; i0 += chunk_columns) {
         const int n = static_cast<int>(std::min<std::ptrdiff_t>(chunk_columns, width - i0));
         find_points(plan, j, i0, n, pts);
-        blend_points(plan, pts, n, i0 + n == width, row + 3 * i0);
+        blend_chunk(plan, pts, n, i0 + n == width, row + 3 * i0);
     }
+}
+
+ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
+{
+    draw_row_chunks(plan, j, width, row, blend_points);
 }
 
 #define ORVANE_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
@@ -240,7 +256,7 @@ ORVANE_AVX512 inline __m512d weight_pair(const double* weights, int k)
 }
 
 // blend_points two pixels at a time; the last pixel of a row, and an odd
-// one left, go through blend() as there.
+// one left, go through blend_points_from.
 ORVANE_AVX512 void blend_points_avx512(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row,
                                        std::uint8_t* out)
 {
@@ -267,26 +283,12 @@ ORVANE_AVX512 void blend_points_avx512(const layer_plan& plan, const chunk_point
         std::memcpy(out, &low, 4);
         std::memcpy(out + 4, &high, 2);
     }
-    for (; k < n; ++k, out += 3) {
-        std::int32_t frame;
-        if (k < whole)
-            std::memcpy(&frame, out, 4);
-        else
-            frame = out[0] | out[1] << 8 | out[2] << 16;
-        const std::int32_t sum = blend(plan, pts, k, frame);
-        std::memcpy(out, &sum, 2);
-        out[2] = static_cast<std::uint8_t>(sum >> 16);
-    }
+    blend_points_from(plan, pts, k, n, ends_row, out);
 }
 
 ORVANE_AVX512 void draw_row_avx512(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
 {
-    chunk_points pts;
-    for (std::ptrdiff_t i0 = 0; i0 < width; i0 += chunk_columns) {
-        const int n = static_cast<int>(std::min<std::ptrdiff_t>(chunk_columns, width - i0));
-        find_points(plan, j, i0, n, pts);
-        blend_points_avx512(plan, pts, n, i0 + n == width, row + 3 * i0);
-    }
+    draw_row_chunks(plan, j, width, row, blend_points_avx512);
 }
 
 #pragma GCC diagnostic pop
