@@ -341,6 +341,13 @@ TEST_F(ParseProcessOnTheWire, EndsEveryRunWithOneCode)
          Code::DownloadDepthReached, {{"svc.test", 0}}},
         {"a file where the source's folder goes", "harbour_views", {route("/harbour_views/", {html(userPage("314"))})},
          [this] { writeFile(folder("harbour_views"), "in the way"); }, Code::UnexpectedError, {{"/graphql/", 0}}},
+        {"a file where the thumbnail folder goes", "harbour_views",
+         {route("/harbour_views/", {html(userPage("314"))})},
+         [this] {
+             fs::create_directories(folder("harbour_views"));
+             writeFile(folder("harbour_views/.thumb.nimbra"), "in the way");
+         },
+         Code::UnexpectedError, {{"/graphql/", 0}}},
         // The profile picture comes first and counts: depth 2 leaves the
         // second post unasked.
         {"the depth reached after two downloads", "depth_views",
