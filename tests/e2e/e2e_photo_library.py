@@ -28,7 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, Session, wait_for  # noqa: E402
+from e2elib import E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "peers")
 SAMPLES = "/usr/share/doc/opencv-doc/examples/data"
@@ -167,38 +167,14 @@ def make_fixtures(folder):
                     "1", os.path.join(folder, "profile.jpg")], check=True)
 
 
-class Scenario:
+class Scenario(MainWindowScenario):
     def __init__(self, session):
-        self.s = session
-        self.app = None
-        self.window = None
-        self.origin = (0, 0)
-        self.videos = os.path.join(session.home, "Videos", "Framory")
+        super().__init__(session, log)
         self.library = os.path.join(session.home, "data", "framory.app", "Framory", "Framory")
-
-    def at(self, place):
-        return self.origin[0] + place[0], self.origin[1] + place[1]
-
-    def click(self, place, button=1):
-        self.s.click(*self.at(place), button=button)
-
-    def shot(self, name):
-        self.s.move(2, 2)
-        path = self.s.screenshot(name)
-        log("screenshot " + os.path.relpath(path, self.s.workdir))
-        return path
 
     def tile(self, index):
         columns = 5
         return (FIRST_TILE[0] + index % columns * TILE_STEP, FIRST_TILE[1] + index // columns * TILE_STEP)
-
-    def other_windows(self):
-        return [w for w in self.s.visible_windows() if w != self.window]
-
-    def menu(self, title, item):
-        self.click(title)
-        wait_for(self.other_windows, "the menu to open", 30)
-        self.click(item)
 
     def open_library_page(self):
         self.s.focus(self.window)
@@ -227,12 +203,7 @@ class Scenario:
         return paths
 
     def run(self, fake):
-        self.s.start_services()
-        self.app = self.s.start_app()
-        self.window = self.s.wait_window("^Framory$")
-        x, y, width, height = self.s.window_geometry(self.window)
-        self.origin = (x, y)
-        log("main window %dx%d at %d,%d" % (width, height, x, y))
+        self.open_main_window()
         self.s.wait_pixel(*self.at((465, 515)), RED, "the Add Photos button of the empty grid")
         if fake.requests():
             raise E2EError("the service was contacted before a name was typed: %r" % fake.requests())
