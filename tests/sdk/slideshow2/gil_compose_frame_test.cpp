@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -189,11 +188,10 @@ TEST(ComposeFrame, TwoWeightedPhotosAddAndSaturate)
 }
 
 // The same comparisons through the narrower loops a processor without
-// AVX-512 or without AVX2 takes: this program again, told to take them.
+// AVX-512 or without AVX2 takes: this program again, told to take them (the
+// filter keeps this case out of those runs).
 TEST(ComposeFrame, NarrowerLoopsMatchReferenceToo)
 {
-    if (std::getenv("ORVANE_COMPOSE_NO_AVX2") || std::getenv("ORVANE_COMPOSE_NO_AVX512"))
-        GTEST_SKIP() << "already a narrower loop";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     for (const char* narrower : {"ORVANE_COMPOSE_NO_AVX512=1", "ORVANE_COMPOSE_NO_AVX2=1"}) {
