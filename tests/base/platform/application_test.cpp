@@ -208,9 +208,9 @@ TEST(SingleInstance, WithoutAPrivateRuntimeFolderAFolderOfTheUserUnderTheTempora
     }
 }
 
-// A runtime folder others may enter, or a block another user made under the
-// key's IPC key, is never used: the launches then run without a channel (each
-// its own owner) and the other user's block keeps its bytes.
+// A runtime folder others may enter is never used: the launches then run
+// without a channel (each its own owner). A block another user made under the
+// key's IPC key is never used either: it keeps its bytes.
 TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
 {
     {
@@ -240,11 +240,14 @@ TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
     ASSERT_EQ(::shmctl(id, IPC_STAT, &status), 0);
     status.shm_perm.uid = 65534;   // handed to another user
     ASSERT_EQ(::shmctl(id, IPC_SET, &status), 0);
+    // The key names the other user's block: the channel moves to a key file
+    // of its own and still works.
     {
         Launch first(key);
         ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
         Launch second(key, {QStringLiteral("x")});
-        EXPECT_TRUE(second.waitForLine(QStringLiteral("owner")));
+        EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(first.waitForLine(QStringLiteral("message:x")));
     }
     auto* bytes = static_cast<const char*>(::shmat(id, nullptr, SHM_RDONLY));
     ASSERT_NE(bytes, reinterpret_cast<const char*>(-1));

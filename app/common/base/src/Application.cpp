@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ constexpr int blockSize = 1024;
 constexpr char noMessage = '0';
 constexpr char messageWaiting = '1';
 constexpr int pollIntervalMs = 1000;
+// New key files tried when the key names another user's block.
+constexpr int keyFileAttempts = 4;
 // How long a later launch waits for a live owner that is still making its block.
 constexpr int ownerSetupWaitMs = 2000;
 
@@ -59,6 +62,20 @@ bool isAnotherUsersBlock(const QString& keyFile)
     if (id < 0 || ::shmctl(id, IPC_STAT, &status) != 0)
         return false;
     return status.shm_perm.uid != ::geteuid() || status.shm_perm.cuid != ::geteuid();
+}
+
+// Replaces the key file by a new one, which gets another inode (and so
+// another IPC key) because it is made while the old one still exists.
+bool renewKeyFile(const QString& keyFile)
+{
+    const QByteArray path = QFile::encodeName(keyFile);
+    const QByteArray next = path + ".new";
+    ::unlink(next.constData());
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return ::rename(next.constData(), path.constData()) == 0;
 }
 
 // Holds the block's lock for one read or write.
@@ -115,21 +132,36 @@ void Application::initialize(const QString& key, bool installMessageHandler)
             qDebug("Unable to create single instance.");
         return;
     }
-    // No live owner: a block still found was left by one that crashed. It
-    // can also turn up only once our key file is made: the IPC key comes from
-    // the file's inode, and a file system reuses the inode of a crashed
-    // owner's deleted file, so the new file's key can be that block's.
+    // No live owner: a block still found was left by one that crashed.
     running_ = false;
-    const auto createBlock = [this] {
-        if (isAnotherUsersBlock(sharedMemory_.nativeKey()))
-            return false;
-        return sharedMemory_.create(blockSize)
-               || (sharedMemory_.error() == QSharedMemory::AlreadyExists && attachOwnBlock());
-    };
     if (attachOwnBlock() || createBlock())
         becomeOwner();
     else
         qDebug("Unable to create single instance.");
+}
+
+bool Application::createBlock()
+{
+    // The IPC key is 16 bits of the key file's inode, and a file system reuses
+    // the inode of a deleted file: the key can name a block a crashed owner
+    // of ours left (taken over) or a block of another user (never used; a new
+    // key file, made while the old one exists, has another inode and key).
+    const QString keyFile = sharedMemory_.nativeKey();
+    for (int attempt = 0; attempt < keyFileAttempts; ++attempt) {
+        if (!isAnotherUsersBlock(keyFile)) {
+            if (sharedMemory_.create(blockSize))
+                return true;
+            if (sharedMemory_.error() != QSharedMemory::AlreadyExists)
+                return false;
+            if (attachOwnBlock())
+                return true;
+            if (!isAnotherUsersBlock(keyFile))
+                return false;
+        }
+        if (!renewKeyFile(keyFile))
+            return false;
+    }
+    return false;
 }
 
 bool Application::attachOwnBlock()
@@ -141,7 +173,11 @@ bool Application::attachToLiveOwner()
 {
     const QDeadlineTimer deadline(ownerSetupWaitMs);
     while (!attachOwnBlock()) {
-        if (sharedMemory_.error() != QSharedMemory::NotFound || deadline.hasExpired())
+        // Not made yet, or the owner is still moving off a key of another
+        // user's block.
+        const bool settling = sharedMemory_.error() == QSharedMemory::NotFound
+                              || isAnotherUsersBlock(sharedMemory_.nativeKey());
+        if (!settling || deadline.hasExpired())
             return false;
         QThread::msleep(20);
     }

@@ -52,6 +52,7 @@ protected:
 
 private:
     bool attachOwnBlock();
+    bool createBlock();
     bool attachToLiveOwner();
     void becomeOwner();
 
