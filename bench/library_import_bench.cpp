@@ -196,7 +196,7 @@ std::size_t filesIn(const std::string& folder, const std::string& prefix)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     framory::test::TempDir folder;
     // The application's own log setting: records below debug cost nothing.
@@ -223,6 +223,9 @@ int main()
     double ratios[2] = {0, 0};
     long rss[2] = {0, 0};
     for (int size = 0; size < 2; ++size) {
+        // bench_library_import [posts…] runs only the sizes named (for perf).
+        if (argc > 1 && std::find(argv + 1, argv + argc, std::to_string(sizes[size])) == argv + argc)
+            continue;
         const Source source(nginx, sizes[size]);
         // Alternating sides, best of three each; set-up untimed.
         double bestOurs = 1e300, bestPeer = 1e300;
