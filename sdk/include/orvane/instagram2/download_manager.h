@@ -3,8 +3,8 @@
 // a time, serving the callers' keys in turn. A transfer writes a part file
 // beside the final name and renames it over that name only when complete;
 // then the post's EXIF tags and time are written and the callback runs, in
-// that order, on a thread of the manager's own (other outcomes are reported
-// on the HTTP context's I/O thread).
+// that order. Every outcome is reported on a thread of the manager's own, in
+// the order the outcomes arrived, never on the HTTP context's I/O thread.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/special_queue.h"
@@ -70,6 +70,10 @@ public:
     // thread; the callback may be empty.
     void add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
              boost::shared_ptr<Controller::Impl> controller, Callback callback);
+    // Runs `work` on the reporting thread before any outcome reported after
+    // this call (a file the callback relies on, written off the caller's
+    // thread).
+    void beforeLaterReports(std::function<void()> work);
     // Transfers alive in this process, for the logs and the tests.
     static std::int32_t liveDownloaders();
 
@@ -86,6 +90,9 @@ private:
     void endUnstarted(const Task& task, State state, std::uint64_t generation);
     void onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& downloader, std::uint64_t generation,
                          int event);
+    // On the reporting thread: a completed file's tags and time, then the
+    // callback (unless shutdown came in between).
+    void report(const Task& task, State state, std::uint64_t generation);
     void releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation);
     bool current(std::uint64_t generation);
 
