@@ -590,6 +590,38 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArriv
     }
 }
 
+// Behaviour 1 lets a run finish 200 downloads; the next one that finishes
+// sets the stop and is still recorded.
+TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownloadsOfTheRun)
+{
+    std::string edges;
+    // No thumbnail address: only the media are asked.
+    for (int i = 0; i < 201; ++i)
+        edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
+                                       R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
+    const std::string tagFeed =
+        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":201,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":""},"edges":[)" + edges + R"(]}}},"status":"ok"})";
+    const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
+    source->setOverflowBehavior(Subscription::StopAfterUpdateLimit);
+    for (int i = 0; i < 1000; ++i) {
+        orvane::instagram::InstagramElementDescription post;
+        post.id = "stored" + std::to_string(i) + "_sunset";
+        post.displayUrl = "https://i.svc.test/stored.jpg";
+        const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
+        photo->setDownloaded(true);
+        source->addPhoto(photo);
+    }
+    fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+    const auto run = parse("#sunset");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::TooManyPhotosInTag});
+    // At most the five transfers running when the stop came finish after it.
+    const auto arrived = downloaded(*run).size();
+    EXPECT_GE(arrived, 201u);
+    EXPECT_EQ(source->totalMediaCount(), 1000u + arrived) << "every file that arrived is recorded";
+    EXPECT_EQ(count(run->requests, "/media/"), int(arrived));
+}
+
 TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDownloadEnds)
 {
     // Page 2 fails while the download of page 1's post is held: the walk
