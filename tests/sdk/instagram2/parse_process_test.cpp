@@ -242,6 +242,22 @@ protected:
         return route(path, {first, held}, "i.svc.test");
     }
 
+    // A stored hashtag source "sunset" already holding 1000 media.
+    SubscriptionImplPtr fullHashtag(Subscription::OverflowBehavior behavior)
+    {
+        const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
+        source->setOverflowBehavior(behavior);
+        for (int i = 0; i < 1000; ++i) {
+            orvane::instagram::InstagramElementDescription post;
+            post.id = "stored" + std::to_string(i) + "_sunset";
+            post.displayUrl = "https://i.svc.test/stored.jpg";
+            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
+            photo->setDownloaded(true);
+            source->addPhoto(photo);
+        }
+        return source;
+    }
+
     BerlinTime berlin_;
     TempDir pictures_;
     std::string jpeg_;
@@ -569,17 +585,7 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArriv
                  {Subscription::StopAfterUpdateLimit, Code::Success}};   // 200 downloads of a run first
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.behavior));
-        // A stored hashtag source already holding 1000 media.
-        const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
-        source->setOverflowBehavior(c.behavior);
-        for (int i = 0; i < 1000; ++i) {
-            orvane::instagram::InstagramElementDescription post;
-            post.id = "stored" + std::to_string(i) + "_sunset";
-            post.displayUrl = "https://i.svc.test/stored.jpg";
-            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
-            photo->setDownloaded(true);
-            source->addPhoto(photo);
-        }
+        const auto source = fullHashtag(c.behavior);
         fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
         const auto run = parse("#sunset");
         EXPECT_EQ(run->codes, std::vector<Code>{c.code});
@@ -602,16 +608,7 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownload
     const std::string tagFeed =
         R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":201,"page_info":{"has_next_page":false,)"
         R"("end_cursor":""},"edges":[)" + edges + R"(]}}},"status":"ok"})";
-    const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
-    source->setOverflowBehavior(Subscription::StopAfterUpdateLimit);
-    for (int i = 0; i < 1000; ++i) {
-        orvane::instagram::InstagramElementDescription post;
-        post.id = "stored" + std::to_string(i) + "_sunset";
-        post.displayUrl = "https://i.svc.test/stored.jpg";
-        const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
-        photo->setDownloaded(true);
-        source->addPhoto(photo);
-    }
+    const auto source = fullHashtag(Subscription::StopAfterUpdateLimit);
     fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
     const auto run = parse("#sunset");
     EXPECT_EQ(run->codes, std::vector<Code>{Code::TooManyPhotosInTag});
