@@ -841,7 +841,7 @@ TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
         << found.output << found.errors;
 }
 
-TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
+TEST_F(ParseProcessOnTheWire, TakesReceiverContentFirstAndLetsTheReceiverDecideARunWithoutPages)
 {
     core_->resetUserName("viewer.one");
     core_->setSessionId("fixture-session-7");
@@ -854,6 +854,21 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
     withStories.downloadStories = true;
     SubscriptionFilter storiesOnly = withStories;
     storiesOnly.downloadPhotos = storiesOnly.downloadVideos = false;
+    SubscriptionFilter withHighlights = photosAndVideos();
+    withHighlights.downloadHighlights = true;
+    SubscriptionFilter withTagged = photosAndVideos();
+    withTagged.downloadTaggedPosts = true;
+    // The highlight reel list, then the reel's items.
+    const FakeAnswer highlightList =
+        FakeAnswer::ok(R"({"data":{"user":{"edge_highlight_reels":{"edges":[{"node":{"id":"h1","title":"Reel"}}]}}}})");
+    const FakeAnswer highlightReel = FakeAnswer::ok(
+        R"({"data":{"reels_media":[{"id":"h1","items":[{"id":"hl1","__typename":"GraphStoryImage",)"
+        R"("taken_at_timestamp":1600000000,"display_url":"https://i.svc.test/media/hl1.jpg",)"
+        R"("display_resources":[{"src":"https://i.svc.test/media/hl1.jpg","config_width":64,"config_height":80}],)"
+        R"("owner":{"id":"314","username":"harbour_views"}}]}]}})");
+    const FakeAnswer taggedPage = FakeAnswer::ok(
+        R"({"data":{"user":{"edge_user_to_photos_of_you":{"count":1,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":null},"edges":[)" + node("t1", 1600000001) + "]}}}}");
     const struct {
         const char* name;
         SubscriptionFilter filter;
@@ -863,6 +878,12 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
     } cases[] = {
         {"stories, then the pages", withStories, {reels, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))},
          Code::Success, {"6_314", "harbour_views_profilepic", "s1_314"}},
+        {"highlights, then the pages", withHighlights,
+         {highlightList, highlightReel, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))}, Code::Success,
+         {"6_314", "harbour_views_profilepic", "hl1_314"}},
+        {"tagged posts, then the pages", withTagged,
+         {taggedPage, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))}, Code::Success,
+         {"6_314", "harbour_views_profilepic", "t1_314"}},
         // No page is read: the unreadable stories answer is the run's outcome.
         {"stories only, unreadable", storiesOnly, {FakeAnswer::ok("<html>fixture</html>")}, Code::EmptyResult,
          {"harbour_views_profilepic"}},
@@ -878,4 +899,6 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
         core_->remove(core_->getUsers()->search("harbour_views", Subscription::User, c.filter));
     }
     EXPECT_TRUE(fs::exists(folder("harbour_views/story/2020-09-13 14.26.40 s1_314.jpg")));
+    EXPECT_TRUE(fs::exists(folder("harbour_views/highlights/2020-09-13 14.26.40 hl1_314.jpg")));
+    EXPECT_TRUE(fs::exists(folder("harbour_views/tagged/2020-09-13 14.26.41 t1_314.jpg")));
 }
