@@ -245,7 +245,8 @@ int main(int argc, char** argv)
             (oursNow ? bestOurs : bestPeer) = std::min(oursNow ? bestOurs : bestPeer, seconds);
         }
         rss[size] = peakRssKiB();
-        // The same photos on both sides (ours in the source's folder).
+        // The same photos on both sides, the profile picture included (ours
+        // in the source's folder, the peer's p<n>.jpg and profile.jpg).
         framory::bench::requireSame("photos", std::to_string(filesIn(ours + "/" + kSource, "")),
                                     std::to_string(filesIn(peer, "p")));
         ratios[size] = bestOurs / bestPeer;
