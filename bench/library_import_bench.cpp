@@ -91,9 +91,13 @@ public:
             R"("is_private":false,"followed_by_viewer":false,"profile_pic_url":")" +
             profilePicture() + R"(","media":{"count":)" + std::to_string(posts_) +
             R"(,"page_info":{"has_next_page":false,"end_cursor":""},"nodes":[]}}}}]}};</script></html>)";
-        FakeRoute source{"GET", "www.svc.test", std::string("/") + kSource + "/", std::nullopt, {},
-                         {FakeAnswer::ok(userPage, "text/html")}};
-        FakeRoute feed{"GET", "www.svc.test", "/graphql/query/", std::nullopt, {}, {}};
+        FakeRoute source;
+        source.host = "www.svc.test";
+        source.path = std::string("/") + kSource + "/";
+        source.answers = {FakeAnswer::ok(userPage, "text/html")};
+        FakeRoute feed;
+        feed.host = "www.svc.test";
+        feed.path = "/graphql/query/";
         for (int page = 0; page < pages(); ++page)
             feed.answers.push_back(FakeAnswer::ok(feedPage(page)));
         return {source, feed};
