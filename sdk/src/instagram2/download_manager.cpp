@@ -7,6 +7,7 @@
 #include "orvane/instagram2/photo_impl.h"
 #include "orvane/orv_log.h"
 #include "orvane/output_stream.h"
+#include "serial_worker.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace orvane::instagram2 {
@@ -107,7 +109,8 @@ DownloadManager::DownloadManager(http::HttpApplicationContext& context, SpaceQue
     : httpContext_(context),
       ioThread_(context.ioThreadShare()),
       io_(context.ioContext()),
-      spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace))
+      spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace)),
+      finishing_(std::make_unique<SerialWorker>())
 {
 }
 
@@ -160,11 +163,25 @@ bool DownloadManager::current(std::uint64_t generation)
 void DownloadManager::endUnstarted(const Task& task, State state, std::uint64_t generation)
 {
     boost::shared_ptr<DownloadManager> self = shared_from_this();
-    boost::asio::post(io_, [self, task, state, generation] {
-        if (task.callback && self->current(generation))
-            task.callback(state, task.photo);
-        self->releaseSlot(nullptr, generation);
+    finishing_->post([self, task, state, generation] {
+        self->report(task, state, generation);
+        boost::asio::post(self->io_, [self, generation] { self->releaseSlot(nullptr, generation); });
     });
+}
+
+void DownloadManager::report(const Task& task, State state, std::uint64_t generation)
+{
+    if (state == Success) {
+        task.photo->updateExif();
+        task.photo->updateWriteTime();
+    }
+    if (task.callback && current(generation))
+        task.callback(state, task.photo);
+}
+
+void DownloadManager::beforeLaterReports(std::function<void()> work)
+{
+    finishing_->post(std::move(work));
 }
 
 void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation)
@@ -240,17 +257,13 @@ void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Do
     }
     if (state != Success && downloader)
         downloader->removePart();
-    // Cancelled: only shutdown cancels, and it reports nothing.
-    if (kind != http::DownloadFileEvent::Cancelled && current(generation)) {
-        if (state == Success) {
-            task.photo->updateExif();
-            task.photo->updateWriteTime();
-        }
-        if (task.callback)
-            task.callback(state, task.photo);
-    }
-    // The downloader is released later, never inside its own event.
     boost::shared_ptr<DownloadManager> self = shared_from_this();
+    // Cancelled: only shutdown cancels, and it reports nothing.
+    // Tagging rewrites and syncs the file: on the I/O thread it would hold up
+    // every transfer, the walk's next thumbnail among them.
+    if (kind != http::DownloadFileEvent::Cancelled && current(generation))
+        finishing_->post([self, task, state, generation] { self->report(task, state, generation); });
+    // The downloader is released later, never inside its own event.
     boost::asio::post(io_, [self, weak, generation] {
         if (boost::shared_ptr<Downloader> downloader = weak.lock())
             self->releaseSlot(downloader, generation);

@@ -140,9 +140,11 @@ void InstagramParseProcess::downloadCurrentElement()
     }
     const boost::shared_ptr<PhotoImpl> photo =
         PhotoImpl::create(core_, subscription_, post, currentThumbnail_, thumbnail, media);
-    if (!core_->noThumbnails())
-        photo->saveThumb();
     photo->setDatabaseId(database_->addPhoto(photo));
+    // The thumbnail's write syncs the disk: off the walk, but before the
+    // photo's outcome is reported.
+    if (!core_->noThumbnails())
+        core_->downloadManager()->beforeLaterReports([photo] { photo->saveThumb(); });
     ++photosInProgress_;
     ++photosScheduled_;
     queueDownload(photo);

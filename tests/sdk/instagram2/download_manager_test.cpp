@@ -13,16 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/filesystem.hpp>
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,6 +212,36 @@ TEST_F(DownloadManagerTest, CompletedFilesCarryThePostsTimeAndTags)
     const auto probe = runProcess({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", video});
     EXPECT_EQ(probe.output, "h264\n") << probe.errors;
     EXPECT_EQ(runProcess({"exiftool", "-s", "-EXIF:all", video}).output, "");
+}
+
+// Tagging rewrites the file: it must not hold up the I/O thread's transfers,
+// and the callback sees the file complete.
+TEST_F(DownloadManagerTest, APhotoIsTaggedAndTimedBeforeItsCallbackOffTheIoThread)
+{
+    std::promise<std::thread::id> io;
+    boost::asio::post(context_.ioContext(), [&io] { io.set_value(std::this_thread::get_id()); });
+    const std::thread::id ioThread = io.get_future().get();
+    const std::string file = target_.file("tagged.jpg");
+    struct Seen {
+        std::thread::id thread;
+        std::time_t time = 0;
+        std::string artist;
+    };
+    std::promise<Seen> seen;
+    auto downloads = manager();
+    downloads->add("k", photo("tagged", url("/photo.jpg")), nullptr, [&](State state, const auto&) {
+        EXPECT_EQ(state, State::Success);
+        struct stat info {};
+        ::stat(file.c_str(), &info);
+        seen.set_value({std::this_thread::get_id(), info.st_mtime,
+                        runProcess({"exiftool", "-s3", "-Artist", file}).output});
+    });
+    auto arrived = seen.get_future();
+    ASSERT_EQ(arrived.wait_for(kDeadline), std::future_status::ready);
+    const Seen at = arrived.get();
+    EXPECT_NE(at.thread, ioThread);
+    EXPECT_EQ(at.time, kPostTime);
+    EXPECT_EQ(at.artist, "alice\n");
 }
 
 TEST_F(DownloadManagerTest, TasksThatCannotStartEndWithTheirReason)

@@ -242,6 +242,22 @@ protected:
         return route(path, {first, held}, "i.svc.test");
     }
 
+    // A stored hashtag source "sunset" already holding 1000 media.
+    SubscriptionImplPtr fullHashtag(Subscription::OverflowBehavior behavior)
+    {
+        const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
+        source->setOverflowBehavior(behavior);
+        for (int i = 0; i < 1000; ++i) {
+            orvane::instagram::InstagramElementDescription post;
+            post.id = "stored" + std::to_string(i) + "_sunset";
+            post.displayUrl = "https://i.svc.test/stored.jpg";
+            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
+            photo->setDownloaded(true);
+            source->addPhoto(photo);
+        }
+        return source;
+    }
+
     BerlinTime berlin_;
     TempDir pictures_;
     std::string jpeg_;
@@ -569,17 +585,7 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArriv
                  {Subscription::StopAfterUpdateLimit, Code::Success}};   // 200 downloads of a run first
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.behavior));
-        // A stored hashtag source already holding 1000 media.
-        const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
-        source->setOverflowBehavior(c.behavior);
-        for (int i = 0; i < 1000; ++i) {
-            orvane::instagram::InstagramElementDescription post;
-            post.id = "stored" + std::to_string(i) + "_sunset";
-            post.displayUrl = "https://i.svc.test/stored.jpg";
-            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
-            photo->setDownloaded(true);
-            source->addPhoto(photo);
-        }
+        const auto source = fullHashtag(c.behavior);
         fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
         const auto run = parse("#sunset");
         EXPECT_EQ(run->codes, std::vector<Code>{c.code});
@@ -588,6 +594,29 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArriv
         EXPECT_EQ(source->totalMediaCount(), 1001u);
         core_->remove(source);
     }
+}
+
+// Behaviour 1 lets a run finish 200 downloads; the next one that finishes
+// sets the stop and is still recorded.
+TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownloadsOfTheRun)
+{
+    std::string edges;
+    // No thumbnail address: only the media are asked.
+    for (int i = 0; i < 201; ++i)
+        edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
+                                       R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
+    const std::string tagFeed =
+        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":201,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":""},"edges":[)" + edges + R"(]}}},"status":"ok"})";
+    const auto source = fullHashtag(Subscription::StopAfterUpdateLimit);
+    fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+    const auto run = parse("#sunset");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::TooManyPhotosInTag});
+    // At most the five transfers running when the stop came finish after it.
+    const auto arrived = downloaded(*run).size();
+    EXPECT_GE(arrived, 201u);
+    EXPECT_EQ(source->totalMediaCount(), 1000u + arrived) << "every file that arrived is recorded";
+    EXPECT_EQ(count(run->requests, "/media/"), int(arrived));
 }
 
 TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDownloadEnds)
@@ -812,7 +841,7 @@ TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
         << found.output << found.errors;
 }
 
-TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
+TEST_F(ParseProcessOnTheWire, TakesReceiverContentFirstAndLetsTheReceiverDecideARunWithoutPages)
 {
     core_->resetUserName("viewer.one");
     core_->setSessionId("fixture-session-7");
@@ -825,6 +854,21 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
     withStories.downloadStories = true;
     SubscriptionFilter storiesOnly = withStories;
     storiesOnly.downloadPhotos = storiesOnly.downloadVideos = false;
+    SubscriptionFilter withHighlights = photosAndVideos();
+    withHighlights.downloadHighlights = true;
+    SubscriptionFilter withTagged = photosAndVideos();
+    withTagged.downloadTaggedPosts = true;
+    // The highlight reel list, then the reel's items.
+    const FakeAnswer highlightList =
+        FakeAnswer::ok(R"({"data":{"user":{"edge_highlight_reels":{"edges":[{"node":{"id":"h1","title":"Reel"}}]}}}})");
+    const FakeAnswer highlightReel = FakeAnswer::ok(
+        R"({"data":{"reels_media":[{"id":"h1","items":[{"id":"hl1","__typename":"GraphStoryImage",)"
+        R"("taken_at_timestamp":1600000000,"display_url":"https://i.svc.test/media/hl1.jpg",)"
+        R"("display_resources":[{"src":"https://i.svc.test/media/hl1.jpg","config_width":64,"config_height":80}],)"
+        R"("owner":{"id":"314","username":"harbour_views"}}]}]}})");
+    const FakeAnswer taggedPage = FakeAnswer::ok(
+        R"({"data":{"user":{"edge_user_to_photos_of_you":{"count":1,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":null},"edges":[)" + node("t1", 1600000001) + "]}}}}");
     const struct {
         const char* name;
         SubscriptionFilter filter;
@@ -834,6 +878,12 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
     } cases[] = {
         {"stories, then the pages", withStories, {reels, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))},
          Code::Success, {"6_314", "harbour_views_profilepic", "s1_314"}},
+        {"highlights, then the pages", withHighlights,
+         {highlightList, highlightReel, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))}, Code::Success,
+         {"6_314", "harbour_views_profilepic", "hl1_314"}},
+        {"tagged posts, then the pages", withTagged,
+         {taggedPage, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))}, Code::Success,
+         {"6_314", "harbour_views_profilepic", "t1_314"}},
         // No page is read: the unreadable stories answer is the run's outcome.
         {"stories only, unreadable", storiesOnly, {FakeAnswer::ok("<html>fixture</html>")}, Code::EmptyResult,
          {"harbour_views_profilepic"}},
@@ -849,4 +899,6 @@ TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWitho
         core_->remove(core_->getUsers()->search("harbour_views", Subscription::User, c.filter));
     }
     EXPECT_TRUE(fs::exists(folder("harbour_views/story/2020-09-13 14.26.40 s1_314.jpg")));
+    EXPECT_TRUE(fs::exists(folder("harbour_views/highlights/2020-09-13 14.26.40 hl1_314.jpg")));
+    EXPECT_TRUE(fs::exists(folder("harbour_views/tagged/2020-09-13 14.26.41 t1_314.jpg")));
 }

@@ -2,8 +2,9 @@
 // Fetches the media files of stored posts into the library, at most five at
 // a time, serving the callers' keys in turn. A transfer writes a part file
 // beside the final name and renames it over that name only when complete;
-// then the post's EXIF tags and time are written and the callback runs, on
-// the HTTP context's I/O thread.
+// then the post's EXIF tags and time are written and the callback runs, in
+// that order. Every outcome is reported on a thread of the manager's own, in
+// the order the outcomes arrived, never on the HTTP context's I/O thread.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/special_queue.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@ namespace orvane::instagram2 {
 
 class PhotoImpl;
 class Downloader;
+class SerialWorker;
 
 class DownloadManager : public boost::enable_shared_from_this<DownloadManager>, private boost::noncopyable {
 public:
@@ -57,7 +60,7 @@ public:
         Callback callback;
     };
 
-    // `context` outlives the manager and runs every transfer and callback.
+    // `context` outlives the manager and runs every transfer.
     // Without `spaceQuery` the file system is asked.
     static boost::shared_ptr<DownloadManager> create(http::HttpApplicationContext& context,
                                                      SpaceQuery spaceQuery = {});
@@ -67,6 +70,10 @@ public:
     // thread; the callback may be empty.
     void add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
              boost::shared_ptr<Controller::Impl> controller, Callback callback);
+    // Runs `work` on the reporting thread before any outcome reported after
+    // this call (a file the callback relies on, written off the caller's
+    // thread).
+    void beforeLaterReports(std::function<void()> work);
     // Transfers alive in this process, for the logs and the tests.
     static std::int32_t liveDownloaders();
 
@@ -83,6 +90,9 @@ private:
     void endUnstarted(const Task& task, State state, std::uint64_t generation);
     void onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& downloader, std::uint64_t generation,
                          int event);
+    // On the reporting thread: a completed file's tags and time, then the
+    // callback (unless shutdown came in between).
+    void report(const Task& task, State state, std::uint64_t generation);
     void releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation);
     bool current(std::uint64_t generation);
 
@@ -99,6 +109,8 @@ private:
     // Raised by shutdown: what was started before reports nothing and gives
     // back no slot, as shutdown freed them all.
     std::uint64_t generation_ = 0;
+    // Tags, times and reports completed files, one after another.
+    std::unique_ptr<SerialWorker> finishing_;
 };
 
 } // namespace orvane::instagram2
