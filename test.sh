@@ -3,19 +3,25 @@
 # UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+# Each stage prints its wall time; the list of them comes before ctest.
+source scripts/stage.sh
+stage install ./scripts/install-deps.sh
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/test
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
-cmake --build "$build" -j "$jobs"
+test_build() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
+    cmake --build "$build" -j "$jobs"
+}
+stage "test build" test_build
 
 # The end-to-end test (tests/e2e) drives the release program, as ./run.sh builds it.
-./run.sh --build-only
+stage "release build" ./run.sh --build-only
 export FRAMORY_E2E_APP=$PWD/build/release/Framory/bin/framory
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+stage_summary
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

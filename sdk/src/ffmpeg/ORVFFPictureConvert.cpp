@@ -6,10 +6,6 @@
 
 namespace orvane::media {
 
-namespace {
-InitializeFFMPEG initializeFFMPEG;
-}
-
 picture_convert::~picture_convert() { delete impl_; }
 
 boost::shared_ptr<video_data> picture_convert::convert(const boost::shared_ptr<video_data>& frame)

@@ -107,11 +107,6 @@ bool isTimerAborted(const error_code& ec)
     return ec == boost::system::errc::operation_canceled;
 }
 
-std::string codeText(const error_code& ec)
-{
-    return std::string(ec.category().name()) + ":" + std::to_string(ec.value());
-}
-
 std::chrono::steady_clock::time_point saturatedExpiry(std::chrono::nanoseconds duration)
 {
     using clock = std::chrono::steady_clock;

@@ -1,0 +1,124 @@
+# Build speed: what makes a cold build on a small machine fit CI's budget.
+# The settings here hold for the whole tree; per-target settings (unity
+# groups) are applied at the end of the top-level CMakeLists.txt by
+# framory_speed_up_targets(), so library and test folders need no lines of
+# their own.
+
+# Compiler cache: paths relative to the checkout, so a clone in another folder
+# hits the same entries.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+endif()
+
+# mold links the sanitizer programs many times faster than GNU ld; lld when
+# mold is missing. FRAMORY_LINKER=default keeps the compiler's own.
+set(FRAMORY_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld), mold, lld or default")
+if(FRAMORY_LINKER STREQUAL "auto")
+    find_program(FRAMORY_MOLD_PROGRAM NAMES ld.mold mold)
+    find_program(FRAMORY_LLD_PROGRAM ld.lld)
+    if(FRAMORY_MOLD_PROGRAM)
+        set(framory_linker mold)
+    elseif(FRAMORY_LLD_PROGRAM)
+        set(framory_linker lld)
+    endif()
+elseif(NOT FRAMORY_LINKER STREQUAL "default")
+    set(framory_linker ${FRAMORY_LINKER})
+endif()
+if(framory_linker)
+    add_link_options(-fuse-ld=${framory_linker})
+    message(STATUS "Linker: ${framory_linker}")
+endif()
+
+# Unity builds: the sources of a target compiled a few at a time as one
+# unit, so the headers they share (Boost, Qt, GoogleTest, the SDK's) are
+# parsed once per group instead of once per file. Groups are contiguous runs
+# of at most FRAMORY_UNITY_FILES sources of one folder, so a file added to a
+# folder regroups only that folder (the compiler cache keeps the rest).
+# Generated sources (moc, rcc) and sources with options of their own stay
+# alone. A file in a group sees the anonymous namespaces of the files before
+# it: helpers with the same name in two files of one folder clash.
+# FRAMORY_UNITY=OFF builds file by file (faster to rebuild after a one-file
+# edit, and shows a file that misses an include).
+option(FRAMORY_UNITY "Unity builds: each target's sources compiled in groups" ON)
+set(FRAMORY_UNITY_FILES 8 CACHE STRING "Most sources of one folder in one unity group")
+if(FRAMORY_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test fixture in an anonymous namespace of a grouped file is a type of
+    # an "included" file to GCC, which then warns about every test of it.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
+# Every target defined in a folder and the folders below it.
+function(framory_targets_below out dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        framory_targets_below(below ${sub})
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(framory_unity_groups target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(folders)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+        set(own_settings FALSE)
+        foreach(property GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                         SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+            if(value)
+                set(own_settings TRUE)
+            endif()
+        endforeach()
+        if(own_settings)
+            continue()
+        endif()
+        cmake_path(GET path PARENT_PATH folder)
+        string(MAKE_C_IDENTIFIER "${folder}" folder_id)
+        if(NOT DEFINED files_${folder_id})
+            list(APPEND folders ${folder_id})
+            set(files_${folder_id})
+        endif()
+        list(APPEND files_${folder_id} ${path})
+    endforeach()
+    set(group_index 0)
+    foreach(folder_id IN LISTS folders)
+        set(files ${files_${folder_id}})
+        list(SORT files)
+        list(LENGTH files count)
+        # As many groups as needed, each of nearly the same size.
+        math(EXPR groups "(${count} + ${FRAMORY_UNITY_FILES} - 1) / ${FRAMORY_UNITY_FILES}")
+        math(EXPR per_group "(${count} + ${groups} - 1) / ${groups}")
+        set(index 0)
+        foreach(file IN LISTS files)
+            math(EXPR group "${group_index} + ${index} / ${per_group}")
+            set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+            math(EXPR index "${index} + 1")
+        endforeach()
+        math(EXPR group_index "${group_index} + ${groups}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Applies the per-target speed settings to every C++ target of the tree; the
+# top-level CMakeLists.txt calls it once, after every folder is added.
+function(framory_speed_up_targets)
+    if(NOT FRAMORY_UNITY)
+        return()
+    endif()
+    framory_targets_below(targets ${PROJECT_SOURCE_DIR})
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            framory_unity_groups(${target})
+        endif()
+    endforeach()
+endfunction()
