@@ -1,0 +1,222 @@
+// orvane::lzmacxx::Decoder: 7z archives through libarchive's reader, written
+// by our own output tree. The result codes and texts keep the numbers of the
+// LZMA SDK's decoder that earlier releases used (1 data error, 3 CRC error,
+// 16 damaged headers, 17 no 7z signature).
+#include "orvane/lzmacxx/Decoder.h"
+
+#include "entry_name.h"
+#include "output_tree.h"
+#include "thread_locale.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <boost/format.hpp>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+namespace orvane::lzmacxx {
+namespace {
+
+using namespace orvane::archive;
+
+enum Result { kDone = 0, kInterrupted = 1, kArchiveFailure = 2, kWriteFailure = 3, kNoMemory = 4, kFileSystemFailure = 5 };
+
+constexpr int kDataError = 1;
+constexpr int kCrcError = 3;
+constexpr int kHeadersError = 16;
+constexpr int kNoArchiveError = 17;
+
+// What libarchive reads from the file at once.
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+// libarchive gives an entry without Unix mode the bits rw-rw-rw-; such an
+// entry was made on a system without Unix modes and gets rw-rw-r--.
+constexpr unsigned kModeWithoutUnixAttributes = 0666;
+constexpr unsigned kModeForWindowsAttributes = 0664;
+
+struct ArchiveFree {
+    void operator()(struct archive* reader) const { archive_read_free(reader); }
+};
+using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
+
+// A reader of the 7z format alone (no other formats, no compression filters
+// around it) from the start of `fd`; empty when the file is no 7z archive.
+ArchivePtr openReader(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return {};
+    ArchivePtr reader(archive_read_new());
+    if (!reader)
+        throw std::bad_alloc();
+    archive_read_support_format_7zip(reader.get());
+    if (archive_read_open_fd(reader.get(), fd, kReadBlockBytes) != ARCHIVE_OK)
+        return {};
+    return reader;
+}
+
+class Extraction {
+public:
+    Extraction(DecodeDelegate& delegate, int archiveFd, const std::string& outputFolder)
+        : delegate_(delegate), archiveFd_(archiveFd), outputFolder_(outputFolder)
+    {
+    }
+
+    int run()
+    {
+        std::size_t count = 0;
+        if (const int result = countEntries(count))
+            return result;
+        // Only after the headers were read: a damaged archive reports that.
+        std::unique_ptr<OutputTree> tree;
+        try {
+            tree = std::make_unique<OutputTree>(outputFolder_);
+        } catch (const std::system_error& e) {
+            return report(kFileSystemFailure, e.what());
+        }
+        if (count == 0)
+            return kDone;
+        const ArchivePtr reader = openReader(archiveFd_);
+        if (!reader)
+            return headersError(kHeadersError);
+        for (std::size_t i = 0; i < count; ++i) {
+            struct archive_entry* entry = nullptr;
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                break;
+            // Headers were read once already: what fails now is data (a
+            // link's target is entry data).
+            if (status != ARCHIVE_OK)
+                return dataError(status);
+            if (const int result = extractEntry(*tree, reader.get(), entry))
+                return result;
+            delegate_.decodeProgress(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count));
+            if (delegate_.decodeCheckInterrupt())
+                return kInterrupted;
+        }
+        if (const auto failure = tree->makeLinks())
+            return report(kFileSystemFailure, (boost::format("Can't create symlink to { %1% }, ec = %2%") %
+                                               escapeControls(failure->target) % failure->ec)
+                                                  .str());
+        return kDone;
+    }
+
+private:
+    int report(int result, const std::string& message)
+    {
+        delegate_.decodeErrorMessage(message);
+        return result;
+    }
+
+    int headersError(int code)
+    {
+        return report(kArchiveFailure,
+                      (boost::format("Error %1% while openning archive and reading headers in SzArEx_Open") % code)
+                          .str());
+    }
+
+    // A bad CRC comes as a warning with the entry's last piece: it fails
+    // like any other failure, as the CRC error.
+    int dataError(int status)
+    {
+        const int code = status == ARCHIVE_WARN ? kCrcError : kDataError;
+        return report(kArchiveFailure, (boost::format("Error %1% while extracting in SzArEx_Extract") % code).str());
+    }
+
+    int writeError() { return report(kWriteFailure, (boost::format("Write file error, line %1%") % 195).str()); }
+
+    // The number of entries, from the headers alone: no entry data is
+    // decoded (libarchive only counts what a listing skips).
+    int countEntries(std::size_t& count)
+    {
+        const ArchivePtr reader = openReader(archiveFd_);
+        if (!reader)
+            return headersError(kNoArchiveError);
+        while (true) {
+            struct archive_entry* entry = nullptr;
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                return kDone;
+            if (status != ARCHIVE_OK)
+                return headersError(kHeadersError);
+            ++count;
+        }
+    }
+
+    int extractEntry(OutputTree& tree, struct archive* reader, struct archive_entry* entry)
+    {
+        const char* utf8Name = archive_entry_pathname_utf8(entry);
+        const std::string name = utf8Name ? utf8Name : "";
+        const mode_t type = archive_entry_filetype(entry);
+        const auto elements = safeElements(name, type == AE_IFDIR);
+        if (!elements)
+            return report(kFileSystemFailure, unsafeNameMessage(name));
+        std::error_code ec;
+        std::size_t failedCount = 0;
+        if (type == AE_IFDIR) {
+            if (!tree.openFolder(*elements, elements->size(), ec, failedCount))
+                return report(kWriteFailure, ec.message());
+            return kDone;
+        }
+        if (type == AE_IFLNK) {
+            const char* target = archive_entry_symlink_utf8(entry);
+            tree.deferLink(*elements, target ? target : "");
+            return kDone;
+        }
+        const UniqueFd folder = tree.openFolder(*elements, elements->size() - 1, ec, failedCount);
+        if (!folder)
+            return report(kWriteFailure, ec.message());
+        UniqueFd file = OutputTree::createFile(folder.get(), elements->back(), ec);
+        if (!file)
+            return writeError();
+        while (true) {
+            const void* data = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int status = archive_read_data_block(reader, &data, &size, &offset);
+            if (status == ARCHIVE_EOF)
+                break;
+            if (status != ARCHIVE_OK)
+                return dataError(status);
+            if (!writeAll(file.get(), static_cast<const char*>(data), size, offset))
+                return writeError();
+        }
+        unsigned mode = archive_entry_perm(entry);
+        if (mode == kModeWithoutUnixAttributes)
+            mode = kModeForWindowsAttributes;
+        if (::fchmod(file.get(), fileMode(mode)) != 0 || !file.close())
+            return writeError();
+        return kDone;
+    }
+
+    DecodeDelegate& delegate_;
+    const int archiveFd_;
+    const std::string outputFolder_;
+};
+
+} // namespace
+
+int Decoder::start(DecodeDelegate& delegate, const std::string& archivePath, const std::string& outputFolder)
+{
+    const ScopedUtf8Locale utf8;
+    const UniqueFd file(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        const int error = errno;
+        delegate.decodeErrorMessage((boost::format("Error %1% with 7z file in InFile_Open") % error).str());
+        return kArchiveFailure;
+    }
+    try {
+        return Extraction(delegate, file.get(), outputFolder).run();
+    } catch (const std::bad_alloc&) {
+        delegate.decodeErrorMessage((boost::format("Error alloc memory in SzAlloc, line %1%") % 146).str());
+        return kNoMemory;
+    } catch (const std::exception& e) {
+        delegate.decodeErrorMessage(e.what());
+        return kFileSystemFailure;
+    }
+}
+
+} // namespace orvane::lzmacxx
