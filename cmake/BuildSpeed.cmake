@@ -36,12 +36,15 @@ endif()
 # unit, so the headers they share (Boost, Qt, GoogleTest, the SDK's) are
 # parsed once per group instead of once per file. Groups are contiguous runs
 # of at most FRAMORY_UNITY_FILES sources of one folder, so a file added to a
-# folder regroups only that folder (the compiler cache keeps the rest).
-# Generated sources (moc, rcc) and sources with options of their own stay
-# alone. A file in a group sees the anonymous namespaces of the files before
-# it: helpers with the same name in two files of one folder clash.
-# FRAMORY_UNITY=OFF builds file by file (faster to rebuild after a one-file
-# edit, and shows a file that misses an include).
+# folder regroups only that folder. A group is a file in the build tree that
+# includes its sources by relative paths (CMake's own unity files name them
+# by absolute paths, so a checkout in another folder, e.g. another worktree,
+# would never hit the shared compiler cache). Generated sources (moc, rcc,
+# qmlcachegen), sources with options of their own and sources that include
+# their moc output stay alone. A file in a group sees the anonymous
+# namespaces of the files before it: helpers with the same name in two files
+# of one folder clash. FRAMORY_UNITY=OFF builds file by file (faster to
+# rebuild after a one-file edit, and shows a file that misses an include).
 option(FRAMORY_UNITY "Unity builds: each target's sources compiled in groups" ON)
 set(FRAMORY_UNITY_FILES 8 CACHE STRING "Most sources of one folder in one unity group")
 if(FRAMORY_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -61,24 +64,39 @@ function(framory_targets_below out dir)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Whether a source of `target` can join a group: a plain C++ file of the
+# source tree, without settings or moc output of its own.
+function(framory_unity_candidate out target path)
+    set(${out} FALSE PARENT_SCOPE)
+    if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS ${path})
+        return()
+    endif()
+    foreach(property GENERATED HEADER_FILE_ONLY COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
+                     INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+        if(value)
+            return()
+        endif()
+    endforeach()
+    file(STRINGS ${path} moc_includes REGEX "#include +\"(moc_[^\"]*\\.cpp|[^\"]*\\.moc)\"")
+    if(NOT moc_includes)
+        set(${out} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(framory_unity_groups target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(unity_dir ${binary_dir}/${target}_unity)
     set(folders)
     foreach(source IN LISTS sources)
-        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+        if(source MATCHES "^\\$<")
             continue()
         endif()
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
-        set(own_settings FALSE)
-        foreach(property GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-                         SKIP_UNITY_BUILD_INCLUSION)
-            get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
-            if(value)
-                set(own_settings TRUE)
-            endif()
-        endforeach()
-        if(own_settings)
+        framory_unity_candidate(candidate ${target} ${path})
+        if(NOT candidate)
             continue()
         endif()
         cmake_path(GET path PARENT_PATH folder)
@@ -94,18 +112,30 @@ function(framory_unity_groups target)
         set(files ${files_${folder_id}})
         list(SORT files)
         list(LENGTH files count)
+        if(count LESS 2)
+            continue()
+        endif()
         # As many groups as needed, each of nearly the same size.
         math(EXPR groups "(${count} + ${FRAMORY_UNITY_FILES} - 1) / ${FRAMORY_UNITY_FILES}")
         math(EXPR per_group "(${count} + ${groups} - 1) / ${groups}")
-        set(index 0)
-        foreach(file IN LISTS files)
-            math(EXPR group "${group_index} + ${index} / ${per_group}")
-            set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
-            math(EXPR index "${index} + 1")
+        math(EXPR last "${groups} - 1")
+        foreach(group RANGE ${last})
+            math(EXPR first "${group} * ${per_group}")
+            list(SUBLIST files ${first} ${per_group} members)
+            math(EXPR unit_index "${group_index} + ${group}")
+            set(unit ${unity_dir}/unity_${unit_index}.cpp)
+            set(content "// A unity group of ${target} (cmake/BuildSpeed.cmake).\n")
+            foreach(member IN LISTS members)
+                cmake_path(RELATIVE_PATH member BASE_DIRECTORY ${unity_dir} OUTPUT_VARIABLE relative)
+                string(APPEND content "#include \"${relative}\"\n")
+            endforeach()
+            file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
+            # The members stay in the target (for AUTOMOC and editors), compiled through the group.
+            set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+            target_sources(${target} PRIVATE ${unit})
         endforeach()
         math(EXPR group_index "${group_index} + ${groups}")
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # Applies the per-target speed settings to every C++ target of the tree; the
