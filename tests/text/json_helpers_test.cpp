@@ -3,6 +3,7 @@
 #include "app_log_capture.h"
 
 #include <boost/function.hpp>
+#include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
 
 namespace json = orvane::json;
@@ -28,6 +29,29 @@ TEST(JsonHelpers, ExistsAndTryGetTolerateMissingAndMistyped)
     EXPECT_EQ(json::tryGet(value, "missing", "fallback"), "fallback");
     EXPECT_EQ(json::tryGet(nlohmann::json("text"), "s", "fallback"), "fallback");
     EXPECT_EQ(json::tryGet(value, "n", 0), 5);
+}
+
+TEST(JsonHelpers, OptionalReadsKeepOrFillTheirTarget)
+{
+    const auto value = nlohmann::json::parse(R"({"s":"text","n":5,"f":2.5,"z":null})");
+    EXPECT_EQ(json::tryGetOpt<std::string>(value, "s"), std::string("text"));
+    EXPECT_FALSE(json::tryGetOpt<std::string>(value, "n"));
+    EXPECT_EQ(json::tryGetOpt<int>(value, "n"), 5);
+    EXPECT_FALSE(json::tryGetOpt<int>(value, "s"));
+    EXPECT_FALSE(json::tryGetOpt<int>(value, "missing"));
+    EXPECT_FALSE(json::tryGetOpt<int>(nlohmann::json::array({5}), "0"));
+
+    boost::optional<std::string> text = std::string("kept");
+    json::tryGet<std::string>(value, "n", text);
+    json::tryGet<std::string>(value, "z", text);
+    json::tryGet<std::string>(nlohmann::json("s"), "s", text);
+    EXPECT_EQ(text, std::string("kept"));
+    json::tryGet<std::string>(value, "s", text);
+    EXPECT_EQ(text, std::string("text"));
+
+    boost::optional<double> number;
+    json::tryGet(value, "f", number);
+    EXPECT_EQ(number, 2.5);
 }
 
 TEST(JsonHelpers, IterateRecursiveVisitsInOrder)

@@ -4,7 +4,7 @@
 #include "jsmn/string_decoder.h"
 #include "json/nesting.h"
 
-#include <boost/algorithm/string/predicate.hpp>
+#include "orvane/ascii_case.h"
 
 namespace orvane::jsmn {
 
@@ -128,17 +128,17 @@ bool ParserBase::enter(const char* text, size_t index)
 
 bool JsonValue::isNull() const
 {
-    return !isString && boost::iequals(text, "null");
+    return !isString && asciiIEquals(text, "null");
 }
 
 bool JsonValue::isTrue() const
 {
-    return !isString && boost::iequals(text, "true");
+    return !isString && asciiIEquals(text, "true");
 }
 
 bool JsonValue::isFalse() const
 {
-    return !isString && boost::iequals(text, "false");
+    return !isString && asciiIEquals(text, "false");
 }
 
 ParserSax::ParserSax(bool indexMode)
@@ -303,9 +303,9 @@ void ParseJsonResponseEx::onStartObject(int start, int end)
 
 boost::optional<bool> boolValue(const std::string& text)
 {
-    if (boost::iequals(text, "true") || text == "1")
+    if (asciiIEquals(text, "true") || text == "1")
         return true;
-    if (boost::iequals(text, "false") || text == "0")
+    if (asciiIEquals(text, "false") || text == "0")
         return false;
     return boost::none;
 }

@@ -1,6 +1,8 @@
 #include "orvane/json.h"
 
+#include "json/json_numbers.h"
 #include "json/nesting.h"
+#include "orvane/decimal_text.h"
 #include "orvane/log2.h"
 
 #include <boost/exception/diagnostic_information.hpp>
@@ -30,6 +32,16 @@ bool exists(const nlohmann::json& value, const nlohmann::json::json_pointer& poi
 std::string tryGet(const nlohmann::json& value, const std::string& key, const char* fallback)
 {
     return tryGet<std::string>(value, key, fallback);
+}
+
+template <>
+boost::optional<int> tryGetLexicalCastOpt<int>(const nlohmann::json& value)
+{
+    if (const auto number = asInt32(value))
+        return *number;
+    if (!value.is_string())
+        return boost::none;
+    return decimalValue<int>(value.get_ref<const std::string&>());
 }
 
 void iterate_recursive(const nlohmann::json& value,
