@@ -15,11 +15,17 @@ endif()
 
 # mold links the sanitizer programs many times faster than GNU ld; lld when
 # mold is missing. FRAMORY_LINKER=default keeps the compiler's own.
-set(FRAMORY_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld), mold, lld or default")
+# The fuzz build keeps GNU ld: mold and lld apply a shared library's IFUNC
+# relocations before its PLT, and there the coverage-instrumented resolvers of
+# the SDK's target_clones functions call into the PLT and crash at load (ld
+# orders them after it). Its few links cost seconds.
+set(FRAMORY_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld; the fuzz build GNU ld), mold, lld or default")
 if(FRAMORY_LINKER STREQUAL "auto")
     find_program(FRAMORY_MOLD_PROGRAM NAMES ld.mold mold)
     find_program(FRAMORY_LLD_PROGRAM ld.lld)
-    if(FRAMORY_MOLD_PROGRAM)
+    if(FRAMORY_FUZZ)
+        # GNU ld, the compiler's own.
+    elseif(FRAMORY_MOLD_PROGRAM)
         set(framory_linker mold)
     elseif(FRAMORY_LLD_PROGRAM)
         set(framory_linker lld)
