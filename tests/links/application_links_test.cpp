@@ -26,6 +26,9 @@ constexpr char kLoopback[] =
     "download=http://127.0.0.1:8003\n"
     "feedback=http://127.0.0.1:8004\n"
     "crashCollector=http://127.0.0.1:8005\n"
+    "analytics=http://127.0.0.1:8007\n"
+    "analyticsGoogle=http://127.0.0.1:8008/\n"
+    "recommendation=http://127.0.0.1:8009\n"
     "[Mail]\n"
     "support=help@example.org\n"
     "[Accounts]\n"
@@ -76,6 +79,9 @@ const LinkCase kLinks[] = {
     {LINK(webAdvertisementUrl), "http://127.0.0.1:8003/app/advertisement/framory.xml", false},
     {LINK(webInstagramUrl), "https://www.instagram.com/zelvo.app/", false},
     {LINK(webDonate), "http://127.0.0.1:8006/donate?id=7", false},
+    {LINK(analyticsCollectorUrl), "http://127.0.0.1:8007", false},
+    {LINK(analyticsGoogleCollectorUrl), "http://127.0.0.1:8008", false},
+    {LINK(recommendationServerUrl), "http://127.0.0.1:8009", false},
 };
 
 #undef LINK
@@ -149,11 +155,13 @@ TEST(LinksConfigurationFile, ShippedFileNamesEveryKeyWithAnEmptyValue)
                             LinksConfiguration::twitterAccount, LinksConfiguration::youTubeChannel,
                             LinksConfiguration::redditCommunity, LinksConfiguration::instagramAccount,
                             LinksConfiguration::viaName, LinksConfiguration::donatePage,
-                            LinksConfiguration::crashProjectId, LinksConfiguration::crashUploadKey}) {
+                            LinksConfiguration::crashProjectId, LinksConfiguration::crashUploadKey,
+                            LinksConfiguration::analytics, LinksConfiguration::analyticsGoogle,
+                            LinksConfiguration::recommendation}) {
         EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
         EXPECT_EQ(shipped.value(QLatin1String(key)).toString(), QString()) << key;
     }
-    EXPECT_EQ(keys.size(), 15);
+    EXPECT_EQ(keys.size(), 18);
 }
 
 TEST(LinksConfigurationFile, EnvironmentNamesTheFileAndMalformedCrashValuesCountAsMissing)

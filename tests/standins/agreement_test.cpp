@@ -2,7 +2,7 @@
 // missing agreement file, and the user's answer that tests stand in for.
 #include "Agreement/Manager.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 #include "text/app_log_capture.h"
 
 #include <QSignalSpy>

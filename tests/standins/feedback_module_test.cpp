@@ -7,7 +7,7 @@
 #include "Feedback/Communication.h"
 #include "Feedback/Message.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 #include "support/qt/qml_probe.h"
 
 #include <QMetaType>

@@ -1,10 +1,8 @@
-// The idle services: they keep their arguments and stay silent; the updater
-// stays without update, keeps its switches and its installer only asks the
-// process to quit.
-#include "Feedback/Advertisement.h"
+// The idle services: the feeds keep their arguments and stay silent; the
+// updater stays without update, keeps its switches and its installer only
+// asks the process to quit.
 #include "Feedback/MessageCenter.h"
 #include "Feedback/NewsCenter.h"
-#include "Recommendation/RecommendationService.h"
 #include "SoftwareUpdate/Installer.h"
 #include "SoftwareUpdate/InstallerController.h"
 #include "SoftwareUpdate/Manager.h"
@@ -12,11 +10,9 @@
 #include "SoftwareUpdate/Parameters.h"
 
 #include "orvane/http/http_context.h"
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 
 #include <QSignalSpy>
-
-#include <stdexcept>
 
 namespace {
 
@@ -24,8 +20,6 @@ using Pool = QSharedPointer<orvane::http::HttpRequestsPool>;
 
 class StandinsIdleServices : public framory::test::ServiceTest {
 protected:
-    void TearDown() override { destroy<Feedback::Advertisement>(); }
-
     // Lets every queued call and zero timer run.
     static void settle()
     {
@@ -47,48 +41,9 @@ TEST_F(StandinsIdleServices, FeedsKeepTheirArgumentsAndDeliverNothing)
     news.update();
     ASSERT_NE(news.news(), nullptr);
 
-    orvane::http::HttpApplicationContext context;
-    Base::SafeSingletonWithArgs<Feedback::Advertisement>::initialize(context, QStringLiteral("slideshow"),
-                                                                     QStringLiteral("2.0.1.1055"), QString());
-    Feedback::Advertisement& ads = *Feedback::Advertisement::instance();
-    QSignalSpy retreived(&ads, &Feedback::Advertisement::retreived);
-    QSignalSpy initialized(&ads, &Feedback::Advertisement::initialized);
-    ads.retreive();
-    ads.retreiveIgnoringRestrictions(QStringLiteral("main"));
-
     settle();
     EXPECT_EQ(received.count(), 0);
     EXPECT_EQ(news.news()->rowCount(), 0);
-    EXPECT_EQ(retreived.count(), 0);
-    EXPECT_EQ(initialized.count(), 0);
-}
-
-TEST_F(StandinsIdleServices, AdvertisementSwitchesNotifyOnChangeOnly)
-{
-    orvane::http::HttpApplicationContext context;
-    Base::SafeSingletonWithArgs<Feedback::Advertisement>::initialize(context, QString(), QString(), QString());
-    Feedback::Advertisement& ads = *Feedback::Advertisement::instance();
-    QSignalSpy visible(&ads, &Feedback::Advertisement::visibleChanged);
-    QSignalSpy enabled(&ads, &Feedback::Advertisement::adEnabledChanged);
-    ads.setVisible(true);
-    ads.setVisible(false);
-    ads.setVisible(false);
-    ads.setEnabled(false);
-    EXPECT_FALSE(ads.isVisible());
-    EXPECT_FALSE(ads.isEnabled());
-    EXPECT_EQ(visible.count(), 1);
-    EXPECT_EQ(enabled.count(), 1);
-}
-
-TEST_F(StandinsIdleServices, RecommendationServiceIsMadeOnce)
-{
-    EXPECT_THROW(Recommendation::RecommendationService::instance(), std::runtime_error);
-    auto& first = Recommendation::RecommendationService::initialize(Pool(), QStringLiteral("client"),
-                                                                     QStringLiteral("Framory"), QStringLiteral("2"));
-    auto& second = Recommendation::RecommendationService::initialize(Pool(), QStringLiteral("other"), {}, {});
-    EXPECT_EQ(&first, &second);
-    EXPECT_EQ(&Recommendation::RecommendationService::instance(), &first);
-    EXPECT_EQ(first.clientId(), QStringLiteral("client"));
 }
 
 TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)

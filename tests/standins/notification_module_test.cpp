@@ -3,7 +3,7 @@
 #include "Notification/Center.h"
 #include "Notification/Notification.h"
 
-#include "service_fixture.h"
+#include "support/qt/service_fixture.h"
 #include "support/qt/qml_probe.h"
 
 #include <QQmlEngine>

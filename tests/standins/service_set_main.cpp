@@ -22,6 +22,7 @@
 #include "SoftwareUpdate/ManagerController.h"
 #include "SoftwareUpdate/Parameters.h"
 #include "orvane/http/http_context.h"
+#include "orvane/http/http_requests_pool.h"
 
 #include <QApplication>
 #include <QQmlComponent>
@@ -31,8 +32,6 @@
 #include <memory>
 
 namespace {
-
-using Pool = QSharedPointer<orvane::http::HttpRequestsPool>;
 
 // Long enough for the run logger's one-second thanks page to come due.
 constexpr int kRunMs = 1500;
@@ -73,8 +72,10 @@ int main(int argc, char** argv)
             return app.exec();
         }
 
+        // A working pool: a configured collector or server would be contacted.
+        const auto pool = QSharedPointer<orvane::http::HttpRequestsPool>::create(context, 20);
         Base::SafeSingletonWithArgs<Feedback::Analytics>::initialize(
-            Pool(), QString(), Feedback::User::identifier(), QCoreApplication::applicationName(),
+            pool, QString(), Feedback::User::identifier(), QCoreApplication::applicationName(),
             QCoreApplication::applicationVersion(), Feedback::Analytics::OrvaneBackend);
         Base::SafeSingletonWithArgs<Feedback::ABTesting>::initialize(-1);
         Base::SafeSingletonWithArgs<Agreement::Manager>::initialize(QStringLiteral("framory"), QStringLiteral("eula"));
@@ -83,18 +84,18 @@ int main(int argc, char** argv)
         Base::SafeSingletonWithArgs<Feedback::Advertisement>::initialize(
             context, QStringLiteral("slideshow"), QCoreApplication::applicationVersion(),
             Framory::ApplicationLinks::instance()->webAdvertisementUrl());
-        Recommendation::RecommendationService::initialize(Pool(), Feedback::User::identifier(),
+        Recommendation::RecommendationService::initialize(pool, Feedback::User::identifier(),
                                                            QCoreApplication::applicationName(),
                                                            QCoreApplication::applicationVersion());
 
         auto manager = QSharedPointer<SoftwareUpdate::Manager>::create(
             QStringLiteral("framory"), QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-            links.downloadXmlUrl(), context, Pool());
+            links.downloadXmlUrl(), context, pool);
         manager->setAutoUpdateAvailable(false);
-        Feedback::MessageCenter messages(Pool(), {links.webMessagesUrl(), QStringLiteral("slideshow"),
+        Feedback::MessageCenter messages(pool, {links.webMessagesUrl(), QStringLiteral("slideshow"),
                                                   QCoreApplication::applicationVersion(),
                                                   QStringLiteral("linux-64"), Feedback::RunLogger::runCount()});
-        Feedback::NewsCenter news(Pool(), links.webNewsUrl());
+        Feedback::NewsCenter news(pool, links.webNewsUrl());
         SoftwareUpdate::ManagerController controller(manager, links.webUrl(), links.mailSupport());
 
         messages.start();
@@ -107,6 +108,13 @@ int main(int argc, char** argv)
             return 1;
         Feedback::Communication::leaveFeedback();
         Feedback::Analytics::addEvent(QStringLiteral("Make"), QStringLiteral("Start"));
+        Feedback::Analytics::addEvent(QStringLiteral("Update"), QStringLiteral("Completed"), QString(), boost::none,
+                                      {}, false);
+        Recommendation::RecommendationService::instance().setStatisticsSendingEnabled(true);
+        struct Probe : Recommendation::EventBase {
+            Recommendation::Parameters parameters() const override { return {{"probe", "1"}}; }
+        };
+        Recommendation::RecommendationService::instance().sendEvent(Probe());
 
         QTimer::singleShot(kRunMs, &app, &QCoreApplication::quit);
         const int code = app.exec();

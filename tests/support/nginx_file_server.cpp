@@ -21,7 +21,7 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
         const std::string conf = dir_.file("nginx.conf");
         writeFile(conf, "daemon off;\nmaster_process off;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
                             "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n"
-                            "  access_log off;\n"
+                            "  access_log " + prefix + "/access.log;\n"
                             "  default_type application/octet-stream;\n"
                             "  client_body_temp_path " + prefix + "/client_body;\n"
                             "  proxy_temp_path " + prefix + "/proxy;\n"
@@ -36,6 +36,11 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
                             " gzip_comp_level 1; }\n  }\n}\n");
         return std::vector<std::string>{"nginx", "-p", prefix, "-c", conf, "-e", prefix + "/error.log"};
     });
+}
+
+std::string NginxFileServer::accessLog() const
+{
+    return readFile(dir_.file("access.log"));
 }
 
 } // namespace framory::test

@@ -27,6 +27,9 @@ public:
     {
         return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
     }
+    // One line per request answered so far (nginx's combined format); a
+    // request's line is written before nginx reads the next request.
+    std::string accessLog() const;
 
 private:
     bool tls_;

@@ -93,6 +93,21 @@ QString ApplicationLinks::socialViaUrl() const
     return configuration_.value(LinksConfiguration::viaName);
 }
 
+QString ApplicationLinks::analyticsCollectorUrl() const
+{
+    return link(LinksConfiguration::analytics);
+}
+
+QString ApplicationLinks::analyticsGoogleCollectorUrl() const
+{
+    return link(LinksConfiguration::analyticsGoogle);
+}
+
+QString ApplicationLinks::recommendationServerUrl() const
+{
+    return link(LinksConfiguration::recommendation);
+}
+
 QString ApplicationLinks::webInstagramUrl() const
 {
     return prefixed(QStringLiteral("https://www.instagram.com/"),

@@ -3,6 +3,7 @@
 #include "ORVRegexImpl.h"
 #include "md5/md5.h"
 #include "orvane/encoding.h"
+#include "orvane/text_utils.h"
 
 #include <boost/format.hpp>
 

@@ -95,16 +95,18 @@ template <typename Record>
 void readEdgeNodes(const nlohmann::json& edges, std::vector<Record>& out)
 {
     std::vector<Record> records;
+    if (edges.is_array())
+        records.reserve(edges.size());   // records are large: no copies while growing
     forEachItem(edges, [&records](const nlohmann::json& item) {
         const nlohmann::json* node = member(item, "node");
         if (!node || !node->is_object())
             return;
+        // Read in place: a post record is about a kilobyte.
+        records.emplace_back();
         try {
-            Record record;
-            from_json(*node, record);
-            records.push_back(std::move(record));
+            from_json(*node, records.back());
         } catch (const std::exception&) {
-            // An item that cannot be read is left out.
+            records.pop_back();   // an item that cannot be read is left out
         }
     });
     out = std::move(records);

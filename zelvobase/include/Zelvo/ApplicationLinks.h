@@ -26,6 +26,9 @@ public:
     QString socialUrl() const override;
     QString socialReferrerUrl() const override;
     QString socialViaUrl() const override;
+    QString analyticsCollectorUrl() const override;
+    QString analyticsGoogleCollectorUrl() const override;
+    QString recommendationServerUrl() const override;
 
     virtual QString webVideoTutorial() const = 0;
     virtual QString webAdvertisementUrl() const = 0;

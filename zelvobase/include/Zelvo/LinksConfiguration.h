@@ -11,6 +11,9 @@
 //     download=https://download.example.org
 //     feedback=https://feedback.example.org
 //     crashCollector=https://crash.example.org
+//     analytics=https://collect.example.org:8018   ; scheme, host, optional port
+//     analyticsGoogle=
+//     recommendation=https://reco.example.org
 //     [Mail]
 //     support=support@example.org       ; without "mailto:"
 //     [Accounts]
@@ -31,6 +34,9 @@ public:
     static constexpr char download[] = "Addresses/download";
     static constexpr char feedback[] = "Addresses/feedback";
     static constexpr char crashCollector[] = "Addresses/crashCollector";
+    static constexpr char analytics[] = "Addresses/analytics";
+    static constexpr char analyticsGoogle[] = "Addresses/analyticsGoogle";
+    static constexpr char recommendation[] = "Addresses/recommendation";
     static constexpr char supportMail[] = "Mail/support";
     static constexpr char facebookAccount[] = "Accounts/facebook";
     static constexpr char twitterAccount[] = "Accounts/twitter";

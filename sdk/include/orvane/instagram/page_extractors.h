@@ -15,9 +15,13 @@
 // UTF-8 from "{" to the matching "}", braces inside strings not counted;
 // "" when nothing is found. Nothing throws for a page without a match.
 
-#include "orvane/text_utils.h"
-
 #include <string>
+
+namespace orvane {
+// The first object after the first match of an ECMAScript `pattern`
+// (orvane/text_utils.h).
+std::string extractJsonAfterRegex(const std::string& text, const std::string& pattern);
+} // namespace orvane
 
 namespace orvane::instagram {
 

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace framory::bench {
+
+// A user-posts answer of the photo service of at least `bytes` bytes:
+// {"data":{"user":{..., "edge_owner_to_timeline_media":{"count", "page_info",
+// "edges":[{"node": post}, ...]}}}, "status":"ok"}. Each post has an owner,
+// a location, two caption edges with escapes and non-ASCII text, thumbnail
+// resources and counts; every tenth post is a carousel of three members.
+std::string feedDocument(std::size_t bytes);
+
+// Where the posts stand in it.
+constexpr const char* kFeedEdgePath = "/data/user/edge_owner_to_timeline_media";
+
+} // namespace framory::bench
