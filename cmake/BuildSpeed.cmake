@@ -4,13 +4,49 @@
 # framory_speed_up_targets(), so library and test folders need no lines of
 # their own.
 
-# Compiler cache: paths relative to the checkout, so a clone in another folder
-# hits the same entries.
+# Unity builds: the sources of a target compiled a few at a time as one
+# unit, so the headers they share (Boost, Qt, GoogleTest, the SDK's) are
+# parsed once per group instead of once per file. Groups are contiguous runs
+# of at most FRAMORY_UNITY_FILES sources of one folder, so a file added to a
+# folder regroups only that folder. A group is a file in the build tree
+# (<target>_unity/unity_N.cpp) that includes its sources by relative paths
+# (CMake's own unity files name them by absolute paths, so a checkout in
+# another folder, e.g. another worktree, would never hit the shared compiler
+# cache). Generated sources (moc, rcc, qmlcachegen), sources with options of
+# their own and sources that include their moc output stay alone.
+#
+# A file in a group sees the anonymous namespaces, statics, using-directives
+# and macros of the files before it: two files of one folder that define the
+# same file-local name break their group, and the failed compile ends with a
+# note (cmake/unity_hint.sh) that lists the group. Give one of the names a
+# distinct name, or keep the file out of its group with one line in its
+# folder's CMakeLists.txt:
+#     set_source_files_properties(foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# FRAMORY_UNITY=OFF builds file by file (faster to rebuild after a one-file
+# edit, and shows a file that misses an include).
+option(FRAMORY_UNITY "Unity builds: each target's sources compiled in groups" ON)
+set(FRAMORY_UNITY_FILES 8 CACHE STRING "Most sources of one folder in one unity group")
+if(FRAMORY_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test fixture in an anonymous namespace of a grouped file is a type of
+    # an "included" file to GCC, which then warns about every test of it.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
+# Compiler launchers: the compiler cache, with paths relative to the checkout
+# so a clone in another folder hits the same entries; in unity builds the
+# note on a failed group before it.
+set(framory_launcher)
+if(FRAMORY_UNITY)
+    set(framory_launcher ${CMAKE_CURRENT_LIST_DIR}/unity_hint.sh ${PROJECT_SOURCE_DIR})
+endif()
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
-    set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+    list(APPEND framory_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+         ${CCACHE_PROGRAM})
+endif()
+if(framory_launcher)
+    set(CMAKE_C_COMPILER_LAUNCHER ${framory_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${framory_launcher})
 endif()
 
 # mold links the sanitizer programs many times faster than GNU ld; lld when
@@ -36,27 +72,6 @@ endif()
 if(framory_linker)
     add_link_options(-fuse-ld=${framory_linker})
     message(STATUS "Linker: ${framory_linker}")
-endif()
-
-# Unity builds: the sources of a target compiled a few at a time as one
-# unit, so the headers they share (Boost, Qt, GoogleTest, the SDK's) are
-# parsed once per group instead of once per file. Groups are contiguous runs
-# of at most FRAMORY_UNITY_FILES sources of one folder, so a file added to a
-# folder regroups only that folder. A group is a file in the build tree that
-# includes its sources by relative paths (CMake's own unity files name them
-# by absolute paths, so a checkout in another folder, e.g. another worktree,
-# would never hit the shared compiler cache). Generated sources (moc, rcc,
-# qmlcachegen), sources with options of their own and sources that include
-# their moc output stay alone. A file in a group sees the anonymous
-# namespaces of the files before it: helpers with the same name in two files
-# of one folder clash. FRAMORY_UNITY=OFF builds file by file (faster to
-# rebuild after a one-file edit, and shows a file that misses an include).
-option(FRAMORY_UNITY "Unity builds: each target's sources compiled in groups" ON)
-set(FRAMORY_UNITY_FILES 8 CACHE STRING "Most sources of one folder in one unity group")
-if(FRAMORY_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A test fixture in an anonymous namespace of a grouped file is a type of
-    # an "included" file to GCC, which then warns about every test of it.
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # Every target defined in a folder and the folders below it.
