@@ -16,24 +16,6 @@
 
 using orvane::instagram::InstagramElementDescription;
 
-namespace {
-
-// Caption bytes as the reader joins them: the texts of the caption edges,
-// one line feed between two.
-size_t captionBytes(const nlohmann::json& edgeObject)
-{
-    size_t bytes = 0;
-    for (const auto& edge : edgeObject.at("edges")) {
-        const auto& parts = edge.at("node").at("edge_media_to_caption").at("edges");
-        for (const auto& part : parts)
-            bytes += part.at("node").at("text").get_ref<const std::string&>().size();
-        bytes += parts.empty() ? 0 : parts.size() - 1;
-    }
-    return bytes;
-}
-
-} // namespace
-
 int main()
 {
     orvane::instagram::ServiceHosts::configure({"www.svc.test", "svc.test", "i.svc.test"});
@@ -55,7 +37,7 @@ int main()
     const auto& peerEdges = peerTree.at(edgePath);
     framory::bench::requireSame("posts", std::to_string(posts.size()), std::to_string(peerEdges.at("edges").size()));
     framory::bench::requireSame("caption bytes", std::to_string(ourCaptionBytes),
-                                std::to_string(captionBytes(peerEdges)));
+                                std::to_string(framory::bench::feedCaptionBytes(peerEdges)));
 
     const double ours = timings.ours * 1000;
     const double parse = timings.peer * 1000;

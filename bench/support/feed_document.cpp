@@ -1,5 +1,7 @@
 #include "support/feed_document.h"
 
+#include <nlohmann/json.hpp>
+
 namespace framory::bench {
 
 namespace {
@@ -47,6 +49,18 @@ std::string feedDocument(std::size_t bytes)
     for (int i = 0; text.size() < bytes; ++i)
         text += (i ? "," : "") + post(i);
     return text + R"(]}}},"status":"ok"})";
+}
+
+std::size_t feedCaptionBytes(const nlohmann::json& edgeObject)
+{
+    std::size_t bytes = 0;
+    for (const auto& edge : edgeObject.at("edges")) {
+        const auto& parts = edge.at("node").at("edge_media_to_caption").at("edges");
+        for (const auto& part : parts)
+            bytes += part.at("node").at("text").get_ref<const std::string&>().size();
+        bytes += parts.empty() ? 0 : parts.size() - 1;
+    }
+    return bytes;
 }
 
 } // namespace framory::bench

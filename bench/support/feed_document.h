@@ -1,4 +1,6 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <string>
 
@@ -13,5 +15,9 @@ std::string feedDocument(std::size_t bytes);
 
 // Where the posts stand in it.
 constexpr const char* kFeedEdgePath = "/data/user/edge_owner_to_timeline_media";
+
+// Caption bytes of the posts of an edge object as the readers join them:
+// the texts of each post's caption edges, one line feed between two.
+std::size_t feedCaptionBytes(const nlohmann::json& edgeObject);
 
 } // namespace framory::bench

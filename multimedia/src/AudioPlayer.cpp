@@ -71,6 +71,26 @@ void logStreamFailure(const std::string& what)
     }
 }
 
+// The player's own output: a PortAudio callback stream over its readAudio.
+class PortAudioOutput final : public AudioOutput {
+public:
+    using Callback = portaudio::MemFunCallbackStream<AudioPlayer>::CallbackFunPtr;
+
+    PortAudioOutput(const portaudio::StreamParameters& parameters, AudioPlayer& player, Callback callback)
+    {
+        stream_.open(parameters, player, callback);
+    }
+
+    void start() override { stream_.start(); }
+    void stop() override { stream_.stop(); }
+    void abort() override { stream_.abort(); }
+    void close() override { stream_.close(); }
+    bool isStopped() const override { return stream_.isStopped(); }
+
+private:
+    portaudio::MemFunCallbackStream<AudioPlayer> stream_;
+};
+
 } // namespace
 
 // PortAudio starts with the first source, not here: probing the sound
@@ -176,17 +196,17 @@ void AudioPlayer::resetSource(boost::shared_ptr<orvane::media::av_source> source
     if (source && source->audio())
         source_ = std::move(source);
 
-    if (source_ && hasOutputDevice()) {
+    if (source_)
+        openStream();
+    if (stream_) {
+        // No callback runs before the stream starts: the chain can follow the stream.
         try {
             basePosition_ = qint64(source_->audio()->get_current_pos());
             rebuildAudioChain();
         } catch (...) {
             logStreamFailure("create");
-            converter_.reset();
-            amplifier_.reset();
+            closeStream();
         }
-        if (converter_ && amplifier_)
-            openStream();
     }
     setState(stream_ ? PauseState : StopState);
     emit maxTimeChanged(maxTime());
@@ -197,6 +217,7 @@ void AudioPlayer::play()
 {
     if (state() != PauseState)
         return;
+    underflows_ = 0;
     try {
         stream_->start();
     } catch (...) {
@@ -213,6 +234,7 @@ void AudioPlayer::pause()
     if (state() != PlayState)
         return;
     stopStream();
+    reportUnderflows();
     {
         QMutexLocker lock(&timeMutex);
         basePosition_ = qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
@@ -259,8 +281,10 @@ void AudioPlayer::customEvent(QEvent* event)
 }
 
 int AudioPlayer::readAudio(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
-                           PaStreamCallbackFlags)
+                           PaStreamCallbackFlags flags)
 {
+    if (flags & paOutputUnderflow)
+        underflows_.fetch_add(1, std::memory_order_relaxed);
     if (!source_)
         return paAbort;
     auto* bytes = static_cast<unsigned char*>(output);
@@ -321,30 +345,30 @@ bool AudioPlayer::startAudioSystem()
     return audioSystem_ != nullptr;
 }
 
-bool AudioPlayer::hasOutputDevice()
+std::unique_ptr<AudioOutput> AudioPlayer::openOutput()
 {
     if (!startAudioSystem())
-        return false;
+        return nullptr;
+    portaudio::System& system = portaudio::System::instance();
     try {
-        portaudio::System& system = portaudio::System::instance();
-        return system.defaultOutputDevice() != system.nullDevice();
+        if (system.defaultOutputDevice() == system.nullDevice())
+            return nullptr;
     } catch (...) {
-        return false;
+        return nullptr;   // no device to ask about is no device
     }
+    portaudio::Device& device = system.defaultOutputDevice();
+    const portaudio::DirectionSpecificStreamParameters output(device, kChannels, portaudio::FLOAT32, true,
+                                                              device.defaultLowOutputLatency(), nullptr);
+    const portaudio::StreamParameters parameters(portaudio::DirectionSpecificStreamParameters::null(), output,
+                                                 kSampleRate, paFramesPerBufferUnspecified, paNoFlag);
+    return std::make_unique<PortAudioOutput>(parameters, *this, &AudioPlayer::readAudio);
 }
 
 void AudioPlayer::openStream()
 {
+    closeStream();
     try {
-        portaudio::Device& device = portaudio::System::instance().defaultOutputDevice();
-        const portaudio::DirectionSpecificStreamParameters output(device, kChannels, portaudio::FLOAT32, true,
-                                                                  device.defaultLowOutputLatency(), nullptr);
-        const portaudio::StreamParameters parameters(portaudio::DirectionSpecificStreamParameters::null(), output,
-                                                     kSampleRate, paFramesPerBufferUnspecified, paNoFlag);
-        closeStream();
-        auto stream = std::make_unique<OutputStream>();
-        stream->open(parameters, *this, &AudioPlayer::readAudio);
-        stream_ = std::move(stream);
+        stream_ = openOutput();
     } catch (...) {
         logStreamFailure("create");
     }
@@ -397,6 +421,7 @@ void AudioPlayer::teardown()
     // A failed start leaves the player stopped with its stream open, so
     // whatever is held goes, whatever the state.
     closeStream();
+    reportUnderflows();
     {
         QMutexLocker lock(&timeMutex);
         startTime_ = lastTime_ = -1;
@@ -412,6 +437,14 @@ void AudioPlayer::teardown()
 void AudioPlayer::postEndOfSource()
 {
     QCoreApplication::postEvent(this, new EndOfSourceEvent(generation_));
+}
+
+void AudioPlayer::reportUnderflows()
+{
+    // Each one is a gap in the sound: the callback came too late to fill the device's buffer.
+    if (const unsigned count = underflows_.exchange(0); count > 0)
+        logWarning("Audio output underflow : the stream ran dry " + std::to_string(count) +
+                   (count == 1 ? " time" : " times") + " while playing");
 }
 
 void AudioPlayer::stopTimeTimer()

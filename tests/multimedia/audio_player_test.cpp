@@ -4,16 +4,20 @@
 #include "Multimedia/AudioPlayer.h"
 
 #include "multimedia/fake_source.h"
+#include "multimedia/played_sound.h"
 #include "multimedia/sound_support.h"
 #include "qtplatform/qt_wait.h"
-#include "support/run_process.h"
 #include "text/app_log_capture.h"
 
 #include "orvane/media/av_video_file.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +27,24 @@ using namespace framory::test;
 
 namespace {
 
-// Lengths of played sound are checked within 0.15 s: a sink that ran dry on
-// a loaded machine leaves clicks and bits of noise around its gaps.
+// Where the source goes on after an underflow can be later than where it
+// stopped: the sound server drops what came too late, or what the stream
+// still held when it starts it afresh, and after a long stall it splices
+// what arrives without a gap. The capture also misses the first and last few
+// ms of a stream. The player hands every sample to PortAudio
+// (AudioPlayerOutput.*); what the sink gets of it is checked to come once
+// and in order, with each skip no longer than the sound server was seen to
+// drop at once with 2 cores kept busy (up to 0.1 s at the end of a stream,
+// a few ms elsewhere).
+constexpr double kMaxDrop = 0.25;
+// Bursts of a few samples where the server splices after a stall match the
+// source too briefly to place.
+constexpr double kMaxUnplaced = 0.001;
+// Sound already in the sink when a seek aborts the stream still plays.
+constexpr double kHeldAtSeek = 0.1;
+// Edges of pieces fall on samples under the level of sound: 1 ms of slack.
+constexpr double kEdge = 0.001;
+
 boost::shared_ptr<orvane::media::av_source> openFile(const std::string& name)
 {
     return orvane::media::av_source_creator::create(soundFixture(name).c_str());
@@ -44,15 +64,66 @@ bool playToCompletion(AudioPlayer& player)
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
     EXPECT_EQ(player.state(), Player::PlayState);
-    return waitFor([&] { return completed.count() > 0; });
+    return waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs);
 }
+
+// Checks that pieces [first, last) of a capture play the source from `from`
+// (and to `to`) once and in order: nothing comes again, and no part is
+// skipped by more than the sound server drops at once. Returns the source
+// time skipped.
+double expectPlaysOnce(std::vector<SourcePiece>::const_iterator first, std::vector<SourcePiece>::const_iterator last,
+                       double from, std::optional<double> to = {})
+{
+    double dropped = 0;
+    const auto skipped = [&](double time, const std::string& where) {
+        EXPECT_GT(time, -kEdge) << "played again " << where;
+        EXPECT_LE(time, kMaxDrop) << "skipped " << where;
+        dropped += std::max(0.0, time);
+    };
+    skipped(first->from - from, "at the start");
+    for (auto piece = std::next(first); piece != last; ++piece)
+        skipped(piece->jump, "to " + std::to_string(piece->from) + " s");
+    if (to)
+        skipped(*to - std::prev(last)->to(), "at the end");
+    return dropped;
+}
+
+// The gaps go to the test's output, so that a run on a loaded machine shows them.
+void report(const PlayedSound& played)
+{
+    std::cout << played.describe() << std::endl;
+}
+
+// The player that playSound makes: it gets the end of its source as an event,
+// and is gone once it deleted itself.
+class SoundPlayerWatch : public QObject {
+public:
+    SoundPlayerWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~SoundPlayerWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool ended() const { return ended_; }
+    bool gone() const { return ended_ && !player_; }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(1010) && qobject_cast<AudioPlayer*>(receiver)) {
+            player_ = receiver;
+            ended_ = true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> player_;
+    bool ended_ = false;
+};
 
 } // namespace
 
 TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
 {
     AudioPlayer player;
-    player.resetSource(openFile("tones.wav"));
+    player.resetSource(openFile("sweep3s.wav"));
     ASSERT_EQ(player.state(), Player::PauseState);
     EXPECT_EQ(player.maxTime(), 3000);
     EXPECT_EQ(player.time(), 0);
@@ -73,40 +144,50 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
             latest = std::max(latest, report.at(0).toLongLong());
     EXPECT_GT(latest, 2700);
 
-    const std::string sound = soundOnly(capture.path());
-    EXPECT_NEAR(rawSeconds(sound), 3.0, 0.15);
-    EXPECT_GT(toneRatio(sound, 0.2, 1.6), 5) << "440 Hz first";
-    EXPECT_LT(toneRatio(sound, 2.2, 0.6), 0.2) << "then 880 Hz";
-    // Full volume passes the samples unchanged.
-    EXPECT_NEAR(measureCapture(sound, 0.2, 1.6).rms / measureFile(soundFixture("tones.wav"), 0.2, 1.6).rms, 1.0,
-                0.03);
+    // Every sample as in the source (full volume passes them unchanged), from
+    // its first to its last, each once.
+    const PlayedSound played(capture.path(), fixtureSamples("sweep3s.wav"));
+    report(played);
+    SCOPED_TRACE(played.describe());
+    const std::vector<SourcePiece>& pieces = played.pieces();
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_LE(played.unplacedSeconds(), kMaxUnplaced) << "nothing but the source";
+    expectPlaysOnce(pieces.begin(), pieces.end(), 0, 3.0);
 }
 
 TEST(AudioPlayerSound, SeekWhilePlayingGoesOnFromTheNewPosition)
 {
     AudioPlayer player;
-    player.resetSource(openFile("tones.wav"));
+    player.resetSource(openFile("sweep3s.wav"));
     ASSERT_EQ(player.state(), Player::PauseState);
 
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.time() >= 500; }));
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 500; }, kPlaybackDeadlineMs));
     QSignalSpy times(&player, qOverload<qlonglong, bool>(&AudioPlayer::timeChanged));
+    const double seekedAt = player.time() / 1000.0;
     player.setTime(2000);
     ASSERT_GE(times.count(), 1);
     EXPECT_TRUE(times.first().at(1).toBool()) << "a seek is a deep time change";
     EXPECT_NEAR(times.first().at(0).toLongLong(), 2000, 1);
     EXPECT_EQ(player.state(), Player::PlayState);
-    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     capture.finishAfter(0.3);
 
-    // About 0.5 s of 440 Hz, then the last second of 880 Hz.
-    const std::string sound = soundOnly(capture.path());
-    const double length = rawSeconds(sound);
-    EXPECT_NEAR(length, 1.5, 0.15);
-    EXPECT_GT(toneRatio(sound, 0.1, 0.3), 5) << "440 Hz first";
-    EXPECT_LT(toneRatio(sound, length - 0.85, 0.8), 0.2) << "then 880 Hz to the end";
+    // The source from 0 up to about the seek, then from 2 s to its end.
+    const PlayedSound played(capture.path(), fixtureSamples("sweep3s.wav"));
+    report(played);
+    SCOPED_TRACE(played.describe());
+    const std::vector<SourcePiece>& pieces = played.pieces();
+    EXPECT_LE(played.unplacedSeconds(), kMaxUnplaced) << "nothing but the source";
+    const auto afterSeek =
+        std::find_if(pieces.begin(), pieces.end(), [](const SourcePiece& p) { return p.from >= 2.0 - kEdge; });
+    ASSERT_NE(afterSeek, pieces.begin()) << "nothing played before the seek";
+    ASSERT_NE(afterSeek, pieces.end()) << "nothing played after the seek";
+    expectPlaysOnce(pieces.begin(), afterSeek, 0);
+    EXPECT_LT(std::prev(afterSeek)->to(), seekedAt + kHeldAtSeek) << "played on past the seek";
+    expectPlaysOnce(afterSeek, pieces.end(), 2.0, 3.0);
 }
 
 TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
@@ -122,17 +203,23 @@ TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }));
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }, kPlaybackDeadlineMs));
     const double seekedAt = player.time() / 1000.0;   // later than 0.1 s on a loaded machine
     player.setTime(1000);
-    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     capture.finishAfter(0.3);
 
-    // 440 Hz up to the seek, then 1 s of 880 Hz; the rest of the first block
-    // would have added most of a second of 440 Hz.
-    const std::string sound = soundOnly(capture.path());
-    EXPECT_NEAR(rawSeconds(sound), seekedAt + 1.0, 0.15);
-    EXPECT_LT(toneRatio(sound, seekedAt + 0.15, 0.5), 0.2) << "880 Hz right after the seek";
+    // 440 Hz up to the seek, then 1 s of 880 Hz (less what the sound server
+    // dropped); the rest of the first block would have added most of a
+    // second of 440 Hz. The clock runs on while the stream stalls, so less
+    // than seekedAt of 440 Hz may have played.
+    const PlayedSound played(capture.path());
+    report(played);
+    const std::string sound = played.writeSoundOnly();
+    const double length = rawSeconds(sound);
+    EXPECT_LT(length, seekedAt + kHeldAtSeek + 1.0) << played.describe();
+    const double after = std::min(seekedAt + kHeldAtSeek, length - 0.35);
+    EXPECT_LT(toneRatio(sound, after, 0.3), 0.2) << "880 Hz right after the seek; " << played.describe();
 }
 
 struct GainCase {
@@ -153,7 +240,11 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
         player.setVolume(c.volume);
         player.setMuted(c.muted);
     }
-    player.resetSource(openFile("tone1s.wav"));
+    // A change while playing comes when this thread sees the clock move,
+    // which on a loaded machine can be most of a second late: 3 s of tones
+    // leave room to measure after it.
+    const char* fixture = c.whilePlaying ? "tones.wav" : "tone1s.wav";
+    player.resetSource(openFile(fixture));
     ASSERT_EQ(player.state(), Player::PauseState);
 
     Capture capture;
@@ -161,23 +252,30 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
     player.play();
     double changedAt = 0;
     if (c.whilePlaying) {
-        ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }));
+        ASSERT_TRUE(waitFor([&] { return player.time() >= 100; }, kPlaybackDeadlineMs));
         changedAt = player.time() / 1000.0;   // later than 0.1 s on a loaded machine
         player.setVolume(c.volume);
         player.setMuted(c.muted);
     }
-    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     capture.finishAfter(0.3);
 
-    const double reference = measureFile(soundFixture("tone1s.wav"), 0.55, 0.4).rms;
+    const double reference = measureFile(soundFixture(fixture), 0.55, 0.4).rms;
     if (c.ratio == 0) {
         EXPECT_LT(measureCapture(capture.path(), 0, 10).maximum, 1e-4) << "muted, the sink hears nothing";
         return;
     }
-    const double from = std::max(0.55, changedAt + 0.15);
-    ASSERT_LT(from, 0.85) << "the volume came too late to measure";
-    EXPECT_NEAR(measureCapture(soundOnly(capture.path()), from, 0.95 - from).rms / reference, c.ratio,
-                c.ratio * 0.03);
+    // What was played, but its first and last 50 ms. A position in it is at
+    // or before the same position in the source (the sound server drops
+    // samples at gaps) and the clock runs ahead of the source over gaps, so
+    // 0.15 s after the change is after it.
+    const PlayedSound played(capture.path());
+    report(played);
+    const std::string sound = played.writeSoundOnly();
+    const double from = c.whilePlaying ? changedAt + 0.15 : 0.05;
+    const double to = rawSeconds(sound) - 0.05;
+    ASSERT_LT(from, to - 0.1) << "the volume came too late to measure; " << played.describe();
+    EXPECT_NEAR(measureCapture(sound, from, to - from).rms / reference, c.ratio, c.ratio * 0.03) << played.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioPlayerSound, AudioPlayerGain,
@@ -249,11 +347,11 @@ TEST(AudioPlayerSound, AnEndReportedBeforeASeekIsIgnored)
     player.play();
     // The callback reaches the end and posts its report; the GUI thread has
     // not run its events yet when the user seeks back.
-    ASSERT_TRUE(source->fakeAudio()->waitForEnds(1));
+    ASSERT_TRUE(source->fakeAudio()->waitForEnds(1, kPlaybackDeadlineMs));
     player.setTime(500);
     ASSERT_EQ(player.state(), Player::PlayState);
 
-    ASSERT_TRUE(waitFor([&] { return endsWhenCompleted != -1; }));
+    ASSERT_TRUE(waitFor([&] { return endsWhenCompleted != -1; }, kPlaybackDeadlineMs));
     EXPECT_EQ(endsWhenCompleted, 2) << "completed only after the second half second played";
     EXPECT_EQ(player.state(), Player::PauseState);
     EXPECT_EQ(player.time(), 0);
@@ -262,17 +360,31 @@ TEST(AudioPlayerSound, AnEndReportedBeforeASeekIsIgnored)
 TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
 {
     Capture capture;
-    AudioPlayer::playSound(QString::fromStdString(soundFixture("tone1s.wav")));
-    // The player closes its stream when it deletes itself: the sink then has
-    // no input left.
-    const auto sinkInputs = [] { return runProcess({"pactl", "list", "short", "sink-inputs"}).output; };
-    ASSERT_TRUE(waitFor([&] { return !sinkInputs().empty(); }));
-    ASSERT_TRUE(waitFor([&] { return sinkInputs().empty(); }));
-    // Its deletion is queued: run it now, so the next test starts the sound
-    // system afresh instead of sharing this player's device list.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SoundPlayerWatch watch;
+    AudioPlayer::playSound(QString::fromStdString(soundFixture("sweep1s.wav")));
+    // Its deletion is queued, and only an event loop runs it: run it here, so
+    // the next test starts the sound system afresh instead of sharing this
+    // player's device list.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watch.gone();
+        },
+        kPlaybackDeadlineMs))
+        << (watch.ended() ? "the player outlived its sound" : "the sound never ended");
     capture.finishAfter(0.2);
-    EXPECT_NEAR(rawSeconds(soundOnly(capture.path())), 1.0, 0.15);
+
+    // Once: one onset at the start of the source, every part of it at most
+    // once and in order, to its end. The tone lasts its 1 s once the samples
+    // that the sound server dropped are counted; the gaps are not sound.
+    const PlayedSound played(capture.path(), fixtureSamples("sweep1s.wav"));
+    report(played);
+    SCOPED_TRACE(played.describe());
+    const std::vector<SourcePiece>& pieces = played.pieces();
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_LE(played.unplacedSeconds(), kMaxUnplaced) << "nothing but the source";
+    const double dropped = expectPlaysOnce(pieces.begin(), pieces.end(), 0, 1.0);
+    EXPECT_NEAR(played.soundSeconds() + dropped, 1.0, 0.005);
 }
 
 TEST(AudioPlayerWithoutSound, NoServerListsNoDeviceAndStaysStoppedQuietly)

@@ -135,10 +135,10 @@ public:
         return ends_;
     }
     // Blocks (no event loop) until the end was reached `count` times.
-    bool waitForEnds(int count)
+    bool waitForEnds(int count, int deadlineMs)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return ends_ >= count; });
+        return changed_.wait_for(lock, std::chrono::milliseconds(deadlineMs), [&] { return ends_ >= count; });
     }
 
 private:

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -171,24 +174,29 @@ double rawSeconds(const std::string& raw)
     return ec ? 0 : double(size) / kBytesPerSecond;
 }
 
-std::string soundOnly(const std::string& raw)
+std::vector<float> fixtureSamples(const std::string& name)
 {
-    const std::string out = raw + ".sound";
-    std::vector<std::string> argv = soxRaw(raw);
-    for (const char* word : {"-t", "raw"})
-        argv.emplace_back(word);
-    argv.push_back(out);
-    // Leading silence, then every silence of 0.2 ms or more, of which sox
-    // keeps 0.2 ms (a 440 Hz tone stays under 0.5 % for some 50 µs only).
-    for (const char* word : {"silence", "1", "0.0002", "0.5%", "-1", "0.0002", "0.5%"})
-        argv.emplace_back(word);
-    const ProcessResult result = runProcess(argv);
+    TempDir dir;
+    const std::string raw = dir.file("left.raw");
+    const ProcessResult result = runProcess(
+        {"sox", soundFixture(name), "-t", "raw", "-e", "floating-point", "-b", "32", raw, "remix", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return out;
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 std::string soundFixture(const std::string& name)
 {
+    // Phase 2π(200 t + 900 t² / d): 200 Hz at the start, 2000 Hz at d seconds.
+    const auto sweep = [](const char* seconds) {
+        return std::vector<std::string>{
+            "-f", "lavfi", "-i",
+            std::string("aevalsrc=0.125*sin(2*PI*(200*t+900*t*t/") + seconds + ")):s=44100:d=" + seconds, "-ac", "2",
+            "-c:a", "pcm_s16le"};
+    };
     static const std::string tones =
         "[0:a][1:a]concat=n=2:v=0:a=1,pan=stereo|c0=c0|c1=c0[tones]";
     static const std::map<std::string, std::vector<std::string>> recipes = {
@@ -196,6 +204,8 @@ std::string soundFixture(const std::string& name)
          {"-f", "lavfi", "-i", "sine=f=440:d=2:r=44100", "-f", "lavfi", "-i", "sine=f=880:d=1:r=44100",
           "-filter_complex", tones, "-map", "[tones]", "-c:a", "pcm_s16le"}},
         {"tone1s.wav", {"-f", "lavfi", "-i", "sine=f=440:d=1:r=44100", "-ac", "2", "-c:a", "pcm_s16le"}},
+        {"sweep1s.wav", sweep("1")},
+        {"sweep3s.wav", sweep("3")},
         {"colors.mkv",
          {"-f", "lavfi", "-i", "sine=f=440:d=2:r=44100", "-f", "lavfi", "-i", "sine=f=880:d=1:r=44100", "-f", "lavfi",
           "-i", "color=c=red:s=64x36:r=25:d=1,format=yuv420p", "-f", "lavfi", "-i",

@@ -67,19 +67,25 @@ ToneStats measureCapture(const std::string& raw, double start, double length,
                          const std::vector<std::string>& effects = {});
 ToneStats measureFile(const std::string& file, double start, double length);
 
-// The sound of a capture without its silences: the silence before and after
-// it, and the gaps where the loaded machine let the sink run dry (the late
-// samples still play after such a gap). Positions in it are positions in
-// what was played. A new raw file beside the capture.
-std::string soundOnly(const std::string& raw);
 // The length of a raw capture.
 double rawSeconds(const std::string& raw);
+
+// How long a test waits for a few seconds of sound to play. With the stream
+// callback under the sanitizers on 2 busy cores, every underflow makes the
+// sound server start its stream afresh, and 3 s of sound have taken over 20 s.
+constexpr int kPlaybackDeadlineMs = 180000;
 
 // The path of a media fixture made by ffmpeg on first use:
 //   "tones.wav"   2 s of 440 Hz then 1 s of 880 Hz, stereo 44100 Hz
 //   "tone1s.wav"  1 s of 440 Hz, stereo 44100 Hz
+//   "sweep1s.wav", "sweep3s.wav"
+//                 a tone rising from 200 Hz to 2000 Hz over 1 s or 3 s, stereo
+//                 44100 Hz: no run of samples comes twice, so a capture shows
+//                 where each piece of it came from (PlayedSound)
 //   "colors.mkv"  red, green, blue, 1 s each, 25 fps, with the tones as sound
 //   "silent.mkv"  the same pictures without sound
 std::string soundFixture(const std::string& name);
+// The left channel of a sound fixture, as the sink receives it at full volume.
+std::vector<float> fixtureSamples(const std::string& name);
 
 } // namespace framory::test

@@ -95,12 +95,29 @@ TEST(VideoPlayer, PlayingFollowsTheAudioClockAndTheEndShowsTheStartAgain)
     ASSERT_EQ(player.state(), Player::PauseState);
     QSignalSpy completed(&player, &VideoPlayer::completed);
 
+    // The surface shows the colour of the clock's time. On a loaded machine
+    // the clock may run past the next colour before this thread looks (it
+    // runs on while the stream stalls, up to the end, where no frame is
+    // left), so the colour is that of the time read with it.
+    const auto colorAt = [](qlonglong time) {
+        return time < 1000 ? "red" : time < 2000 ? "green" : time < 3000 ? "blue" : "";
+    };
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.time() >= 1100; }));
-    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "green"; }));
-    ASSERT_TRUE(waitFor([&] { return player.time() >= 2100; }));
-    EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "blue"; }));
-    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+    for (const qlonglong from : {1100, 2100}) {
+        std::string seen, last;   // the changes of colour this thread saw, for a failure
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const qlonglong time = player.time();
+                const std::string shown = shownColor(surface);
+                if (shown != last)
+                    seen += " " + shown + " at " + std::to_string(time) + " ms;";
+                last = shown;
+                return time >= from && shown == colorAt(time);
+            },
+            kPlaybackDeadlineMs))
+            << "completed " << completed.count() << " times; seen" << seen;
+    }
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     EXPECT_EQ(player.state(), Player::PauseState);
     EXPECT_EQ(shownColor(surface), "red");
 }
@@ -136,7 +153,7 @@ TEST(VideoPlayer, WithoutVideoTheSoundPlaysAndTheSurfaceStaysBlack)
     ASSERT_EQ(player.state(), Player::PauseState);
     EXPECT_FLOAT_EQ(player.aspect(), float(16.0 / 9.0));
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.time() >= 300; }));
+    ASSERT_TRUE(waitFor([&] { return player.time() >= 300; }, kPlaybackDeadlineMs));
     EXPECT_FALSE(surface.videoData());
 }
 

@@ -27,9 +27,12 @@ public:
     std::string cert(const std::string& name) const { return dir_.file(name + ".pem"); }
     std::string key(const std::string& name) const { return dir_.file(name + ".key"); }
 
+    // One more server certificate from `ca` ("ca" or "untrusted-ca") with the
+    // given subjectAltName list ("DNS:a.test,DNS:*.a.test").
+    void makeLeaf(const std::string& name, const std::string& ca, const std::string& altNames);
+
 private:
     void makeCa(const std::string& name);
-    void makeLeaf(const std::string& name, const std::string& ca, const std::string& altNames);
 
     TempDir dir_;
 };

@@ -3,6 +3,7 @@
 #include "support/file_contents.h"
 #include "support/loopback_peers.h"
 
+#include <sstream>
 #include <vector>
 
 namespace framory::test {
@@ -21,7 +22,8 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
         const std::string conf = dir_.file("nginx.conf");
         writeFile(conf, "daemon off;\nmaster_process off;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
                             "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n"
-                            "  access_log " + prefix + "/access.log;\n"
+                            "  log_format requests '$request_method $request_uri $status';\n"
+                            "  access_log " + prefix + "/access.log requests;\n"
                             "  default_type application/octet-stream;\n"
                             "  client_body_temp_path " + prefix + "/client_body;\n"
                             "  proxy_temp_path " + prefix + "/proxy;\n"
@@ -41,6 +43,15 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
 std::string NginxFileServer::accessLog() const
 {
     return readFile(dir_.file("access.log"));
+}
+
+std::vector<std::string> NginxFileServer::requests() const
+{
+    std::vector<std::string> lines;
+    std::istringstream log(accessLog());
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace framory::test

@@ -5,13 +5,14 @@
 //   /slow/name    the file at `rate` bytes per second (nginx limit_rate)
 //   /gzip/name    the file compressed on the fly (chunked, no length)
 // or, given certificates, over TLS 1.2 (optionally offering one cipher only,
-// by its OpenSSL name).
+// by its OpenSSL name). Every request goes to an access log (requests()).
 
 #include "support/loopback_daemon.h"
 #include "support/temp_dir.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace framory::test {
 
@@ -27,9 +28,10 @@ public:
     {
         return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
     }
-    // One line per request answered so far (nginx's combined format); a
-    // request's line is written before nginx reads the next request.
+    // The requests answered so far, one "GET /path 200" line each, in order;
+    // nginx writes a line once the answer is sent.
     std::string accessLog() const;
+    std::vector<std::string> requests() const;
 
 private:
     bool tls_;

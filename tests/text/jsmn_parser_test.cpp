@@ -6,6 +6,7 @@
 #include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -139,8 +140,8 @@ struct EventRecorder : jsmn::ParserBase {
     std::vector<std::string> events;
     void onStartArrayElement() override { events.push_back("[elem"); }
     void onEndArrayElement() override { events.push_back("elem]"); }
-    void onPrimitive(const std::string& text) override { events.push_back("prim " + text); }
-    void onString(const std::string& text) override { events.push_back("str " + text); }
+    void onPrimitive(std::string& text) override { events.push_back("prim " + text); }
+    void onString(std::string& text) override { events.push_back("str " + text); }
     void onStartObject(int start, int end) override
     {
         events.push_back("{ " + std::to_string(start) + " " + std::to_string(end));
@@ -190,6 +191,64 @@ TEST(JsmnParser, ReportsObjectRangesAndPaths)
     elements.clear();
     ASSERT_TRUE(reader.parse(R"({"x":1})"));
     EXPECT_EQ(elements, std::vector<std::string>{"root.x=1"});
+}
+
+// A reader started on an object from another reader's object event walks
+// that reader's tokens: it must raise what a reader of the object's own
+// text raises, offsets included, at every depth.
+TEST(JsmnParser, NestedWalkRaisesWhatTheObjectsOwnTextRaises)
+{
+    const std::vector<std::string> documents = {
+        R"({"a":{"b":[{"c":1},{"d":"x\u00e9\"y"}],"e":{}},"f":[[{"g":null}]],"h":word,"i":{"j":{"k":{"l":true}}}})",
+        R"([{"edge_x_media":{"edges":[{"node":{"id":"1","owner":{"id":"2"}}}]}}, {"z": -1.5e3}])",
+        std::string("{\"a\":{\"b\":1}}\0{\"ignored\":{}}", 28),
+        // Lenient jsmn: a stray word makes the inner object's member count
+        // reach past its "}"; the nested walk stops at the brace all the same.
+        R"({"a":{"b":{ 0 "id": "1", "c": {"d": 2}}}, "status": "ok", "e": {"f": [1]}})",
+    };
+    struct Recorder {
+        std::vector<std::string> events;
+        jsmn::ParseJsonResponse reader;
+        Recorder()
+            : reader([this](const std::string& path, const jsmn::JsonValue& value) {
+                         events.push_back(path + "=" + value.text + (value.isString ? " s" : " p"));
+                     },
+                     [this](const std::string& path, int start, int end) {
+                         events.push_back(path + " {" + std::to_string(start) + "," + std::to_string(end));
+                     })
+        {
+        }
+    };
+    for (const std::string& document : documents) {
+        int objects = 0;
+        std::function<void(const jsmn::ParserBase&, const char*, int, int, int)> compare =
+            [&](const jsmn::ParserBase& outer, const char* text, int start, int end, int depth) {
+                ++objects;
+                Recorder nested;
+                Recorder own;
+                ASSERT_TRUE(nested.reader.parseNested(outer));
+                ASSERT_TRUE(own.reader.parse(text + start, end - start));
+                EXPECT_EQ(nested.events, own.events) << document.substr(static_cast<size_t>(text - document.data()));
+                if (depth > 0)
+                    return;
+                // One level further down, from the nested reader itself.
+                jsmn::ParseJsonResponse inner({}, [&](const std::string&, int innerStart, int innerEnd) {
+                    compare(inner, text + start, innerStart, innerEnd, depth + 1);
+                });
+                inner.parseNested(outer);
+            };
+        jsmn::ParseJsonResponse outer({}, [&](const std::string&, int start, int end) {
+            compare(outer, document.data(), start, end, 0);
+        });
+        ASSERT_TRUE(outer.parse(document.data(), static_cast<int>(document.size())));
+        EXPECT_GE(objects, 3) << document;
+    }
+
+    // Outside an object event there is nothing to walk.
+    jsmn::ParseJsonResponse idle({}, {});
+    Recorder nested;
+    EXPECT_FALSE(nested.reader.parseNested(idle));
+    EXPECT_TRUE(nested.events.empty());
 }
 
 TEST(JsmnParser, IndexModeNamesArrayPositions)

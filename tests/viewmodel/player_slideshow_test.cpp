@@ -45,7 +45,7 @@ TEST(PlayerViewModelWithSlideshow, PreviewsPicturesAtTheShownHeightInStepWithThe
     player->setTime(0);
 
     player->play();
-    ASSERT_TRUE(waitFor([&] { return player->time() >= 2100; }));
+    ASSERT_TRUE(waitFor([&] { return player->time() >= 2100; }, kPlaybackDeadlineMs));
     EXPECT_TRUE(waitFor([&] { return shownColor(surface) == "blue"; }));
     preview.deinitialize();
     EXPECT_EQ(player->state(), Player::StopState);

@@ -8,6 +8,9 @@
 //
 // Output: 44100 Hz, interleaved 32-bit float, stereo. The stream callback
 // runs on PortAudio's thread; every other call belongs to the player's thread.
+// When the output ran dry while playing (the callback missed its deadline),
+// the end of that play logs a warning with the count of such underflows.
+#include "Multimedia/AudioOutput.h"
 #include "Multimedia/Player.h"
 
 #include <boost/shared_ptr.hpp>
@@ -27,8 +30,6 @@ class av_source;
 
 namespace portaudio {
 class AutoSystem;
-template <typename T>
-class MemFunCallbackStream;
 } // namespace portaudio
 
 namespace Multimedia {
@@ -88,14 +89,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void customEvent(QEvent* event) override;
 
-private:
-    using OutputStream = portaudio::MemFunCallbackStream<AudioPlayer>;
-
+    // The stream on the default output device, its callback readAudio, not
+    // started yet; empty when there is no device. Throws when it can't be opened.
+    virtual std::unique_ptr<AudioOutput> openOutput();
+    // The stream callback, on the stream's thread.
     int readAudio(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
                   PaStreamCallbackFlags flags);
+
+private:
     // Starts PortAudio on first use; false when it failed (logged once).
     bool startAudioSystem();
-    bool hasOutputDevice();
     // Logs why when it fails and leaves stream_ empty.
     void openStream();
     void stopStream();
@@ -108,6 +111,8 @@ private:
     void teardown();
     void postEndOfSource();
     void stopTimeTimer();
+    // Logs the underflows of the play that just ended, if any.
+    void reportUnderflows();
 
     int volume_ = 100;
     bool muted_ = false;
@@ -117,7 +122,7 @@ private:
     std::unique_ptr<portaudio::AutoSystem> audioSystem_;   // null until started, or when it failed to start
     bool audioSystemTried_ = false;
     // Declared after audioSystem_: the stream closes while PortAudio still runs.
-    std::unique_ptr<OutputStream> stream_;
+    std::unique_ptr<AudioOutput> stream_;
     double startTime_ = -1;   // stream time (s) of the first callback since the start; -1 = none
     double lastTime_ = -1;    // stream time (s) of the latest callback; -1 = none
     qint64 basePosition_ = 0;
@@ -130,6 +135,8 @@ private:
     // Bumped by every seek and source change; an end-of-source event that
     // carries an older number is ignored.
     std::atomic<quint64> generation_{0};
+    // Callbacks told that the output ran dry before them, since the play began.
+    std::atomic<unsigned> underflows_{0};
 };
 
 } // namespace Multimedia

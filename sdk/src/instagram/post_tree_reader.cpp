@@ -1,8 +1,8 @@
 // Tree readers of a post (with its carousel members, owner, location and
 // comments), a list of posts, a comment, a list of comments and a post's
 // location reference.
+#include "instagram/post_sets.h"
 #include "instagram/tree_access.h"
-#include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram/tree_readers.h"
 
 namespace orvane::instagram {
@@ -11,14 +11,6 @@ namespace {
 
 using tree::member;
 using tree::present;
-
-// A post and every member below it belong to a set.
-void markAsSet(InstagramElementDescription& post)
-{
-    post.inSet = true;
-    for (auto& child : post.children)
-        markAsSet(child);
-}
 
 // The comment count and the comments of one comment edge object; an empty
 // list keeps the comments read before.
@@ -118,14 +110,7 @@ void from_json(const nlohmann::json& value, InstagramElementDescription& out, bo
 
     readCaption(value, post.caption);
 
-    if (!post.shortcode.empty())
-        post.permalink = ServiceHosts::current().permalink(post.shortcode);
-    if (!post.videoUrl.empty() && post.displayUrl.empty())
-        post.displayUrl = post.videoUrl;
-    if (thumbnailFromDisplay && post.thumbnailUrl.empty())
-        post.thumbnailUrl = post.displayUrl;
-    if (!post.children.empty())
-        markAsSet(post);
+    completePost(post, thumbnailFromDisplay);
 
     out = std::move(post);
 }

@@ -11,10 +11,12 @@
 
 #include "orvane/ascii_case.h"
 #include "orvane/decimal_text.h"
+#include "orvane/jsmn/parser.h"
 
 #include <boost/optional.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane::instagram {
@@ -31,6 +33,21 @@ inline bool equalsTrue(std::string_view text)
 inline boost::optional<std::int64_t> timeValue(std::string_view text)
 {
     return decimalValue<std::int64_t>(text);
+}
+
+// A text value of the event reader into a record field. A JSON null never
+// becomes the text "null": the field keeps what it held (an address
+// "null" would be downloaded and fail).
+inline void readStreamText(const jsmn::JsonValue& value, std::string& field)
+{
+    if (!value.isNull())
+        field = value.text;
+}
+
+// The length the event reader takes for a whole std::string.
+inline int streamLength(const std::string& text)
+{
+    return static_cast<int>(text.size());
 }
 
 } // namespace orvane::instagram

@@ -6,12 +6,42 @@
 
 #include "orvane/ascii_case.h"
 
+#include <algorithm>
+
 namespace orvane::jsmn {
 
 struct ParserBase::Tokens {
     jsmn_parser state{};
-    std::vector<jsmntok_t> list;
+    // jsmn fills every token it hands out, so the buffer is not cleared.
+    std::unique_ptr<jsmntok_t[]> list;
+    size_t capacity = 0;
+
+    void reserve(size_t count)
+    {
+        if (count > capacity) {
+            list.reset(new jsmntok_t[count]);
+            capacity = count;
+        }
+    }
+
+    // Tokenises the text into the buffer as it is: the token count, or a
+    // jsmn error (JSMN_ERROR_NOMEM when the buffer is too small).
+    int fill(const char* text, size_t length)
+    {
+        jsmn_init(&state);
+        return jsmn_parse(&state, text, length, list.get(), static_cast<unsigned int>(capacity));
+    }
 };
+
+namespace {
+
+// Answers hold about one token per ten bytes; a buffer for one per eight
+// fits nearly all of them in one pass, and costs at most 2.5 times the
+// text. Denser texts are counted first.
+constexpr size_t kBytesPerTokenGuess = 8;
+constexpr size_t kMinimumTokens = 64;
+
+} // namespace
 
 ParserBase::ParserBase() : tokens_(std::make_unique<Tokens>()) {}
 
@@ -29,30 +59,58 @@ bool ParserBase::parse(const char* text, int length)
     // jsmn closes a bracket by climbing its parents: quadratic in the depth.
     if (!json::nesting_within_limit(text, static_cast<size_t>(length)))
         return false;
-    // Count first so the token buffer is allocated once, at its exact size.
-    jsmn_parser& state = tokens_->state;
-    jsmn_init(&state);
-    const int count = jsmn_parse(&state, text, static_cast<size_t>(length), nullptr, 0);
-    if (count <= 0)
-        return false;
-    tokens_->list.assign(static_cast<size_t>(count), jsmntok_t{});
-    // Only this pass, with tokens, finds unclosed and unbalanced brackets.
-    jsmn_init(&state);
-    const int filled = jsmn_parse(&state, text, static_cast<size_t>(length), tokens_->list.data(),
-                                  static_cast<unsigned int>(count));
+    const size_t size = static_cast<size_t>(length);
+    tokens_->reserve(std::max(kMinimumTokens, size / kBytesPerTokenGuess));
+    int filled = tokens_->fill(text, size);
+    if (filled == JSMN_ERROR_NOMEM) {
+        // Count, then fill a buffer of exactly that size.
+        jsmn_parser& state = tokens_->state;
+        jsmn_init(&state);
+        const int count = jsmn_parse(&state, text, size, nullptr, 0);
+        if (count <= 0)
+            return false;
+        tokens_->reserve(static_cast<size_t>(count));
+        filled = tokens_->fill(text, size);
+    }
+    // Only a pass with tokens finds unclosed and unbalanced brackets.
     if (filled <= 0)
         return false;
-    walk(text, static_cast<size_t>(filled));
+    Walk source;
+    source.text = text;
+    source.tokens = tokens_.get();
+    source.count = static_cast<size_t>(filled);
+    walk(source, 0);
+    return true;
+}
+
+bool ParserBase::parseNested(const ParserBase& outer)
+{
+    const Walk& from = outer.walk_;
+    if (from.tokens == nullptr || from.entering >= from.count ||
+        from.tokens->list[from.entering].type != JSMN_OBJECT)
+        return false;
+    const jsmntok_t* tokens = from.tokens->list.get();
+    const jsmntok_t& object = tokens[from.entering];
+    Walk source = from;
+    source.base = object.start;
+    // Only the tokens inside the object, as its own text would give: jsmn
+    // is lenient, and in damaged text an object's member count can reach
+    // past its closing brace. Tokens stand in text order.
+    const jsmntok_t* inside = std::partition_point(tokens + from.entering, tokens + from.count,
+                                                   [&object](const jsmntok_t& token) { return token.start < object.end; });
+    source.count = static_cast<size_t>(inside - tokens);
+    walk(source, from.entering);
     return true;
 }
 
 // Walks without recursion, so that a deeply nested document (a hostile page
 // of a million "[") cannot exhaust the stack.
-void ParserBase::walk(const char* text, size_t count)
+void ParserBase::walk(const Walk& source, size_t first)
 {
-    size_t next = 0;
+    walk_ = source;
+    size_t next = first;
     const auto step = [&] {
-        if (next != count && enter(text, next))
+        if (next != walk_.count && enter(next))
             ++next;
     };
     scopes_.clear();
@@ -97,16 +155,18 @@ void ParserBase::walk(const char* text, size_t count)
             onEndArrayElement();
         }
     }
+    walk_ = Walk();
 }
 
 // Raises the event of one token; objects and arrays open a scope whose
 // members the walk visits next. False for a token of no known type.
-bool ParserBase::enter(const char* text, size_t index)
+bool ParserBase::enter(size_t index)
 {
-    const jsmntok_t& token = tokens_->list[index];
+    const jsmntok_t& token = walk_.tokens->list[index];
+    walk_.entering = index;
     switch (token.type) {
     case JSMN_OBJECT:
-        onStartObject(token.start, token.end);
+        onStartObject(token.start - walk_.base, token.end - walk_.base);
         scopes_.push_back({true, token.size, 0});
         return true;
     case JSMN_ARRAY:
@@ -114,11 +174,15 @@ bool ParserBase::enter(const char* text, size_t index)
         scopes_.push_back({false, token.size, 0});
         return true;
     case JSMN_STRING:
-        decodeJsonString(text + token.start, text + token.end, text_);
+        if (skipsValue())
+            return true;
+        decodeJsonString(walk_.text + token.start, walk_.text + token.end, text_);
         onString(text_);
         return true;
     case JSMN_PRIMITIVE:
-        text_.assign(text + token.start, text + token.end);
+        if (skipsValue())
+            return true;
+        text_.assign(walk_.text + token.start, walk_.text + token.end);
         onPrimitive(text_);
         return true;
     default:
@@ -175,11 +239,20 @@ void ParserSax::appendEntry(std::string& path, const std::pair<std::string, int>
         path += index(entry);
 }
 
-void ParserSax::raiseElement(const std::string& text, bool isString)
+// Takes the decoded text instead of copying it; the two buffers trade
+// places and both keep their capacity.
+void ParserSax::raiseElement(std::string& text, bool isString)
 {
-    value_.text = text;
+    value_.text.swap(text);
     value_.isString = isString;
     onElement(currentPath(), value_);
+}
+
+// A value that no callback reads is neither decoded nor raised; keys are
+// always read, for the paths.
+bool ParserSax::skipsValue() const
+{
+    return !inKey_ && !wantsValues();
 }
 
 void ParserSax::onStartArrayElement() {}
@@ -189,7 +262,7 @@ void ParserSax::onEndArrayElement()
     ++current_.second;
 }
 
-void ParserSax::onPrimitive(const std::string& text)
+void ParserSax::onPrimitive(std::string& text)
 {
     if (inKey_)
         current_.first += text;
@@ -197,7 +270,7 @@ void ParserSax::onPrimitive(const std::string& text)
         raiseElement(text, false);
 }
 
-void ParserSax::onString(const std::string& text)
+void ParserSax::onString(std::string& text)
 {
     if (inKey_)
         current_.first += text;
@@ -271,6 +344,11 @@ void ParserSaxCallback::onElement(const std::string& path, const JsonValue& valu
         onElement_(path, value);
 }
 
+bool ParserSaxCallback::wantsValues() const
+{
+    return !onElement_.empty();
+}
+
 ParseJsonResponse::ParseJsonResponse(const ElementCallback& onElement, const ObjectCallback& onObject)
     : ParserSaxCallback(onElement), onObject_(onObject)
 {
@@ -294,6 +372,11 @@ void ParseJsonResponseEx::onElement(const std::string& path, const JsonValue& va
         onElement_(path, boost::none);
     else
         onElement_(path, value.text);
+}
+
+bool ParseJsonResponseEx::wantsValues() const
+{
+    return !onElement_.empty();
 }
 
 void ParseJsonResponseEx::onStartObject(int start, int end)

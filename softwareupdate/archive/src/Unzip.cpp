@@ -245,9 +245,8 @@ private:
     OutputTree& tree_;
 };
 
-} // namespace
-
-int Unzip::start(UnzipDelegate& delegate, const std::string& archivePath, const std::string& outputFolder)
+// The work of start; what it throws is reported there.
+int extractArchive(UnzipDelegate& delegate, const std::string& archivePath, const std::string& outputFolder)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = ov_fopen;
@@ -292,15 +291,23 @@ int Unzip::start(UnzipDelegate& delegate, const std::string& archivePath, const 
             delegate.unzipProgress(100.0);
         }
     }
-    try {
-        if (const auto failure = tree->makeLinks())
-            return extraction.report(kEntryFailure, (boost::format("Can't create symlink to { %1% }, ec = %2%") %
-                                                      escapeControls(failure->target) % failure->ec)
-                                                         .str());
-    } catch (const std::exception& e) {
-        return extraction.report(kEntryFailure, e.what());
-    }
+    if (const auto failure = tree->makeLinks())
+        return extraction.report(kEntryFailure, (boost::format("Can't create symlink to { %1% }, ec = %2%") %
+                                                  escapeControls(failure->target) % failure->ec)
+                                                     .str());
     return kDone;
+}
+
+} // namespace
+
+int Unzip::start(UnzipDelegate& delegate, const std::string& archivePath, const std::string& outputFolder)
+{
+    try {
+        return extractArchive(delegate, archivePath, outputFolder);
+    } catch (const std::exception& e) {
+        delegate.unzipErrorMessage(e.what());
+        return kEntryFailure;
+    }
 }
 
 } // namespace orvane::minizipcxx

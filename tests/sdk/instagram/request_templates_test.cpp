@@ -1,20 +1,14 @@
 #include "orvane/instagram/request_templates.h"
+#include "request_lines.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvane::instagram;
 using orvane::http::HttpCookies;
+using framory::test::headerLines;
 using orvane::http::HttpSimpleRequest;
 
 namespace {
-
-std::vector<std::string> headerLines(const HttpSimpleRequest& request)
-{
-    std::vector<std::string> lines;
-    for (const auto& header : request.headers)
-        lines.push_back(header.name + ": " + header.value);
-    return lines;
-}
 
 using Lines = std::vector<std::string>;
 

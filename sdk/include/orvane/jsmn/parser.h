@@ -37,12 +37,20 @@ public:
     // 512 levels); then no event is raised. A zero byte ends the text.
     bool parse(const std::string& text);
     bool parse(const char* text, int length);
+    // Called from an object event of `outer` (ParserSax's object callback):
+    // raises exactly the events that parse() of that object's own text
+    // (start to end of the callback's offsets) would, offsets counted from
+    // the object's "{", but walks the tokens `outer` made instead of
+    // tokenising the text again. False, with no event, when `outer` is not
+    // entering an object.
+    bool parseNested(const ParserBase& outer);
 
 protected:
     virtual void onStartArrayElement() = 0;
     virtual void onEndArrayElement() = 0;
-    virtual void onPrimitive(const std::string& text) = 0;
-    virtual void onString(const std::string& text) = 0;
+    // The text is the reader's buffer: a handler may take its contents.
+    virtual void onPrimitive(std::string& text) = 0;
+    virtual void onString(std::string& text) = 0;
     virtual void onStartObject(int start, int end) = 0;
     virtual void onEndObject() = 0;
     virtual void onStartKey() = 0;
@@ -51,6 +59,9 @@ protected:
     virtual void onEndValue() = 0;
     virtual void onStartArray() = 0;
     virtual void onEndArray() = 0;
+    // True when the string or primitive about to be raised is not wanted:
+    // it is then neither decoded nor raised.
+    virtual bool skipsValue() const { return false; }
 
 private:
     // An object or array being walked: members or elements left, and where
@@ -61,11 +72,22 @@ private:
         int step;
     };
     struct Tokens;   // jsmn's state and tokens
-    // Walks the first value of the tokens and everything inside it.
-    void walk(const char* text, size_t count);
-    bool enter(const char* text, size_t index);
+    // The tokens being walked: the text they index, the first token of
+    // the walk and where the walked value starts in the text (offsets are
+    // raised relative to it).
+    struct Walk {
+        const char* text = nullptr;
+        const Tokens* tokens = nullptr;
+        size_t count = 0;
+        int base = 0;
+        size_t entering = 0;   // the token whose event is being raised
+    };
+    // Walks the value at token `first` and everything inside it.
+    void walk(const Walk& source, size_t first);
+    bool enter(size_t index);
 
     std::unique_ptr<Tokens> tokens_;
+    Walk walk_;   // valid while parse() or parseNested() raises events
     std::string text_;       // reused buffer for decoded strings and primitives
     std::vector<Scope> scopes_;
 };
@@ -97,8 +119,8 @@ public:
 protected:
     void onStartArrayElement() override;
     void onEndArrayElement() override;
-    void onPrimitive(const std::string& text) override;
-    void onString(const std::string& text) override;
+    void onPrimitive(std::string& text) override;
+    void onString(std::string& text) override;
     void onStartObject(int start, int end) override;
     void onEndObject() override;
     void onStartKey() override;
@@ -107,8 +129,11 @@ protected:
     void onEndValue() override;
     void onStartArray() override;
     void onEndArray() override;
+    bool skipsValue() const override;
 
     virtual void onElement(const std::string& path, const JsonValue& value) = 0;
+    // False when no value callback is set: values are then not decoded.
+    virtual bool wantsValues() const { return true; }
 
     // The path of the current value in a buffer reused for every value.
     const std::string& currentPath() const;
@@ -118,7 +143,7 @@ protected:
 
 private:
     void appendEntry(std::string& path, const std::pair<std::string, int>& entry) const;
-    void raiseElement(const std::string& text, bool isString);
+    void raiseElement(std::string& text, bool isString);
 
     bool indexMode_;
     std::pair<std::string, int> current_{"root", -1};
@@ -140,6 +165,7 @@ public:
 
 protected:
     void onElement(const std::string& path, const JsonValue& value) override;
+    bool wantsValues() const override;
 
 private:
     ElementCallback onElement_;
@@ -168,6 +194,7 @@ public:
 
 protected:
     void onElement(const std::string& path, const JsonValue& value) override;
+    bool wantsValues() const override;
     void onStartObject(int start, int end) override;
 
 private:

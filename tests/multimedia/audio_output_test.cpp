@@ -1,0 +1,173 @@
+// AudioPlayer through a fake output stream that calls its callback: what the
+// callbacks hand over (no sound server between), and the count of output
+// underflows that PortAudio reports with a flag: a play that ran dry ends
+// with one warning that counts its underflows; a play that did not, with none.
+#include "Multimedia/AudioPlayer.h"
+
+#include "multimedia/fake_source.h"
+#include "multimedia/sound_support.h"
+#include "qtplatform/qt_wait.h"
+#include "text/app_log_capture.h"
+
+#include "orvane/media/av_video_file.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+using Multimedia::AudioOutput;
+using Multimedia::AudioPlayer;
+using Multimedia::Player;
+using namespace framory::test;
+
+namespace {
+
+using Callback =
+    std::function<int(void* output, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags)>;
+constexpr unsigned long kFrames = 512;
+
+// Calls the callback on a thread of its own, one buffer after the other, until
+// it completes or the stream is stopped. The callbacks of the n-th start that
+// are listed in underflows[n] (counted from 0 since that start) carry the flag.
+class FakeOutput : public AudioOutput {
+public:
+    FakeOutput(Callback callback, std::vector<std::set<int>> underflows)
+        : callback_(std::move(callback)), underflows_(std::move(underflows))
+    {
+    }
+    ~FakeOutput() override { halt(); }
+
+    void start() override
+    {
+        const std::set<int> underflowing = starts_ < underflows_.size() ? underflows_[starts_] : std::set<int>{};
+        ++starts_;
+        halt_ = false;
+        stopped_ = false;
+        thread_ = std::thread([this, underflowing] { run(underflowing); });
+    }
+    void stop() override { halt(); }
+    void abort() override { halt(); }
+    void close() override { halt(); }
+    bool isStopped() const override { return stopped_; }
+
+private:
+    void run(const std::set<int>& underflowing)
+    {
+        std::vector<float> buffer(kFrames * 2);
+        PaStreamCallbackTimeInfo time{};
+        for (int call = 0; !halt_; ++call) {
+            const PaStreamCallbackFlags flags = underflowing.count(call) ? paOutputUnderflow : 0;
+            if (callback_(buffer.data(), kFrames, &time, flags) != paContinue)
+                return;
+            time.currentTime += double(kFrames) / 44100;
+        }
+    }
+    void halt()
+    {
+        halt_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        stopped_ = true;
+    }
+
+    Callback callback_;
+    std::vector<std::set<int>> underflows_;
+    std::size_t starts_ = 0;
+    std::atomic<bool> halt_{false};
+    std::atomic<bool> stopped_{true};
+    std::thread thread_;
+};
+
+// Keeps the left channel of every buffer its callbacks fill.
+class FakeOutputPlayer : public AudioPlayer {
+public:
+    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}) : underflows_(std::move(underflows)) {}
+    ~FakeOutputPlayer() override { resetSource({}); }   // the stream calls into this object
+
+    // Only while the stream stands still.
+    const std::vector<float>& handedOver() const { return handedOver_; }
+
+protected:
+    std::unique_ptr<AudioOutput> openOutput() override
+    {
+        return std::make_unique<FakeOutput>(
+            [this](void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                   PaStreamCallbackFlags flags) {
+                const int result = readAudio(nullptr, output, frames, time, flags);
+                const auto* samples = static_cast<const float*>(output);
+                for (unsigned long i = 0; i < frames; ++i)
+                    handedOver_.push_back(samples[2 * i]);
+                return result;
+            },
+            underflows_);
+    }
+
+private:
+    std::vector<std::set<int>> underflows_;
+    std::vector<float> handedOver_;
+};
+
+} // namespace
+
+TEST(AudioPlayerOutput, TheCallbacksHandOverEverySampleOnceThenSilence)
+{
+    // What a capture misses at the ends or at gaps is the sound server's doing.
+    FakeOutputPlayer player;
+    player.resetSource(orvane::media::av_source_creator::create(soundFixture("sweep1s.wav").c_str()));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }));
+
+    const std::vector<float> source = fixtureSamples("sweep1s.wav");
+    const std::vector<float>& handed = player.handedOver();
+    ASSERT_EQ(handed.size(), (source.size() + kFrames - 1) / kFrames * kFrames) << "one buffer after another to the end";
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), handed.begin()));
+    EXPECT_TRUE(std::all_of(handed.begin() + long(source.size()), handed.end(), [](float s) { return s == 0; }));
+}
+
+TEST(AudioPlayerUnderflow, EachPlayThatRanDryLogsOneWarningWithItsCount)
+{
+    // Three plays of a 1 s source (some 87 callbacks each): underflows in the
+    // first and the last, a clean one between them.
+    AppLogCapture log;
+    {
+        FakeOutputPlayer player({{2}, {}, {5, 6, 40}});
+        player.resetSource(boost::make_shared<FakeSource>(0, 1000));
+        ASSERT_EQ(player.state(), Player::PauseState);
+        QSignalSpy completed(&player, &AudioPlayer::completed);
+        for (int play = 1; play <= 3; ++play) {
+            player.play();
+            ASSERT_EQ(player.state(), Player::PlayState);
+            ASSERT_TRUE(waitFor([&] { return completed.count() == play; })) << "play " << play;
+        }
+    }
+    const std::vector<std::string> records = log.records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const std::string& record : records)
+        EXPECT_NE(record.find("[warning]"), std::string::npos) << record;
+    EXPECT_NE(records[0].find("ran dry 1 time while playing"), std::string::npos) << records[0];
+    EXPECT_NE(records[1].find("ran dry 3 times while playing"), std::string::npos) << records[1];
+}
+
+TEST(AudioPlayerUnderflow, APlayEndedByTheSourceChangeStillReportsItsUnderflows)
+{
+    // A 10 min source: the play is still running when the source is replaced.
+    AppLogCapture log;
+    {
+        FakeOutputPlayer player({{0, 1}});
+        auto source = boost::make_shared<FakeSource>(0, 600000);
+        player.resetSource(source);
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return source->fakeAudio()->get_current_pos() > 100; }));
+        player.resetSource({});
+        EXPECT_EQ(player.state(), Player::StopState);
+    }
+    const std::vector<std::string> records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("ran dry 2 times while playing"), std::string::npos) << records[0];
+}
+
