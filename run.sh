@@ -8,7 +8,11 @@ cd "$(dirname "$0")"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF
+# Configured once: later builds re-run CMake by themselves when one of its
+# inputs changed, and with nothing changed they do nothing.
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF
+fi
 cmake --build "$build" -j "$(nproc)"
 if [ "${1:-}" = "--build-only" ]; then
     exit 0

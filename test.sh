@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # Each stage prints its wall time; the list of them comes before ctest.
 source scripts/stage.sh
-stage install ./scripts/install-deps.sh
+stage install ./scripts/install-deps.sh --tests
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/test

@@ -5,12 +5,14 @@
 // ahead on a thread of their own (as the CLI reads its inputs), so the work
 // compared is conversion, encoding and muxing.
 
+#include "media/encode_road.h"
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_encoder.h"
 #include "orvane/media/audio_format.h"
 #include "orvane/media/media_muxer.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/picture_convert.h"
+#include "orvane/media/settings_keys.h"
 #include "orvane/media/video_data.h"
 #include "orvane/media/video_encoder.h"
 #include "support/bench_support.h"
@@ -144,27 +146,20 @@ public:
 
 void encodeOurs(const std::string& path)
 {
-    auto videoSettings = media_settings::create("video-codec", "libx264");
+    auto videoSettings = media_settings::create(media::keys::kVideoCodec, "libx264");
     videoSettings->set_param("width", width)
         ->set_param("height", height)
-        ->set_param("video-frame-rate", fps)
-        ->set_param("ffmpeg/video/preset[str]", x264Preset)
-        ->set_param("ffmpeg/video/crf[float]", x264Crf);
+        ->set_param(media::keys::kVideoFrameRate, fps)
+        ->set_param(media::keys::kFFmpegVideoPreset, x264Preset)
+        ->set_param(media::keys::kFFmpegVideoCrf, x264Crf);
     auto video = media::video_encoder_creator::create("orvane/ffmpeg", videoSettings);
     const auto format = media::audio_format::create(44100, media::orv_sample_fmt_s16, 2, 3);
-    auto audio = media::audio_encoder_creator::create("orvane/ffmpeg", format, media_settings::create("audio-codec", "aac"));
+    auto audio = media::audio_encoder_creator::create(
+        "orvane/ffmpeg", format, media_settings::create(media::keys::kAudioCodec, "aac"));
     auto convert = media::picture_convert_creator::create(width, height, rgb24, width, height, 0, bilinear);
-    auto muxer = media::media_muxer_creator::create("ffmpeg/mp4", path,
-                                                    {video->get_private_data(), audio->get_private_data()});
-    video->open();
-    audio->open();
-    muxer->open();
-    const auto drain = [&] {
-        while (auto packet = video->receive_packet())
-            muxer->write_packet(packet, 0);
-        while (auto packet = audio->receive_packet())
-            muxer->write_packet(packet, 1);
-    };
+    media::encode_road road(video, audio, media::media_muxer_creator::create("ffmpeg/mp4", path,
+                                           {video->get_private_data(), audio->get_private_data()}));
+    road.open();
 
     picture_reader reader;
     const double frameMs = 1000 / fps;
@@ -174,15 +169,12 @@ void encodeOurs(const std::string& path)
             break;
         const auto yuv = convert->convert(boost::make_shared<rgb_frame>(picture));
         reader.recycle(std::move(picture));
-        video->send_video(boost::make_shared<media::video_data_timed>(media::video_data_timed{yuv, frameMs, k * frameMs}));
-        audio->send_audio(media::audio_data::create_sin(format, frameMs, 440, 0.5));
-        drain();
+        road.send_video(boost::make_shared<media::video_data_timed>(media::video_data_timed{yuv, frameMs, k * frameMs}));
+        road.send_audio(media::audio_data::create_sin(format, frameMs, 440, 0.5));
     }
-    video->send_video(media::video_encoder_queue::timed_frame_ptr());
-    for (int i = 0; i < 3; ++i)
-        audio->flush();
-    drain();
-    muxer->close();
+    road.end_video();
+    road.end_audio();
+    road.close();
 }
 
 // What the two files must share: the codecs, the picture size and the

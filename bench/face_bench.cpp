@@ -29,7 +29,8 @@ using framory::bench::timeSeconds;
 
 constexpr int runs = 3;
 constexpr char samples[] = "/usr/share/doc/opencv-doc/examples/data/";
-constexpr char cascade[] = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml";
+// The face cascade the application ships (its "profile" bundle), as the build found it.
+constexpr char cascade[] = FRAMORY_FACE_CASCADE;
 const char* const photos[] = {
     "messi5.jpg",   "basketball1.png", "basketball2.png", "baboon.jpg",   "fruits.jpg",
     "HappyFish.jpg", "building.jpg",   "home.jpg",        "orange.jpg",   "apple.jpg",

@@ -11,6 +11,7 @@
 #include "orvane/media/audio_track.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slide.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
@@ -44,7 +45,7 @@ using orvane::media::av_source;
 
 namespace {
 
-const std::string kScript = FRAMORY_SOURCE_DIR "/tests/multimedia/sound_server.sh";
+const std::string kScript = FRAMORY_SOUND_SERVER_SCRIPT;
 constexpr int kPhotos = 20;
 
 void run(const std::string& command)
@@ -160,6 +161,7 @@ class MeasuredSlideshow : public ss::slideshow {
         void set_audio(boost::shared_ptr<orvane::media::audio_track> t) override { inner_->set_audio(t); }
         void apply_settings(boost::shared_ptr<orvane::media_settings> s) override { inner_->apply_settings(s); }
         void output_enabled(bool on) override { inner_->output_enabled(on); }
+        void require_photos(bool required) override { inner_->require_photos(required); }
         void on_change_timeline() override {}
         void on_change_video_format() override {}
 
@@ -276,10 +278,10 @@ int main(int argc, char** argv)
 
     ss::slideshow_ptr show = ss::slideshow_create::create(orvane::media_settings::create());
     show->apply_settings(orvane::media_settings::create()
-                             ->set_param("frame-aspect", "1.7777777777777777")
-                             ->set_param("slide-duration", "1.5")
-                             ->set_param("transition-duration", "0.5")
-                             ->set_param("ken-burns", "1"));
+                             ->set_param(ss::keys::kFrameAspect, "1.7777777777777777")
+                             ->set_param(ss::keys::kSlideDuration, "1.5")
+                             ->set_param(ss::keys::kTransitionDuration, "0.5")
+                             ->set_param(ss::keys::kKenBurns, "1"));
     std::atomic<int> opened{0};
     for (int i = 0; i < kPhotos; ++i)
         show->add_slide()->open_photo(dir + "/photo" + std::to_string(i) + ".jpg", nullptr,
@@ -315,8 +317,8 @@ int main(int argc, char** argv)
             auto source = boost::make_shared<MeasuredSource>(show->get_slideshow_source(),
                                                              [&] { return double(player.time()); });
             show->apply_settings(orvane::media_settings::create()
-                                     ->set_param("frame-height", "1080")
-                                     ->set_param("video-frame-rate", "25"));
+                                     ->set_param(ss::keys::kFrameHeight, "1080")
+                                     ->set_param(ss::keys::kVideoFrameRate, "25"));
             source->seek(0);
             show->output_enabled(true);
             Multimedia::Qml::VideoSurface surface;

@@ -10,12 +10,13 @@
 // Each render runs in a child process of this program, so that its peak
 // resident size is its own.
 
+#include "orvane/cpu_count.h"
 #include "orvane/media/audio_track.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
 #include "orvane/media/video_data.h"
-#include "orvane/cpu_count.h"
 #include "orvane/orv_log.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slide.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
@@ -69,13 +70,13 @@ void run(const std::string& command)
 slideshow2::slideshow_ptr make_slideshow(const fs::path& dir, int count)
 {
     auto show = slideshow2::slideshow_create::create(media_settings::create());
-    auto settings = media_settings::create<double>("slide-duration", slide_seconds);
-    settings->set_param<double>("transition-duration", fade_seconds)
-        ->set_param("ken-burns", "1")
-        ->set_param("face-detect", "0")
-        ->set_param("frame-aspect", "16/9")
-        ->set_param<int>("frame-height", height)
-        ->set_param<double>("video-frame-rate", 25);
+    auto settings = media_settings::create<double>(slideshow2::keys::kSlideDuration, slide_seconds);
+    settings->set_param<double>(slideshow2::keys::kTransitionDuration, fade_seconds)
+        ->set_param(slideshow2::keys::kKenBurns, "1")
+        ->set_param(slideshow2::keys::kFaceDetect, "0")
+        ->set_param(slideshow2::keys::kFrameAspect, "16/9")
+        ->set_param<int>(slideshow2::keys::kFrameHeight, height)
+        ->set_param<double>(slideshow2::keys::kVideoFrameRate, 25);
     show->apply_settings(settings);
     show->set_audio(media::audio_track_create::open_audio((dir / "music.m4a").c_str(), nullptr, false));
 
@@ -115,7 +116,8 @@ int render_child(const fs::path& dir, int count, const std::string& out)
     std::condition_variable changed;
     bool finished = false;
     slideshow2::slideshow_produce::Result result{};
-    auto producer = slideshow2::slideshow_produce_creator::create(show, out, media_settings::create("produce-preset", preset));
+    auto producer = slideshow2::slideshow_produce_creator::create(
+        show, out, media_settings::create(slideshow2::keys::kProducePreset, preset));
     const double seconds = framory::bench::timeSeconds([&] {
         producer->produce({}, [&](slideshow2::slideshow_produce::Result r) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -141,7 +143,7 @@ int dump_child(const fs::path& dir, int count, const std::string& out)
 {
     auto show = make_slideshow(dir, count);
     auto source = show->get_slideshow_source();
-    source->apply_settings(media_settings::create<double>("video-frame-rate", 25));
+    source->apply_settings(media_settings::create<double>(slideshow2::keys::kVideoFrameRate, 25));
     show->output_enabled(true);
     source->seek(0);
     FILE* file = std::fopen(out.c_str(), "wb");

@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release and runs one (bench/run.sh md5) or all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF -DFRAMORY_BENCH=ON
 cmake --build "$build" -j "$(nproc)"

@@ -1,8 +1,9 @@
 # Build speed: what makes a cold build on a small machine fit CI's budget.
-# The settings here hold for the whole tree; per-target settings (unity
-# groups) are applied at the end of the top-level CMakeLists.txt by
-# framory_speed_up_targets(), so library and test folders need no lines of
-# their own.
+# Included once by the top-level CMakeLists.txt, before any target. The
+# settings here hold for the whole tree; the per-target one (unity groups)
+# reaches every target that passes through framory_target_settings
+# (cmake/BuildSettings.cmake) and is applied when the whole tree is read, so
+# that sources added or marked after a target is declared count too.
 
 # Unity builds: the sources of a target compiled a few at a time as one
 # unit, so the headers they share (Boost, Qt, GoogleTest, the SDK's) are
@@ -73,17 +74,6 @@ if(framory_linker)
     add_link_options(-fuse-ld=${framory_linker})
     message(STATUS "Linker: ${framory_linker}")
 endif()
-
-# Every target defined in a folder and the folders below it.
-function(framory_targets_below out dir)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(sub IN LISTS subdirs)
-        framory_targets_below(below ${sub})
-        list(APPEND targets ${below})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
 
 # Whether a source of `target` can join a group: a plain C++ file of the
 # source tree, without settings or moc output of its own.
@@ -159,17 +149,21 @@ function(framory_unity_groups target)
     endforeach()
 endfunction()
 
-# Applies the per-target speed settings to every C++ target of the tree; the
-# top-level CMakeLists.txt calls it once, after every folder is added.
-function(framory_speed_up_targets)
-    if(NOT FRAMORY_UNITY)
-        return()
+# framory_speed_up(<target>): the target gets its unity groups once every
+# folder of the tree is read (a deferred call of the top-level folder).
+function(framory_speed_up target)
+    if(FRAMORY_UNITY)
+        set_property(GLOBAL APPEND PROPERTY FRAMORY_UNITY_TARGETS ${target})
     endif()
-    framory_targets_below(targets ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(framory_make_unity_groups)
+    get_property(targets GLOBAL PROPERTY FRAMORY_UNITY_TARGETS)
     foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-            framory_unity_groups(${target})
-        endif()
+        framory_unity_groups(${target})
     endforeach()
 endfunction()
+
+if(FRAMORY_UNITY)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL framory_make_unity_groups)
+endif()

@@ -1,9 +1,12 @@
 # Every library comes from Debian 12; scripts/debian-packages.txt installs them.
 
+# One Boost for the whole project, every component it links: url parses the
+# HTTP client's addresses, context runs the stackful coroutines of the Asio
+# request performer (boost::asio::spawn).
 set(Boost_NO_WARN_NEW_VERSIONS ON)
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS
     filesystem thread log log_setup locale iostreams serialization regex
-    chrono date_time program_options system random)
+    chrono date_time program_options system random url context)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
@@ -14,8 +17,13 @@ find_package(JPEG REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
 
-# Face detection (slideshow engine).
+# Face detection (slideshow engine), and OpenCV's frontal-face cascade as
+# Debian ships it (opencv-data): the application carries it in its "profile"
+# bundle; the tests and the face benchmark read this file.
 find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc objdetect)
+find_file(FRAMORY_FACE_CASCADE haarcascade_frontalface_alt.xml
+    PATHS /usr/share/opencv4/haarcascades ${OpenCV_INSTALL_PATH}/share/opencv4/haarcascades
+    NO_DEFAULT_PATH REQUIRED)
 
 # Audio output of the preview player.
 pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp)
@@ -29,14 +37,11 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS
 # TLS of the HTTP client (Boost.Asio's SSL layer over OpenSSL 3).
 find_package(OpenSSL 3 REQUIRED)
 
-# URL parsing of the HTTP client.
-find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS url)
+# Content decoding of the HTTP client (gzip, deflate).
+find_package(ZLIB REQUIRED)
 
 # The public-suffix list that cookie domains are checked against.
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
 
-# Resource bundles kept in every program (see the file).
-include(${CMAKE_CURRENT_LIST_DIR}/ResourceBundles.cmake)
-
-# Stackful coroutines for the Asio request performer (boost::asio::spawn).
-find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS context)
+# The sealed box of the photo-service password envelope.
+pkg_check_modules(LIBSODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -79,6 +79,22 @@ Item {
             }
         }
 
+        // A photo whose file went away since it was added: the placeholder
+        // look with a warning sign instead of the picture it no longer has.
+        Rectangle {
+            objectName: "missingMark"
+            visible: !!(root.viewModel && root.viewModel.missing)
+            anchors.centerIn: parent
+            width: image.status === Image.Ready ? image.paintedWidth : parent.width
+            height: image.status === Image.Ready ? image.paintedHeight : parent.height
+            radius: 1
+            color: Gui.Theme.palette.placeholderColor
+            Image {
+                anchors.centerIn: parent
+                source: "qrc:/image/exclamation.png"
+            }
+        }
+
         Rectangle {
             objectName: "currentBorder"
             visible: root.index === root.currentIndex

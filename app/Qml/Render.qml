@@ -30,12 +30,14 @@ FocusScope {
         case ConvertViewModel.FailedVideoEncoder: return qsTr("Video encoder has failed.")
         case ConvertViewModel.FailedCreateFile: return qsTr("Can't create the output file. Please check the preferences.")
         case ConvertViewModel.FailedMediaMuxer: return qsTr("Media muxer has failed.")
+        case ConvertViewModel.FailedReadPhoto:
+            return qsTr("Can't read the photo %1.").arg(viewModel ? viewModel.failedPhoto : "")
         }
         return qsTr("Unexpected error.")
     }
     function errorSubject(error) {
         var names = ["InvalidPreset", "FailedAudioEncoder", "FailedVideoEncoder", "FailedCreateFile",
-                     "FailedMediaMuxer", "FailedUnexpected"]
+                     "FailedMediaMuxer", "FailedUnexpected", "FailedReadPhoto"]
         return "Slideshow creation failed: %1".arg(names[error] !== undefined ? names[error] : "FailedUnexpected")
     }
 
@@ -65,15 +67,17 @@ FocusScope {
             dialogBox.text = description
             dialogBox.iconType = Singletones.MessageDialog.ErrorIcon
             dialogBox.closable = false
-            dialogBox.buttons = [
-                { text: qsTr("Report Problem"), role: Gui.MessageDialog.AcceptButton,
-                  callback: function() {
-                      Feedback.Communication.reportProblem(root.errorSubject(error), description)
-                      root.closeRequested()
-                  } },
-                { text: qsTr("Close"), role: Gui.MessageDialog.RejectButton,
-                  callback: function() { root.closeRequested() } }
-            ]
+            var buttons = []
+            // Without a support address the report would open nothing.
+            if (Feedback.Communication.hasSupportAddress())
+                buttons.push({ text: qsTr("Report Problem"), role: Gui.MessageDialog.AcceptButton,
+                               callback: function() {
+                                   Feedback.Communication.reportProblem(root.errorSubject(error), description)
+                                   root.closeRequested()
+                               } })
+            buttons.push({ text: qsTr("Close"), role: Gui.MessageDialog.RejectButton,
+                           callback: function() { root.closeRequested() } })
+            dialogBox.buttons = buttons
             dialogBox.openDialog()
         }
     }

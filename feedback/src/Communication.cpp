@@ -37,6 +37,12 @@ void openMail(const QString& subject, const QString& body)
 
 } // namespace
 
+bool Communication::hasSupportAddress()
+{
+    const Links* links = Links::instance();
+    return links && !links->mailSupport().isEmpty();
+}
+
 QString Communication::mailUrl(const QString& mailto, const QString& subject, const QString& body)
 {
     if (mailto.isEmpty())

@@ -31,14 +31,6 @@ void registerTypes()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerTypes);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerTypes) {}
 
 } // namespace Feedback

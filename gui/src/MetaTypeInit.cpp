@@ -45,14 +45,6 @@ void registerMetaTypes()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerMetaTypes);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerMetaTypes) {}
 
 } // namespace Gui

@@ -19,20 +19,9 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
-
-namespace {
-const MetaTypeInit registrar;
-} // namespace
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Mvvm::Qml
 
-extern "C" void orvane_mvvm_keep_registration() {}

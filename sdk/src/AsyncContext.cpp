@@ -130,4 +130,13 @@ void AsyncContext::postToWorkingPool(boost::function<void()> work) const
         members_->workingPool.post(work);
 }
 
+bool AsyncContext::postToSecondPool(boost::function<void()> work) const
+{
+    boost::shared_lock<boost::shared_mutex> lock(lock_, boost::try_to_lock);
+    if (!lock.owns_lock() || !members_)
+        return false;
+    members_->secondPool.post(work);
+    return true;
+}
+
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "json/json_writer.h"
 #include "key_value_json.h"
+#include "map_iterator_impl.h"
 #include "orvane/jsmn/parser.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -18,65 +19,16 @@ struct KeyValueMap::Impl {
     Entries entries;
 };
 
-struct KeyValueMap::iterator::Impl {
-    Entries::iterator position;
+struct KeyValueMap::IteratorPosition {
+    Entries::iterator it;
 };
 
-struct KeyValueMap::const_iterator::Impl {
-    Entries::const_iterator position;
+struct KeyValueMap::ConstIteratorPosition {
+    Entries::const_iterator it;
 };
 
-KeyValueMap::iterator::iterator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-KeyValueMap::iterator::iterator(const iterator& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
-KeyValueMap::iterator& KeyValueMap::iterator::operator=(const iterator& other)
-{
-    *impl_ = *other.impl_;
-    return *this;
-}
-KeyValueMap::iterator::~iterator() = default;
-KeyValueMap::value_type& KeyValueMap::iterator::operator*() const { return *impl_->position; }
-KeyValueMap::value_type* KeyValueMap::iterator::operator->() const { return &*impl_->position; }
-KeyValueMap::iterator& KeyValueMap::iterator::operator++()
-{
-    ++impl_->position;
-    return *this;
-}
-KeyValueMap::iterator KeyValueMap::iterator::operator++(int)
-{
-    iterator before(*this);
-    ++impl_->position;
-    return before;
-}
-bool KeyValueMap::iterator::operator==(const iterator& other) const { return impl_->position == other.impl_->position; }
-bool KeyValueMap::iterator::operator!=(const iterator& other) const { return !(*this == other); }
-
-KeyValueMap::const_iterator::const_iterator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-KeyValueMap::const_iterator::const_iterator(const const_iterator& other)
-    : impl_(std::make_unique<Impl>(*other.impl_)) {}
-KeyValueMap::const_iterator& KeyValueMap::const_iterator::operator=(const const_iterator& other)
-{
-    *impl_ = *other.impl_;
-    return *this;
-}
-KeyValueMap::const_iterator::~const_iterator() = default;
-const KeyValueMap::value_type& KeyValueMap::const_iterator::operator*() const { return *impl_->position; }
-const KeyValueMap::value_type* KeyValueMap::const_iterator::operator->() const { return &*impl_->position; }
-KeyValueMap::const_iterator& KeyValueMap::const_iterator::operator++()
-{
-    ++impl_->position;
-    return *this;
-}
-KeyValueMap::const_iterator KeyValueMap::const_iterator::operator++(int)
-{
-    const_iterator before(*this);
-    ++impl_->position;
-    return before;
-}
-bool KeyValueMap::const_iterator::operator==(const const_iterator& other) const
-{
-    return impl_->position == other.impl_->position;
-}
-bool KeyValueMap::const_iterator::operator!=(const const_iterator& other) const { return !(*this == other); }
+template class map_iterator<KeyValueMap::value_type, KeyValueMap::IteratorPosition>;
+template class map_iterator<const KeyValueMap::value_type, KeyValueMap::ConstIteratorPosition>;
 
 KeyValueMap::KeyValueMap() : impl_(std::make_unique<Impl>()) {}
 KeyValueMap::KeyValueMap(const KeyValueMap& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
@@ -163,22 +115,22 @@ bool KeyValueMap::paramIsTrue(const std::string& key) const
 
 KeyValueMap::iterator KeyValueMap::begin()
 {
-    return iterator(std::make_unique<iterator::Impl>(iterator::Impl{impl_->entries.begin()}));
+    return iterator(std::make_unique<IteratorPosition>(IteratorPosition{impl_->entries.begin()}));
 }
 
 KeyValueMap::iterator KeyValueMap::end()
 {
-    return iterator(std::make_unique<iterator::Impl>(iterator::Impl{impl_->entries.end()}));
+    return iterator(std::make_unique<IteratorPosition>(IteratorPosition{impl_->entries.end()}));
 }
 
 KeyValueMap::const_iterator KeyValueMap::begin() const
 {
-    return const_iterator(std::make_unique<const_iterator::Impl>(const_iterator::Impl{impl_->entries.cbegin()}));
+    return const_iterator(std::make_unique<ConstIteratorPosition>(ConstIteratorPosition{impl_->entries.cbegin()}));
 }
 
 KeyValueMap::const_iterator KeyValueMap::end() const
 {
-    return const_iterator(std::make_unique<const_iterator::Impl>(const_iterator::Impl{impl_->entries.cend()}));
+    return const_iterator(std::make_unique<ConstIteratorPosition>(ConstIteratorPosition{impl_->entries.cend()}));
 }
 
 std::string keyValueToJson(const KeyValueMap& map)

@@ -1,7 +1,10 @@
-// SoftwareUpdate::InstallerController: keeps its installer, shows nothing.
+// SoftwareUpdate::InstallerController: progress window and failure box.
 #include "SoftwareUpdate/InstallerController.h"
 
-#include "SoftwareUpdate/Installer.h"
+#include "SoftwareUpdate/DownloadView.h"
+#include "SoftwareUpdate/OvMessageBox.h"
+
+#include "BrowserLinks.h"
 
 namespace SoftwareUpdate {
 
@@ -9,6 +12,40 @@ InstallerController::InstallerController(const QSharedPointer<Installer>& instal
                                          const QString& supportMail, QObject* parent)
     : QObject(parent), installer_(installer), siteUrl_(siteUrl), supportMail_(supportMail)
 {
+    connect(installer_.data(), &Installer::started, this, &InstallerController::installerStarted);
+    connect(installer_.data(), &Installer::completed, this, &InstallerController::installerCompleted);
+    connect(installer_.data(), &Installer::failed, this, &InstallerController::installerFailed);
+}
+
+InstallerController::~InstallerController()
+{
+    disconnect(installer_.data(), nullptr, this, nullptr);
+}
+
+void InstallerController::installerStarted()
+{
+    progress_.reset(new DownloadView(true));
+    progress_->processInstallStarted();
+    progress_->show();
+}
+
+void InstallerController::installerCompleted()
+{
+    progress_.reset();
+}
+
+void InstallerController::installerFailed(Installer::Error error)
+{
+    progress_.reset();
+    if (error == Installer::CancelError)
+        return;
+    const QString informative = tr("Please download and install it manually from our site or contact us via %1.")
+                                    .arg(BrowserLinks::supportAddressText(supportMail_))
+        + QStringLiteral("\n\n") + QStringLiteral("Error %1").arg(static_cast<int>(error));
+    const int choice =
+        OvMessageBox::showMessage(tr("Can't automatically update application!"), informative, tr("View Site"));
+    if (choice == 0)
+        BrowserLinks::open(siteUrl_);
 }
 
 } // namespace SoftwareUpdate

@@ -33,9 +33,9 @@ QProcessEnvironment UserHome::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path() + QStringLiteral("/cache"));
+    // The single-instance channel lives in the runtime folder: one per user
+    // home keeps parallel tests apart.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path() + QStringLiteral("/run"));
-    // The single-instance block is named after a file in the temporary
-    // folder: one folder per user home keeps parallel tests apart.
     env.insert(QStringLiteral("TMPDIR"), path() + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));

@@ -2,7 +2,6 @@
 // single instance, installer and updated runs, logs, resources, shutdown.
 #include "app_process.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -194,11 +193,3 @@ TEST(Program, WritesTheThreeLogsOfARunInTheDataFolder)
 }
 
 } // namespace
-
-// QProcess wants an application object for its notifiers.
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

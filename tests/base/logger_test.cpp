@@ -1,140 +1,63 @@
-#include "orvane/logger.h"
+#include "Base/Logger.h"
 
-#include "log_test_support.h"
 #include "orvane/log2.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <iostream>
 #include <sstream>
-
-using namespace orvane;
-using namespace framory::test;
+#include <string>
+#include <vector>
 
 namespace {
 
-// Counts how often a record asked for its text.
-struct Counted {
-    int* streamed;
+struct UpdateChannel {
+    static constexpr char name[] = "SoftwareUpdate";
 };
-std::ostream& operator<<(std::ostream& os, const Counted& value)
+
+namespace Updates {
+class Manager {};
+template <typename T>
+class Queue {};
+} // namespace Updates
+
+std::vector<std::string> lines(const std::string& text)
 {
-    ++*value.streamed;
-    return os << "counted";
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
 }
 
-struct Owner {
-    int field = 0;
-};
-
-class ChannelLogger : public testing::Test {
-protected:
-    void SetUp() override { Log2::init(dir.path().string(), "app", severity::debug); }
-    void TearDown() override { Log2::shutdown(); }
-
-    std::vector<std::string> records()
-    {
-        Log2::shutdown();
-        return lines(readFile(Log2::logFile("app")));
-    }
-
-    TempDir dir;
-    StreamCapture out{std::cout};
-    StreamCapture err{std::cerr};
-};
-
-std::string address(const void* pointer)
+bool contains(const std::string& line, const std::string& part)
 {
-    std::ostringstream text;
-    text << pointer;
-    return text.str();
+    return line.find(part) != std::string::npos;
 }
 
 } // namespace
 
-TEST_F(ChannelLogger, RecordsShowChannelClassAndTag)
+TEST(QtBaseLogger, RecordsCarryChannelAndShortClassName)
 {
-    Owner owner;
-    const logger_t<false> tagged("Feedback", "Analytics", &owner);
-    const logger_t<true> classOnly("Feedback", std::string("Analytics"));
-    const logger_t<false> channelOnly("Feedback");
-    tagged.write(severity::info, "sent ", 3, " events");
-    classOnly.write(severity::info, "class only");
-    channelOnly.write(severity::warning, "channel only");
-    Log2::write_impl(severity::info, "neither");
+    framory::test::TempDir dir;
+    // Records below warning also go to standard output; keep the test output clean.
+    std::ostringstream sink;
+    std::streambuf* const out = std::cout.rdbuf(sink.rdbuf());
+    orvane::Log2::init(dir.path().string(), "app", orvane::severity::debug);
 
-    const auto file = records();
-    ASSERT_EQ(file.size(), 4u);
-    EXPECT_NE(file[0].find("[info] [Feedback] [Analytics_" + address(&owner) + "] sent 3 events"), std::string::npos)
-        << file[0];
-    EXPECT_NE(file[1].find(") [info] [Feedback] [Analytics] class only"), std::string::npos) << file[1];
-    EXPECT_NE(file[2].find(") [warning] [Feedback] channel only"), std::string::npos) << file[2];
-    EXPECT_NE(file[3].find(") [info] neither"), std::string::npos) << file[3];
-}
+    const Base::Logger<UpdateChannel, Updates::Manager> manager;
+    const Base::Logger<UpdateChannel, Updates::Queue<Updates::Manager>> queue;
+    manager.write(orvane::severity::warning, QStringLiteral("appcast failed: "), QStringLiteral("größe"), ' ', 42);
+    queue.write(orvane::severity::info, QString());
+    manager.write(orvane::severity::trace, QStringLiteral("refused below the log's level"));
 
-TEST_F(ChannelLogger, RefusedRecordsFormatNothing)
-{
-    Log2::setChannelFilterLevel("QuietChannel", severity::debug);
-    const logger_t<false> log("QuietChannel", "Quiet");
-    int streamed = 0;
-    log.write(severity::trace, "value ", Counted{&streamed});
-    EXPECT_EQ(streamed, 0);
-    log.write(severity::debug, "value ", Counted{&streamed});
-    EXPECT_EQ(streamed, 1);
-
-    const auto file = records();
-    ASSERT_EQ(file.size(), 1u);
-    EXPECT_NE(file[0].find("[Quiet] value counted"), std::string::npos);
-}
-
-TEST_F(ChannelLogger, ArgumentsAreJoinedWithNothingBetween)
-{
-    const logger_t<true> log("http", "HttpStream");
-    log.write(severity::info, "received bytes: ", 42UL);
-    log.write(severity::info, "a", "b", "c", std::string("-mid-"), "d");
-
-    const auto file = records();
-    ASSERT_EQ(file.size(), 2u);
-    EXPECT_NE(file[0].find("] received bytes: 42"), std::string::npos);
-    EXPECT_NE(file[1].find("] abc-mid-d"), std::string::npos);
-}
-
-TEST_F(ChannelLogger, MovedLoggerKeepsWriting)
-{
-    logger_t<false> first("Moves", "Mover");
-    logger_t<false> second(std::move(first));
-    first.write(severity::info, "from the moved-from object");
-    second.write(severity::info, "from the new owner");
-
-    const auto file = records();
-    ASSERT_EQ(file.size(), 1u);
-    EXPECT_NE(file[0].find("[Moves] [Mover] from the new owner"), std::string::npos);
-}
-
-TEST(AuxFormat, NeverThrowsAndFallsBackToTheText)
-{
-    EXPECT_EQ(aux::format("%1% of %2%", 1), "%1% of %2%");
-    EXPECT_EQ(aux::format("%1% of %2%", 1, 2, 3), "%1% of %2%");
-    EXPECT_EQ(aux::format("%1% of %2%", 1, 2), "1 of 2");
-    EXPECT_EQ(aux::format(std::string("%2%-%1%"), "a", std::string("b")), "b-a");
-    EXPECT_EQ(aux::format("broken %", 1), "broken %");
-    EXPECT_EQ(aux::format(L"%1%!", 5), L"5!");
-}
-
-TEST(AuxClassName, ShortNames)
-{
-    struct Case {
-        const char* qualified;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"SoftwareUpdate::Manager", "Manager"},
-        {"Gui::Translator", "Translator"},
-        {"Analytics", ""},
-        {"Base::Detail::Queue<std::pair<ns::A, ns::B>>", "Queue<...>"},
-        {"Holder<ns::Item>", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(aux::class_name(c.qualified), c.expected) << c.qualified;
+    orvane::Log2::shutdown();
+    std::cout.rdbuf(out);
+    const auto records = lines(framory::test::readFile(orvane::Log2::logFile("app")));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(contains(records[0], ") [warning] [SoftwareUpdate] [Manager] appcast failed: größe 42")) << records[0];
+    EXPECT_TRUE(contains(records[1], ") [info] [SoftwareUpdate] [Queue<...>] ")) << records[1];
+    EXPECT_EQ(Base::loggerClassName<Updates::Manager>(), "Manager");
 }

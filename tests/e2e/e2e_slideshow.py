@@ -5,11 +5,13 @@ through xdotool only. Eight photos are added through File > Add Photos..., one
 is dragged to the front, an mp3 becomes the music; the export settings are
 chosen in Tools > Preferences...; Make renders "Holiday ü.mp4" with a pause on
 the way, which ffprobe checks. Then a cancelled render, a second file, an
-output folder that cannot exist, and quitting during a render.
+output folder that cannot exist, a photo moved away after it was added, and
+quitting during a render.
 
 usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
-The program is --app, else $FRAMORY_E2E_APP; with neither the run is skipped
-(exit code 77).
+The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
+checkout (build/release, which ./run.sh --build-only builds); a missing
+program or tool fails the run.
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -36,7 +38,9 @@ SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
 RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
 ERROR_RED = (252, 70, 30)  # the error icon's circle
-SKIPPED = 77               # ctest's SKIP_RETURN_CODE
+# The program ./run.sh builds, from this checkout.
+RELEASE_PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "release",
+                               "Framory", "bin", "framory")
 RENDER_TIMEOUT = 900       # a 48 s full-HD render on two loaded cores, with room
 
 # Places in the main window (x, y from its top-left corner).
@@ -67,6 +71,8 @@ DIALOG_ICON = (297, 304)
 DIALOG_FIRST_FILL = (312, 399)    # the dialog's primary (left) button, off its text
 DIALOG_FIRST = (330, 412)
 DIALOG_LAST_THREE = (683, 412)    # the right one of three
+# Where a dialog whose size follows its text (a path of the checkout) lies.
+DIALOG_AREA = (150, 200, 800, 400)
 
 
 def log(message):
@@ -119,6 +125,37 @@ class Scenario:
 
     def wait_red(self, place, what, colour=RED, timeout=60):
         self.s.wait_pixel(*self.at(place), colour, what, timeout=timeout)
+
+    def find_colour(self, region, colour, tolerance=12):
+        """Bounding box (x0, y0, x1, y1 on the screen) of the region's pixels of `colour`, or None."""
+        x, y, width, height = region
+        data = self.s.grab_rgb(x, y, width, height)
+        xs, ys = [], []
+        for i in range(0, len(data) - 2, 3):
+            if all(abs(data[i + c] - colour[c]) <= tolerance for c in range(3)):
+                xs.append(i // 3 % width)
+                ys.append(i // 3 // width)
+        return (x + min(xs), y + min(ys), x + max(xs), y + max(ys)) if xs else None
+
+    def wait_dialog_with_icon(self, colour, what, timeout=60):
+        """Waits for a dialog of a size that follows its text: its icon is found by colour in
+        DIALOG_AREA; returns the icon's bounding box."""
+        area = (*self.at(DIALOG_AREA[:2]), *DIALOG_AREA[2:])
+        found = [None]
+
+        def icon():
+            box = self.find_colour(area, colour)
+            found[0] = box if box and 20 <= box[2] - box[0] <= 50 and 20 <= box[3] - box[1] <= 50 else None
+            return found[0]
+        wait_for(icon, what, timeout, interval=0.25)
+        return found[0]
+
+    def click_dialog_first(self, icon):
+        """Clicks the primary (left) button of the dialog whose icon is at `icon`."""
+        button = self.find_colour((icon[0], icon[3], 300, 160), RED)
+        if not button:
+            raise E2EError("no primary button below the dialog's icon at %r" % (icon,))
+        self.s.click((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
 
     def menu(self, title, item):
         self.click(title)
@@ -387,8 +424,30 @@ class Scenario:
         if os.path.exists(folder):
             raise E2EError("%s was made" % folder)
 
+    def missing_photo(self):
+        log("8. a photo moved away after it was added")
+        photo = os.path.join(self.fixtures, "photo 3.jpg")
+        os.rename(photo, photo + ".away")
+        self.make()
+        # The dialog's size follows the photo's path, so its places are found by colour.
+        icon = self.wait_dialog_with_icon(ERROR_RED, "the error dialog's icon")
+        self.shot("error-missing-photo")
+        self.click_dialog_first(icon)   # Report Problem: the mail carries the dialog's text
+        text = "Can't read the photo %s." % photo
+        wait_for(lambda: any(text in urllib.parse.unquote(o) for o in self.s.opened()), "a mail naming the photo", 30)
+        # The grid marks the photo's tile; nothing was rendered.
+        self.s.move(2, 2)   # the pointer would be part of the picture
+        marked = self.grid_picture()
+        if marked == self.grid:
+            raise E2EError("the grid does not mark the missing photo")
+        self.shot("missing-photo-marked")
+        if self.partial_files() or len(self.video_files()) != 2:
+            raise E2EError("after the missing photo the folder holds %r" % os.listdir(self.videos))
+        os.rename(photo + ".away", photo)
+        self.grid = marked   # the mark stays until the next Make looks again
+
     def quit_during_render(self):
-        log("8. quit during a render")
+        log("9. quit during a render")
         self.open_export_settings()
         self.type_into(PANEL_FOLDER, self.videos)
         self.wait_setting("Settings/outputFolder", self.videos)
@@ -415,6 +474,7 @@ class Scenario:
         self.check_video()
         self.cancel_then_second_file()
         self.output_folder_under_a_file()
+        self.missing_photo()
         self.quit_during_render()
         self.app.assert_no_qml_warnings()
 
@@ -430,15 +490,13 @@ def make_fixtures(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP"),
-                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP)")
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM),
+                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP, else the"
+                             " Release program that ./run.sh --build-only builds)")
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
-    if not arguments.app:
-        print("skipped: no program named (--app or FRAMORY_E2E_APP; ./test.sh builds and names it)")
-        sys.exit(SKIPPED)
     if not os.access(arguments.app, os.X_OK):
-        sys.exit("no program at %s" % arguments.app)
+        sys.exit("no program at %s: ./run.sh --build-only builds it (./test.sh does)" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:

@@ -22,6 +22,11 @@ and ffmpeg (screenshots through x11grab).
         app.assert_no_qml_warnings()  # any QML warning in log or stderr fails
         app.wait_exit()               # exit code
 
+    server = start_nginx(root, prefix)  # nginx for root's files on a free loopback port; server.url("/x"),
+    server.requests(); server.stop()    # "GET /x 200" lines; ended by its pid
+    processes_of(path), end_process(pid)              # processes by program, ended by pid (not our children)
+    assert_same_tree(actual, expected)                # diff -r and find -printf '%P %y %m %l'
+
 Session(workdir, app, width=1600, height=1000)
     workdir      a folder of this run (made if missing): home/, screenshots/,
                  app-N.stdout/.stderr, xvfb.log, dbus.log, services.record,
@@ -38,10 +43,14 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import time
 
 DEFAULT_TIMEOUT = 60.0
+# What a session runs; a missing one fails the run at once, by name.
+TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "xkbcomp", "dbus-daemon", "ffmpeg", "ffprobe")
+PYTHON_MODULES = ("dbus", "gi")   # the fake desktop services (python3-dbus, python3-gi)
 
 
 class E2EError(AssertionError):
@@ -80,6 +89,102 @@ def _stop(process, grace=10.0):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def listing(path):
+    out = subprocess.run(["find", path, "-printf", "%P %y %m %l\n"], check=True, capture_output=True,
+                         text=True).stdout
+    return sorted(out.splitlines())
+
+
+def assert_same_tree(actual, expected):
+    diff = subprocess.run(["diff", "-r", "--no-dereference", actual, expected], capture_output=True, text=True)
+    if diff.returncode != 0:
+        raise E2EError("%s differs from %s:\n%s" % (actual, expected, diff.stdout[:2000]))
+    if listing(actual) != listing(expected):
+        raise E2EError("%s has other names, kinds, modes or links than %s" % (actual, expected))
+
+
+def processes_of(executable):
+    """Pids whose program is `executable`."""
+    pids = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink("/proc/%s/exe" % pid) == executable:
+                pids.append(int(pid))
+        except OSError:
+            pass
+    return pids
+
+
+def end_process(pid):
+    """Ends a process that is not our child, by its pid."""
+    os.kill(pid, signal.SIGTERM)
+    try:
+        wait_for(lambda: not os.path.exists("/proc/%d" % pid), "process %d to end" % pid, 30)
+    except E2EError:
+        os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not os.path.exists("/proc/%d" % pid), "process %d to die" % pid, 30)
+
+class Nginx:
+    """nginx serving the files of `root` over plain HTTP on 127.0.0.1 (see start_nginx)."""
+
+    def __init__(self, root, prefix):
+        self.root = os.path.abspath(root)
+        self.prefix = os.path.abspath(prefix)
+        self.port = None
+        self.process = None
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def requests(self):
+        """The requests answered so far, one "GET /path 200" line each, in order."""
+        return _lines(os.path.join(self.prefix, "access.log"))
+
+    def _start(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        conf = os.path.join(self.prefix, "nginx.conf")
+        temp = "\n".join("  %s_temp_path %s;" % (name, os.path.join(self.prefix, name))
+                         for name in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
+        with open(conf, "w") as f:
+            f.write("daemon off;\nmaster_process off;\npid %s/nginx.pid;\nerror_log %s/error.log warn;\n"
+                    "events { worker_connections 64; }\nhttp {\n"
+                    "  log_format requests '$request_method $request_uri $status';\n"
+                    "  access_log %s/access.log requests;\n  default_type application/octet-stream;\n%s\n"
+                    "  server {\n    listen 127.0.0.1:%d;\n    root %s;\n  }\n}\n"
+                    % (self.prefix, self.prefix, self.prefix, temp, self.port, self.root))
+        self.process = subprocess.Popen(["nginx", "-p", self.prefix, "-c", conf, "-e",
+                                         os.path.join(self.prefix, "error.log")],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+        def listening():
+            if self.process.poll() is not None:
+                return "ended"
+            with socket.socket() as client:
+                return "up" if client.connect_ex(("127.0.0.1", self.port)) == 0 else None
+        return wait_for(listening, "nginx on port %d" % self.port, 30) == "up"
+
+    def stop(self):
+        """Ends nginx by its own pid."""
+        _stop(self.process)
+
+
+def start_nginx(root, prefix):
+    """Starts nginx for the files of `root` on a free loopback port, with its configuration, logs and
+    temporary files in the private folder `prefix` (made if missing); returns its Nginx. A port taken
+    between the choice and the start is retried with another."""
+    if shutil.which("nginx") is None:
+        raise E2EError("missing: nginx")
+    os.makedirs(prefix, exist_ok=True)
+    server = Nginx(root, prefix)
+    for _ in range(5):
+        if server._start():
+            return server
+    raise E2EError("nginx did not start; see %s/error.log" % prefix)
 
 
 class App:
@@ -153,6 +258,18 @@ class App:
         return "\n".join(_lines(path)[-lines:])
 
 
+def require_tools():
+    """Raises E2EError naming every tool or Python module of TOOLS and PYTHON_MODULES that is missing."""
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    for module in PYTHON_MODULES:
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python3 module " + module)
+    if missing:
+        raise E2EError("missing: %s (scripts/install-deps.sh --tests installs them)" % ", ".join(missing))
+
+
 class Session:
     """A private X display, session bus and home; see the module's docstring."""
 
@@ -186,6 +303,7 @@ class Session:
         return False
 
     def open(self):
+        require_tools()
         if os.path.exists(os.path.join(self.workdir, "xvfb.log")):
             shutil.rmtree(self.workdir)   # an earlier run of a session
         elif os.path.isdir(self.workdir) and os.listdir(self.workdir):
@@ -272,7 +390,7 @@ class Session:
     # --- services and the application ------------------------------------------
     def start_services(self, script=None):
         """Starts the fake desktop services on the session bus; waits until they own their names."""
-        script = script or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qtplatform",
+        script = script or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "peers",
                                         "fake_services.py")
         env = dict(self.env)
         self._spawn(["/usr/bin/python3", script, self.record_path], "services.log", env=env)

@@ -3,7 +3,7 @@
 #include "Gui/ComboBoxItemData.h"
 #include "Gui/ListModelWithIndex.h"
 #include "signal_log.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <QSignalSpy>
 #include <QSize>

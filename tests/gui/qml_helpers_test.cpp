@@ -7,7 +7,7 @@
 #include "Gui/Qml/RangeFunction.h"
 #include "Gui/Qml/TooltipArea.h"
 #include "signal_log.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 #include "Gui/OSX/MacScrollStyle.h"
 #include "Gui/Qml/OSXExtras.h"
 #include "Gui/Translator.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "translation_fixture.h"
 
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "Gui/SortFilterModel.h"
 #include "Gui/Sorter.h"
 #include "signal_log.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include "Base/NotifyList.h"
 #include "Base/NotifyListModel.h"

@@ -1,7 +1,7 @@
 // Gui::SystemNotificationCenter on a private session bus (the test area runs
 // under dbus-run-session) against a fake freedesktop notification service.
 #include "Gui/SystemNotificationCenter.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

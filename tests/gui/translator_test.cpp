@@ -4,7 +4,7 @@
 // installed file is proven by a string it translates.
 #include "Gui/ListModelWithIndex.h"
 #include "Gui/Translator.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "translation_fixture.h"
 
 #include <QQmlComponent>

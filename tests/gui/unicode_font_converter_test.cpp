@@ -3,7 +3,7 @@
 // every alphabet checked against python3's unicodedata.
 #include "Gui/UnicodeFontConverter.h"
 #include "signal_log.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/run_process.h"
 
 #include <QVector>

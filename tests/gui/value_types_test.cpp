@@ -7,7 +7,7 @@
 #include "Gui/RangeModel.h"
 #include "Gui/SliderModel.h"
 #include "signal_log.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -18,8 +18,8 @@ using framory::test::kXvfbDeadlineMs;
 
 TEST(MarloWindow, KitMainViewThroughTheWindowHostInLightAndDarkPalettes)
 {
-    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v Xvfb >/dev/null")}) != 0)
-        GTEST_SKIP() << "Xvfb missing";
+    const QString missing = framory::test::missingTools({QStringLiteral("Xvfb")});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     framory::test::Xvfb server;
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     const QString shots = QStringLiteral(FRAMORY_SCREENSHOT_DIR);

@@ -4,10 +4,10 @@
 // with one warning that counts its underflows; a play that did not, with none.
 #include "Multimedia/AudioPlayer.h"
 
-#include "multimedia/fake_source.h"
-#include "multimedia/sound_support.h"
-#include "qtplatform/qt_wait.h"
-#include "text/app_log_capture.h"
+#include "support/fake_source.h"
+#include "support/qt/sound_peer.h"
+#include "support/qt/qt_wait.h"
+#include "support/log_capture.h"
 
 #include "orvane/media/av_video_file.h"
 

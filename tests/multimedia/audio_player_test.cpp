@@ -3,21 +3,24 @@
 // end of the source, seeks, gain, and life without a sound server.
 #include "Multimedia/AudioPlayer.h"
 
-#include "multimedia/fake_source.h"
-#include "multimedia/played_sound.h"
-#include "multimedia/sound_support.h"
-#include "qtplatform/qt_wait.h"
-#include "text/app_log_capture.h"
+#include "played_sound.h"
+#include "support/fake_source.h"
+#include "support/qt/sound_peer.h"
+#include "support/qt/qt_wait.h"
+#include "support/run_process.h"
+#include "support/log_capture.h"
 
 #include "orvane/media/av_video_file.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QSignalSpy>
 
 #include <iostream>
 #include <optional>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -88,10 +91,38 @@ double expectPlaysOnce(std::vector<SourcePiece>::const_iterator first, std::vect
     return dropped;
 }
 
-// The gaps go to the test's output, so that a run on a loaded machine shows them.
-void report(const PlayedSound& played)
+// The underflows that the player counted and logged for the plays of one
+// test, to set beside the gaps of its capture.
+class UnderflowWarnings {
+public:
+    // Ends the log's capture.
+    int count()
+    {
+        if (!log_)
+            return counted_;
+        static const std::regex ranDry("ran dry ([0-9]+) time");
+        for (const std::string& record : log_->records()) {
+            std::smatch match;
+            if (std::regex_search(record, match, ranDry))
+                counted_ += std::stoi(match[1]);
+        }
+        log_.reset();
+        return counted_;
+    }
+
+private:
+    std::optional<AppLogCapture> log_{std::in_place};
+    int counted_ = 0;
+};
+
+// The gaps go to the test's output, so that a run on a loaded machine shows
+// them, with the underflows the player counted: fewer than the gaps, since
+// PortAudio flags those that ALSA reports to it, not every time the sound
+// server's stream ran dry.
+void report(const PlayedSound& played, UnderflowWarnings& underflows)
 {
-    std::cout << played.describe() << std::endl;
+    const int counted = underflows.count();
+    std::cout << "the player counted " << counted << " output underflows; " << played.describe() << std::endl;
 }
 
 // The player that playSound makes: it gets the end of its source as an event,
@@ -128,6 +159,7 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
     EXPECT_EQ(player.maxTime(), 3000);
     EXPECT_EQ(player.time(), 0);
 
+    UnderflowWarnings underflows;
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     QSignalSpy times(&player, qOverload<qlonglong, bool>(&AudioPlayer::timeChanged));
@@ -147,7 +179,7 @@ TEST(AudioPlayerSound, PlaysTheWholeSourceThenStandsPausedAtTheStart)
     // Every sample as in the source (full volume passes them unchanged), from
     // its first to its last, each once.
     const PlayedSound played(capture.path(), fixtureSamples("sweep3s.wav"));
-    report(played);
+    report(played, underflows);
     SCOPED_TRACE(played.describe());
     const std::vector<SourcePiece>& pieces = played.pieces();
     ASSERT_FALSE(pieces.empty());
@@ -161,23 +193,30 @@ TEST(AudioPlayerSound, SeekWhilePlayingGoesOnFromTheNewPosition)
     player.resetSource(openFile("sweep3s.wav"));
     ASSERT_EQ(player.state(), Player::PauseState);
 
+    UnderflowWarnings underflows;
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
     ASSERT_TRUE(waitFor([&] { return player.time() >= 500; }, kPlaybackDeadlineMs));
     QSignalSpy times(&player, qOverload<qlonglong, bool>(&AudioPlayer::timeChanged));
     const double seekedAt = player.time() / 1000.0;
+    QElapsedTimer seeking;
+    seeking.start();
     player.setTime(2000);
+    const qint64 seekMs = seeking.elapsed();
     ASSERT_GE(times.count(), 1);
     EXPECT_TRUE(times.first().at(1).toBool()) << "a seek is a deep time change";
-    EXPECT_NEAR(times.first().at(0).toLongLong(), 2000, 1);
+    // The stream starts again before the report, so on a loaded machine its
+    // callbacks may have moved the clock on by as much as the call took.
+    EXPECT_GE(times.first().at(0).toLongLong(), 1999);
+    EXPECT_LE(times.first().at(0).toLongLong(), 2001 + seekMs);
     EXPECT_EQ(player.state(), Player::PlayState);
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     capture.finishAfter(0.3);
 
     // The source from 0 up to about the seek, then from 2 s to its end.
     const PlayedSound played(capture.path(), fixtureSamples("sweep3s.wav"));
-    report(played);
+    report(played, underflows);
     SCOPED_TRACE(played.describe());
     const std::vector<SourcePiece>& pieces = played.pieces();
     EXPECT_LE(played.unplacedSeconds(), kMaxUnplaced) << "nothing but the source";
@@ -200,6 +239,7 @@ TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
     player.resetSource(source);
     ASSERT_EQ(player.state(), Player::PauseState);
 
+    UnderflowWarnings underflows;
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
@@ -214,7 +254,7 @@ TEST(AudioPlayerSound, SeekDropsTheAudioReadAheadOfThePlayedPosition)
     // second of 440 Hz. The clock runs on while the stream stalls, so less
     // than seekedAt of 440 Hz may have played.
     const PlayedSound played(capture.path());
-    report(played);
+    report(played, underflows);
     const std::string sound = played.writeSoundOnly();
     const double length = rawSeconds(sound);
     EXPECT_LT(length, seekedAt + kHeldAtSeek + 1.0) << played.describe();
@@ -247,6 +287,7 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
     player.resetSource(openFile(fixture));
     ASSERT_EQ(player.state(), Player::PauseState);
 
+    UnderflowWarnings underflows;
     Capture capture;
     QSignalSpy completed(&player, &AudioPlayer::completed);
     player.play();
@@ -270,7 +311,7 @@ TEST_P(AudioPlayerGain, ScalesWhatReachesTheSink)
     // samples at gaps) and the clock runs ahead of the source over gaps, so
     // 0.15 s after the change is after it.
     const PlayedSound played(capture.path());
-    report(played);
+    report(played, underflows);
     const std::string sound = played.writeSoundOnly();
     const double from = c.whilePlaying ? changedAt + 0.15 : 0.05;
     const double to = rawSeconds(sound) - 0.05;
@@ -359,6 +400,7 @@ TEST(AudioPlayerSound, AnEndReportedBeforeASeekIsIgnored)
 
 TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
 {
+    UnderflowWarnings underflows;
     Capture capture;
     SoundPlayerWatch watch;
     AudioPlayer::playSound(QString::fromStdString(soundFixture("sweep1s.wav")));
@@ -378,7 +420,7 @@ TEST(AudioPlayerSound, PlaySoundPlaysOnceAndLetsThePlayerGo)
     // once and in order, to its end. The tone lasts its 1 s once the samples
     // that the sound server dropped are counted; the gaps are not sound.
     const PlayedSound played(capture.path(), fixtureSamples("sweep1s.wav"));
-    report(played);
+    report(played, underflows);
     SCOPED_TRACE(played.describe());
     const std::vector<SourcePiece>& pieces = played.pieces();
     ASSERT_FALSE(pieces.empty());

@@ -1,5 +1,5 @@
 // PlayedSound: stretches of sound in a capture and their places in the source.
-#include "multimedia/played_sound.h"
+#include "played_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace framory::test {
 namespace {
 
-constexpr double kSamplesPerSecond = 44100;
+constexpr double kCaptureRate = 44100;
 // Quieter than any sample of the fixtures' tones away from their zero
 // crossings; a sink that ran dry plays exact zeros.
 constexpr float kLoud = 0.005f;
@@ -31,7 +31,7 @@ constexpr std::size_t kBurstSearch = 2205;
 
 double seconds(std::size_t samples)
 {
-    return double(samples) / kSamplesPerSecond;
+    return double(samples) / kCaptureRate;
 }
 
 std::uint32_t bits(float sample)

@@ -5,10 +5,10 @@
 #include "Multimedia/Qml/VideoPlayer.h"
 #include "Multimedia/Qml/VideoSurface.h"
 
-#include "multimedia/fake_source.h"
-#include "multimedia/sound_support.h"
-#include "multimedia/surface_colors.h"
-#include "qtplatform/qt_wait.h"
+#include "support/fake_source.h"
+#include "support/qt/sound_peer.h"
+#include "support/qt/surface_colors.h"
+#include "support/qt/qt_wait.h"
 
 #include "orvane/media/av_video_file.h"
 

@@ -1,8 +1,8 @@
 // VideoSurface: aspect fit on black, and no repaint for the same picture.
 #include "Multimedia/Qml/VideoSurface.h"
 
-#include "multimedia/fake_source.h"
-#include "qtplatform/qt_wait.h"
+#include "support/fake_source.h"
+#include "support/qt/qt_wait.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // shared state reset, views written as QML files into that folder, every
 // window deleted afterwards, and any Qt warning (QML errors included) failing
 // the test unless the test said it expects it.
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/temp_dir.h"
 
 #include <QQuickImageProvider>

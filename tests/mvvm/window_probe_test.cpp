@@ -2,7 +2,7 @@
 // application runs it: the remembered main-window rectangle across runs
 // (offscreen, settings in a temporary HOME), and under Xvfb the close
 // shortcut with its vetting, the size hints X11 sees and the exit code.
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/qt/xvfb.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -108,7 +108,10 @@ void pressCloseShortcut(const QString& display, const QString& window)
 
 TEST(MvvmXvfb, CloseShortcutVettingSizeHintsAndExit)
 {
-    // Xvfb, xdotool, xprop and xwininfo come with scripts/debian-packages.txt.
+    const QString missing =
+        framory::test::missingTools({QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop"),
+                                     QStringLiteral("xwininfo")});
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     Xvfb server;
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     ProbeHome home;

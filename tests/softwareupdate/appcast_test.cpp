@@ -2,7 +2,7 @@
 // archive, notes and date, and the texts of unreadable documents.
 #include "SoftwareUpdate/Appcast.h"
 
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 
 #include <gtest/gtest.h>
 

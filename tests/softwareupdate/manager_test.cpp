@@ -8,7 +8,7 @@
 
 #include "support/file_contents.h"
 #include "support/loopback_daemon.h"
-#include "support/qt/qstring_printer.h"
+#include "support/qt/qt_print.h"
 #include "support/run_process.h"
 
 #include "Base/FileSystem.h"
@@ -31,74 +31,6 @@ using namespace framory::test;
 using SoftwareUpdate::Manager;
 
 namespace {
-
-// One environment per program: HOME with a space in it (the update folder
-// lies below it), the site, the HTTP context and the analytics observer.
-struct Environment {
-    TempDir home;
-    std::string homePath;
-    UpdateSite site;
-    orvane::http::HttpApplicationContext context;
-    QSharedPointer<orvane::http::HttpRequestsPool> pool;
-    std::vector<Feedback::Analytics::Event> events;
-
-    Environment() : homePath((home.path() / "home with space").string())
-    {
-        fs::create_directories(homePath);
-        ::setenv("HOME", homePath.c_str(), 1);
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            ::unsetenv(variable);
-        QCoreApplication::setOrganizationName(QStringLiteral("Framory Tests"));
-        QCoreApplication::setApplicationName(QStringLiteral("Framory"));
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-        pool = QSharedPointer<orvane::http::HttpRequestsPool>::create(context, 4);
-        Base::SafeSingletonWithArgs<Feedback::Analytics>::initialize(
-            QSharedPointer<orvane::http::HttpRequestsPool>(), QString(), QStringLiteral("client"), QStringLiteral("Framory"), QStringLiteral("1.0.0"),
-            Feedback::Analytics::OrvaneBackend);
-        Feedback::Analytics::setObserver([this](const Feedback::Analytics::Event& event) { events.push_back(event); });
-    }
-    ~Environment() { Feedback::Analytics::setObserver({}); }
-};
-
-std::unique_ptr<Environment>& environment()
-{
-    static std::unique_ptr<Environment> made;
-    return made;
-}
-
-Environment& env()
-{
-    if (!environment())
-        environment() = std::make_unique<Environment>();
-    return *environment();
-}
-
-// The HTTP context's thread writes to the log as it ends: it must end while
-// the log still exists, before static objects go.
-class EnvironmentEnd : public testing::Environment {
-public:
-    void TearDown() override { environment().reset(); }
-};
-testing::Environment* const kEnvironmentEnd = testing::AddGlobalTestEnvironment(new EnvironmentEnd);
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000)
-{
-    return QTest::qWaitFor(condition, milliseconds);
-}
-
-bool logged(NginxFileServer& server, const std::string& line)
-{
-    const std::vector<std::string> requests = server.requests();
-    return std::find(requests.begin(), requests.end(), line) != requests.end();
-}
-
-bool requested(NginxFileServer& server, const std::string& path)
-{
-    for (const std::string& line : server.requests())
-        if (line.rfind("GET " + path + " ", 0) == 0)
-            return true;
-    return false;
-}
 
 class UpdateManager : public testing::Test {
 protected:

@@ -3,7 +3,10 @@
 #include "support/file_contents.h"
 #include "support/run_process.h"
 
+#include "SoftwareUpdate/Appcast.h"
+
 #include "Base/FileSystem.h"
+#include "orvane/http/http_requests_pool.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,10 +14,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace fs = boost::filesystem;
@@ -167,6 +172,84 @@ ManagerRecorder::ManagerRecorder(SoftwareUpdate::Manager& manager)
 int ManagerRecorder::count(const std::string& name) const
 {
     return static_cast<int>(std::count(signalNames.begin(), signalNames.end(), name));
+}
+
+SoftwareUpdate::Patch offeredPatch(const std::string& items)
+{
+    SoftwareUpdate::AppcastQuery query;
+    query.appVersion = QStringLiteral("2.0.1.1055");
+    query.platform = QStringLiteral("linux-64");
+    const SoftwareUpdate::AppcastResult result = SoftwareUpdate::readAppcast(
+        QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<rss xmlns:sparkle=\"s\"><channel>" + items +
+                                  "</channel></rss>"),
+        query);
+    EXPECT_EQ(result.outcome, SoftwareUpdate::AppcastResult::Found) << result.error.toStdString();
+    return result.patch;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+bool logged(NginxFileServer& server, const std::string& line)
+{
+    const std::vector<std::string> requests = server.requests();
+    return std::find(requests.begin(), requests.end(), line) != requests.end();
+}
+
+bool requested(NginxFileServer& server, const std::string& path)
+{
+    for (const std::string& line : server.requests())
+        if (line.rfind("GET " + path + " ", 0) == 0)
+            return true;
+    return false;
+}
+
+UpdateEnvironment::UpdateEnvironment() : homePath((home.path() / "home with space").string())
+{
+    fs::create_directories(homePath);
+    ::setenv("HOME", homePath.c_str(), 1);
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        ::unsetenv(variable);
+    QCoreApplication::setOrganizationName(QStringLiteral("Framory Tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("Framory"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    pool = QSharedPointer<orvane::http::HttpRequestsPool>::create(context, 4);
+    Base::SafeSingletonWithArgs<Feedback::Analytics>::initialize(
+        QSharedPointer<orvane::http::HttpRequestsPool>(), QString(), QStringLiteral("client"),
+        QStringLiteral("Framory"), QStringLiteral("1.0.0"), Feedback::Analytics::OrvaneBackend);
+    Feedback::Analytics::setObserver([this](const Feedback::Analytics::Event& event) { events.push_back(event); });
+}
+
+UpdateEnvironment::~UpdateEnvironment()
+{
+    Feedback::Analytics::setObserver({});
+}
+
+namespace {
+
+std::unique_ptr<UpdateEnvironment>& madeEnvironment()
+{
+    static std::unique_ptr<UpdateEnvironment> made;
+    return made;
+}
+
+// The HTTP context's thread writes to the log as it ends: it must end while
+// the log still exists, before static objects go.
+class EnvironmentEnd : public testing::Environment {
+public:
+    void TearDown() override { madeEnvironment().reset(); }
+};
+testing::Environment* const kEnvironmentEnd = testing::AddGlobalTestEnvironment(new EnvironmentEnd);
+
+} // namespace
+
+UpdateEnvironment& env()
+{
+    if (!madeEnvironment())
+        madeEnvironment() = std::make_unique<UpdateEnvironment>();
+    return *madeEnvironment();
 }
 
 } // namespace framory::test

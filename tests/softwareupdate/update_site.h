@@ -4,16 +4,24 @@
 // application's places, and a recorder of the manager's signals.
 #include "SoftwareUpdate/Manager.h"
 
+#include "Feedback/Analytics.h"
+
 #include "support/loopback_peers.h"
 #include "support/nginx_file_server.h"
 #include "support/temp_dir.h"
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace orvane::http {
+class HttpRequestsPool;
+}
 
 namespace framory::test {
 
@@ -72,5 +80,34 @@ public:
 private:
     QObject context_;
 };
+
+// The release an appcast of these <item>s offers to version 2.0.1.1055 on
+// "linux-64" (a user's check); fails the test when it offers none.
+SoftwareUpdate::Patch offeredPatch(const std::string& items);
+
+// Runs the event loop until `condition` holds; false when it never did.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000);
+
+// nginx logged exactly this request line ("GET /x.zip 200").
+bool logged(NginxFileServer& server, const std::string& line);
+// nginx answered a GET of `path`, whatever the status.
+bool requested(NginxFileServer& server, const std::string& path);
+
+// One environment per program: HOME with a space in it (the update folder
+// lies below it), the site, the HTTP context and the analytics observer.
+// Made at first use; ended after the last test, before static objects go.
+struct UpdateEnvironment {
+    TempDir home;
+    std::string homePath;
+    UpdateSite site;
+    orvane::http::HttpApplicationContext context;
+    QSharedPointer<orvane::http::HttpRequestsPool> pool;
+    std::vector<Feedback::Analytics::Event> events;
+
+    UpdateEnvironment();
+    ~UpdateEnvironment();
+};
+
+UpdateEnvironment& env();
 
 } // namespace framory::test

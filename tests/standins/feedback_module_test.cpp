@@ -148,4 +148,20 @@ TEST_F(StandinsFeedbackModule, RegistrationRunsOnceAndCoversTheFeedbackValueType
     EXPECT_EQ(ad.value<Feedback::Ad>().banner.size(), QSize(4, 3));
 }
 
+// The module's routine registers, in this order, the Communication
+// singleton, the proxy type enumeration, the two proxy view-model pointers,
+// the Analytics singleton and the news element type. Meta-type ids are
+// handed out in the order of registration, so they tell the order.
+TEST_F(StandinsFeedbackModule, RegistersItsTypesInTheirOrder)
+{
+    int previous = 0;
+    for (const char* name : {"Feedback::Communication*", "AppUtils::Qml::ProxyViewModel::ProxyType",
+                             "AppUtils::Qml::ProxyViewModel*", "AppUtils::Qml::SetupProxyViewModel*",
+                             "Feedback::Analytics*", "Feedback::NewsContentAbstractItem*"}) {
+        const int id = QMetaType::type(name);
+        EXPECT_GT(id, previous) << name;
+        previous = id;
+    }
+}
+
 } // namespace

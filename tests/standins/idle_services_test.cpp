@@ -1,10 +1,5 @@
-// The idle services: the feeds keep their arguments and stay silent; the
-// updater stays without update, keeps its switches and its installer only
-// asks the process to quit.
-#include "Feedback/MessageCenter.h"
-#include "Feedback/NewsCenter.h"
-#include "SoftwareUpdate/Installer.h"
-#include "SoftwareUpdate/InstallerController.h"
+// The idle services: the updater stays without update and keeps its
+// switches; the installer-run options are read among the application's own.
 #include "SoftwareUpdate/Manager.h"
 #include "SoftwareUpdate/ManagerController.h"
 #include "SoftwareUpdate/Parameters.h"
@@ -27,24 +22,6 @@ protected:
             QCoreApplication::processEvents();
     }
 };
-
-TEST_F(StandinsIdleServices, FeedsKeepTheirArgumentsAndDeliverNothing)
-{
-    Feedback::MessageCenter messages(Pool(), {QStringLiteral("https://d.test/m.xml"), QStringLiteral("slideshow"),
-                                              QStringLiteral("2.0.1.1055"), QStringLiteral("linux-64"), 3});
-    QSignalSpy received(&messages, &Feedback::MessageCenter::messageReceived);
-    messages.start();
-    EXPECT_EQ(messages.launchParams().runCount, 3);
-    EXPECT_EQ(messages.launchParams().address, QStringLiteral("https://d.test/m.xml"));
-
-    Feedback::NewsCenter news(Pool(), QStringLiteral("https://d.test/news.json"));
-    news.update();
-    ASSERT_NE(news.news(), nullptr);
-
-    settle();
-    EXPECT_EQ(received.count(), 0);
-    EXPECT_EQ(news.news()->rowCount(), 0);
-}
 
 TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
 {
@@ -69,19 +46,6 @@ TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
     EXPECT_EQ(beta.count(), 1);
     EXPECT_EQ(state.count(), 0);
     EXPECT_EQ(quit.count(), 0);
-}
-
-TEST_F(StandinsIdleServices, InstallerInstallsNothingAndAsksToQuit)
-{
-    const auto parameters = QSharedPointer<SoftwareUpdate::Parameters>::create(
-        QStringList{QStringLiteral("framory"), QStringLiteral("--suinstall=/opt/Framory")});
-    const auto installer = QSharedPointer<SoftwareUpdate::Installer>::create(parameters, QStringLiteral("guid"));
-    SoftwareUpdate::InstallerController controller(installer, QString(), QString());
-    QSignalSpy quit(installer.data(), &SoftwareUpdate::Installer::quitRequested);
-    QSignalSpy started(installer.data(), &SoftwareUpdate::Installer::started);
-    installer->install();
-    EXPECT_EQ(quit.count(), 1);
-    EXPECT_EQ(started.count(), 0);
 }
 
 struct OptionsCase {

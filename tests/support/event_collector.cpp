@@ -26,7 +26,7 @@ std::string EventCollector::Request::target() const
 
 EventCollector::EventCollector()
 {
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/support/peers/event_collector.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/event_collector.py";
     const std::string record = dir_.file("requests.jsonl");
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         return std::vector<std::string>{"python3", script, std::to_string(port), record};

@@ -160,6 +160,14 @@ std::optional<std::string> FakeRequest::cookie(const std::string& name) const
     return firstOf(cookies, name, false);
 }
 
+std::string peerPython()
+{
+    // Debian's own interpreter: the one its python3-* packages serve, even
+    // where another python3 comes first in PATH.
+    const char* const debian = "/usr/bin/python3";
+    return ::access(debian, X_OK) == 0 ? debian : "python3";
+}
+
 FakePhotoService& FakePhotoService::instance()
 {
     static FakePhotoService fake;
@@ -167,7 +175,7 @@ FakePhotoService& FakePhotoService::instance()
 }
 
 FakePhotoService::FakePhotoService()
-    : dir_(std::make_unique<TempDir>()), certificates_(std::make_unique<TestCertificates>())
+    : dir_(std::make_unique<TempDir>()), certificates_(std::make_unique<TestCertificates>(TestCertificates::CaOnly()))
 {
     (void)environmentAdded;
     useTestServiceHosts();
@@ -176,9 +184,9 @@ FakePhotoService::FakePhotoService()
         throw std::runtime_error("SSL_CERT_FILE");
     writeFile(dir_->file("routes.json"), R"({"generation":0,"routes":[]})");
     writeFile(dir_->file("requests.jsonl"), "");
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/support/peers/fake_photo_service.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/fake_photo_service.py";
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
-        return std::vector<std::string>{"python3",
+        return std::vector<std::string>{peerPython(),
                                         script,
                                         std::to_string(port),
                                         certificates_->cert("service"),
@@ -218,6 +226,10 @@ void FakePhotoService::setRoutes(const std::vector<FakeRoute>& routes)
                             {"fill", route.fill}, {"answers", nlohmann::json::array()}};
         if (route.query)
             json["query"] = *route.query;
+        if (route.password)
+            json["password"] = *route.password;
+        if (route.refusal)
+            json["refusal"] = toJson(*route.refusal);
         for (const FakeAnswer& answer : route.answers)
             json["answers"].push_back(toJson(answer));
         list.push_back(std::move(json));
@@ -254,6 +266,7 @@ std::vector<FakeRequest> FakePhotoService::readLog() const
         entry.headers = headersOf(json.at("headers"));
         entry.cookies = headersOf(json.at("cookies"));
         entry.body = json.at("body").get<std::string>();
+        entry.envelope = json.value("envelope", std::string());
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -8,7 +8,9 @@
 // family. A CONNECT to 127.0.0.1:<port> is a plain tunnel (nginx with media
 // over TLS); any other target, and plain proxy requests, get 403 and are
 // listed by refused(). A gtest environment fails the program when anything
-// was refused.
+// was refused. Name the suites that use it *OnTheWire* and declare the area
+// with framory_test_area(LOOPBACK_ONLY ...): they then run under strace,
+// which fails on any connection beyond loopback.
 //
 //   auto& fake = FakePhotoService::instance();
 //   context->getHttpContext().connectionSettings()->proxy = fake.proxy();
@@ -18,6 +20,9 @@
 //   fake.setRoutes({page});          // also clear()s the request list
 //   ... send ...
 //   fake.waitForRequests(1)[0].header("x-ig-app-id");
+//
+// Body files may hold {{PUBLIC_KEY_HEX}} and {{KEY_ID}} (87): the fake's
+// password key, made at start-up, which opens the password envelopes.
 //
 // Routes: method, host, path (exact, or a prefix ending in "*") and
 // optionally the exact query. Their answers play in order, each `repeat`
@@ -65,6 +70,10 @@ struct FakeRoute {
     std::optional<std::string> query;
     std::map<std::string, std::string> fill;
     std::vector<FakeAnswer> answers;
+    // A login route: the answers play only when the request's enc_password
+    // opens to this password; otherwise `refusal` (default a 400).
+    std::optional<std::string> password;
+    std::optional<FakeAnswer> refusal;
 };
 
 struct FakeRequest {
@@ -76,11 +85,15 @@ struct FakeRequest {
     FakeHeaders headers;   // as sent, in order
     FakeHeaders cookies;   // of the Cookie headers, in order
     std::string body;
+    std::string envelope;  // a login route's check: "ok" or what failed
 
     // The first header of that name (any case); nullopt when none.
     std::optional<std::string> header(const std::string& name) const;
     std::optional<std::string> cookie(const std::string& name) const;
 };
+
+// The interpreter of the python peers (python3-nacl, python3-cryptography).
+std::string peerPython();
 
 class FakePhotoService {
 public:
@@ -91,7 +104,8 @@ public:
     int port() const;
     // The HTTP proxy setting that sends every request through the fake.
     orvane::http::HttpProxySettings proxy() const;
-    const TestCertificates& certificates() const { return *certificates_; }
+    // The CA and the "service" leaf; tests add leaves of their own.
+    TestCertificates& certificates() { return *certificates_; }
     std::string caFile() const;
 
     // Replaces every route (answers start over) and clear()s the requests.

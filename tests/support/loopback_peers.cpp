@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace framory::test {
@@ -31,6 +32,11 @@ TestCertificates::TestCertificates()
     makeLeaf("rogue", "untrusted-ca", "DNS:localhost,IP:127.0.0.1");
 }
 
+TestCertificates::TestCertificates(CaOnly)
+{
+    makeCa("ca");
+}
+
 void TestCertificates::makeCa(const std::string& name)
 {
     openssl({"req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "2", "-keyout", key(name), "-out",
@@ -49,6 +55,15 @@ void TestCertificates::makeLeaf(const std::string& name, const std::string& ca, 
              "/CN=" + name});
     openssl({"x509", "-req", "-in", request, "-CA", cert(ca), "-CAkey", key(ca), "-CAcreateserial", "-days", "2",
              "-sha256", "-extfile", extensions, "-out", cert(name)});
+}
+
+const TestCertificates& trustedCertificates()
+{
+    static const TestCertificates made;
+    static const bool trusted = ::setenv("SSL_CERT_FILE", made.ca().c_str(), 1) == 0;
+    if (!trusted)
+        throw std::runtime_error("SSL_CERT_FILE could not be set");
+    return made;
 }
 
 ScriptedServer::ScriptedServer(const Scenario& scenario, const TestCertificates* certificates,
@@ -75,7 +90,7 @@ ScriptedServer::ScriptedServer(const Scenario& scenario, const TestCertificates*
     }
     const std::string scenarioFile = dir_.file("scenario.json");
     writeFile(scenarioFile, routes.dump());
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/http/peers/scripted_server.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/scripted_server.py";
     const std::string captureDir = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         std::vector<std::string> argv{"python3", script, std::to_string(port), scenarioFile, captureDir};

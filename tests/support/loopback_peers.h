@@ -1,7 +1,7 @@
 #pragma once
 // Peers of the HTTP tests, on the loopback address only:
 //   TestCertificates  a CA and server certificates made by openssl now
-//   ScriptedServer    tests/http/peers/scripted_server.py: scripted answers
+//   ScriptedServer    tests/support/peers/scripted_server.py: scripted answers
 //                     per request path, every request's bytes captured
 //   NginxServer       nginx with a private prefix (config, pid, logs, temp
 //                     folders), TLS with a given certificate, the SNI name of
@@ -23,6 +23,9 @@ namespace framory::test {
 class TestCertificates {
 public:
     TestCertificates();
+    // Only "ca": leaves come from makeLeaf (RSA keys cost time under load).
+    struct CaOnly {};
+    explicit TestCertificates(CaOnly);
     std::string ca() const { return dir_.file("ca.pem"); }
     std::string cert(const std::string& name) const { return dir_.file(name + ".pem"); }
     std::string key(const std::string& name) const { return dir_.file(name + ".key"); }
@@ -36,6 +39,10 @@ private:
 
     TempDir dir_;
 };
+
+// One set per test program, its CA trusted through SSL_CERT_FILE (the
+// default trust store's own override) from the first call on.
+const TestCertificates& trustedCertificates();
 
 class ScriptedServer {
 public:

@@ -54,7 +54,7 @@ ScriptedProxy::ScriptedProxy(const std::vector<Step>& steps)
     }
     const std::string scenarioFile = dir_.file("scenario.json");
     writeFile(scenarioFile, list.dump());
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/http_proxy/peers/scripted_proxy.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/scripted_proxy.py";
     const std::string captureDir = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         return std::vector<std::string>{"python3", script, std::to_string(port), scenarioFile, captureDir};

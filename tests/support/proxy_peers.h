@@ -2,7 +2,7 @@
 // Proxies of the HTTP tests, on the loopback address only, each with a
 // private configuration and run folder (writable by the user a daemon drops
 // to when the tests run as root):
-//   ScriptedProxy  tests/http_proxy/peers/scripted_proxy.py: byte-exact
+//   ScriptedProxy  tests/support/peers/scripted_proxy.py: byte-exact
 //                  exchanges, every byte it read captured
 //   SquidProxy     squid, Basic credentials checked by its NCSA helper
 //   TinyProxy      tinyproxy with BasicAuth

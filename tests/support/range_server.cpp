@@ -14,7 +14,7 @@ RangeServer::RangeServer(const std::string& resource, const std::string& planJso
     const std::string plan = dir_.file("plan.json");
     writeFile(plan, planJson);
     boost::filesystem::create_directory(dir_.path() / "capture");
-    const std::string script = std::string(FRAMORY_TEST_ROOT) + "/http/peers/range_server.py";
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/range_server.py";
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         return std::vector<std::string>{"python3", script, std::to_string(port), resource, plan, dir_.file("capture")};
     });

@@ -1,5 +1,5 @@
 #pragma once
-// RangeServer: tests/http/peers/range_server.py on a free loopback port. It
+// RangeServer: tests/support/peers/range_server.py on a free loopback port. It
 // serves one resource file for every path and answers each request after the
 // matching entry of a JSON plan (short bodies, ignored or shifted ranges,
 // 404, 416, gzip, a shrunk resource; see the script):

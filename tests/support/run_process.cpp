@@ -14,8 +14,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     ProcessResult result;
     if (argv.empty())
         return result;
-    const auto exe = bp::search_path(argv.front());
-    if (exe.empty()) {
+    // A path is taken as it stands; a bare name is looked up in PATH.
+    auto exe = argv.front().find('/') == std::string::npos ? bp::search_path(argv.front())
+                                                           : boost::filesystem::path(argv.front());
+    if (exe.empty() || !boost::filesystem::exists(exe)) {
         // The package list installs every peer: a missing one is an install
         // fault, never a reason to pass quietly.
         ADD_FAILURE() << "peer tool '" << argv.front() << "' is not installed (see scripts/debian-packages.txt)";

@@ -1,10 +1,10 @@
 // AppUtils::Qml::AdReceiver: advertisement banner view model.
 #include "AppUtils/Qml/AdReceiver.h"
 
-#include "AppUtils/Qml/WebLink.h"
 #include "Base/Qml/ImageProvider.h"
 #include "Feedback/Advertisement.h"
 #include "Feedback/Analytics.h"
+#include "Feedback/WebLink.h"
 
 #include <QUrl>
 
@@ -57,7 +57,7 @@ void AdReceiver::showAdvertisement()
 {
     if (!advertisement_.valid)
         return;
-    WebLink::open(advertisement_.url);
+    Feedback::WebLink::open(advertisement_.url);
     Feedback::Analytics::addEvent(kCategory, QStringLiteral("Click"), advertisement_.id, boost::none, QVariantMap(),
                                   true);
 }

@@ -36,11 +36,11 @@ QObject* analyticsService(QQmlEngine*, QJSEngine*)
 
 void registerModule()
 {
+    qmlRegisterSingletonType<Feedback::Communication>(kUri, 1, 0, "Communication", newCommunication);
     // The proxy view models reach QML as properties of a product's settings.
+    qRegisterMetaType<ProxyViewModel::ProxyType>("AppUtils::Qml::ProxyViewModel::ProxyType");
     qRegisterMetaType<ProxyViewModel*>("AppUtils::Qml::ProxyViewModel*");
     qRegisterMetaType<SetupProxyViewModel*>("AppUtils::Qml::SetupProxyViewModel*");
-    qRegisterMetaType<ProxyViewModel::ProxyType>("AppUtils::Qml::ProxyViewModel::ProxyType");
-    qmlRegisterSingletonType<Feedback::Communication>(kUri, 1, 0, "Communication", newCommunication);
     qmlRegisterSingletonType<Feedback::Analytics>(kUri, 1, 0, "Analytics", analyticsService);
     // Registers QQmlListProperty<Feedback::NewsContentAbstractItem> with it.
     qmlRegisterUncreatableType<Feedback::NewsContentAbstractItem>(
@@ -49,22 +49,16 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order, so the routines run in this order too.
 const Base::MetaTypeInit baseMetaTypes;
 const Base::Qml::MetaTypeInit baseQmlModule;
 const Feedback::MetaTypeInit feedbackTypes;
-const MetaTypeInit registrar;
 } // namespace
 
+BASE_REGISTRATION_UNIT(MetaTypeInit)
+
 } // namespace AppUtils::Qml
+

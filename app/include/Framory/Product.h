@@ -13,6 +13,13 @@ constexpr char mainQmlUrl[] = "qrc:/Qml/Main.qml";
 constexpr char userAgent[] = "Mozilla/5.0 (Windows NT 6.3; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/33.0.1750.117 Safari/537.36";
 
+// The application version is the one line of <appdir>/Resources/version,
+// which the build writes (a test bumps it to make a newer release); the
+// compiled version when the file is missing or holds no version.
 AppUtils::ApplicationDesc description();
+
+// The version in `versionFile` when it holds one to four dotted numbers,
+// else `compiled`.
+QString installedVersion(const QString& versionFile, const QString& compiled);
 
 } // namespace Framory::Product

@@ -13,6 +13,7 @@
 
 #include "orvane/media/media_settings.h"
 #include "orvane/media/video_data.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 
@@ -47,6 +48,7 @@ struct Convert::Private {
     QString outputPath;
     State state = StopState;
     Error error = FailedUnexpected;
+    QString failedPhoto;
 };
 
 Convert::Convert(const boost::shared_ptr<orvane::media::slideshow2::slideshow>& slideshow,
@@ -127,6 +129,11 @@ void Convert::setError(Error error)
     emit errorChanged();
 }
 
+QString Convert::failedPhoto() const
+{
+    return d->failedPhoto;
+}
+
 QString Convert::outputPath() const
 {
     return d->outputPath;
@@ -142,10 +149,11 @@ quint64 Convert::run() const
     return d->run;
 }
 
-void Convert::fail(Error error)
+void Convert::fail(Error error, const QString& photo)
 {
     d->state = ErrorState;
     d->error = error;
+    d->failedPhoto = photo;
     emit stateChanged();
     emit errorChanged();
 }
@@ -167,6 +175,14 @@ void Convert::start()
     // the earlier render's count and last frame under its error.
     setSlideIndex(0);
     updatePhoto(QImage());
+
+    // A photo deleted since it was added would otherwise fail the render
+    // half-way; the grid marks every such slide.
+    const QString missing = d->storyboard->checkPhotos();
+    if (!missing.isEmpty()) {
+        fail(FailedReadPhoto, missing);
+        return;
+    }
 
     const QString folder = d->settings->outputFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -190,7 +206,7 @@ void Convert::start()
 
     try {
         const auto settings = orvane::media_settings::create();
-        settings->set_param("produce-preset", preset.toUtf8().toStdString());
+        settings->set_param(orvane::media::slideshow2::keys::kProducePreset, preset.toUtf8().toStdString());
         d->producer = orvane::media::slideshow2::slideshow_produce_creator::create(
             d->slideshow, d->outputPath.toUtf8().toStdString(), settings);
     } catch (...) {
@@ -251,6 +267,7 @@ void Convert::reset()
     cancelRun();
     d->state = StopState;
     d->error = FailedUnexpected;
+    d->failedPhoto.clear();
     emit stateChanged();
     emit errorChanged();
 }
@@ -295,6 +312,8 @@ void Convert::onConversionFinished(quint64 run, int result)
 {
     if (run != d->run)
         return;
+    const QString unreadable =
+        d->producer ? QString::fromStdString(d->producer->unreadable_photo()) : QString();
     d->producer.reset();
     if (d->state != StopState) {
         d->estimator.reset();
@@ -307,6 +326,9 @@ void Convert::onConversionFinished(quint64 run, int result)
         // Without a sound server QSound stays silent.
         if (d->settings->soundEnabled())
             QSound::play(":/audio/alert.wav");
+    } else if (result == slideshow_produce::result_unreadable_photo) {
+        d->storyboard->checkPhotos();
+        fail(FailedReadPhoto, unreadable);
     } else if (result != slideshow_produce::result_cancel) {
         const unsigned error = unsigned(result) - 2u;
         fail(error < 5u ? Error(error) : FailedUnexpected);

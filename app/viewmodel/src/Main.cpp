@@ -10,6 +10,7 @@
 #include "Feedback/MessageCenter.h"
 #include "Zelvo/ApplicationLinks.h"
 
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
 
@@ -66,12 +67,13 @@ Main::~Main()
 
 orvane::media_settings_ptr Main::engineSettings()
 {
+    namespace keys = orvane::media::slideshow2::keys;
     auto settings = orvane::media_settings::create();
-    settings->set_param("thumbnail-max-side-length", std::to_string(180));
-    settings->set_param("correct-orientation", "1");
+    settings->set_param(keys::kThumbnailMaxSideLength, std::to_string(180));
+    settings->set_param(keys::kCorrectOrientation, "1");
     QFile cascade(QStringLiteral(":/profile/facedetect"));
     if (cascade.open(QIODevice::ReadOnly | QIODevice::Text))
-        settings->set_param("facedetect-xml", cascade.readAll().toStdString());
+        settings->set_param(keys::kFaceDetectXml, cascade.readAll().toStdString());
     return settings;
 }
 

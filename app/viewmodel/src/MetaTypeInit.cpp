@@ -52,15 +52,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order, so the routines run in this order too.
@@ -72,5 +64,6 @@ const AppUtils::Qml::MetaTypeInit appUtilsModule;
 const Gui::MetaTypeInit guiMetaTypes;
 const Gui::Qml::MetaTypeInit guiModule;
 const Mvvm::Qml::MetaTypeInit mvvmModule;
-const MetaTypeInit registrar;
 } // namespace
+
+BASE_REGISTRATION_UNIT(MetaTypeInit)

@@ -3,6 +3,7 @@
 
 #include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow.h"
 
 #include <algorithm>
@@ -60,9 +61,10 @@ void Player::deinitialize()
 
 void Player::applyPreviewSettings(bool withFrameRate)
 {
-    const auto settings = orvane::media_settings::create<int>("frame-height", surfaceHeight_);
+    namespace keys = orvane::media::slideshow2::keys;
+    const auto settings = orvane::media_settings::create<int>(keys::kFrameHeight, surfaceHeight_);
     if (withFrameRate)
-        settings->set_param<double>("video-frame-rate", kFrameRate);
+        settings->set_param<double>(keys::kVideoFrameRate, kFrameRate);
     slideshow_->apply_settings(settings);
 }
 

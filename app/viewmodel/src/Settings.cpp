@@ -1,9 +1,12 @@
 // ViewModel::Settings
 #include "ViewModel/Settings.h"
 
+#include "ViewModel/SettingsKeys.h"
+
 #include "Base/FileSystem.h"
 #include "Base/Platform.h"
 #include "orvane/media/media_settings.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow.h"
 
 #include <QSettings>
@@ -12,25 +15,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ViewModel {
 namespace {
 
-constexpr char needClarifyKey[] = "Settings/needClarify";
-constexpr char soundEnabledKey[] = "Settings/soundEnabled";
-constexpr char useAudioDurationKey[] = "Settings/useAudioDuration";
-constexpr char useKenBurnsKey[] = "Settings/useKenBurns";
-constexpr char useFaceDetectionKey[] = "Settings/useFaceDetection";
-constexpr char slideDurationKey[] = "Settings/slideDuration";
-constexpr char transitionDurationKey[] = "Settings/transitionDuration";
-constexpr char qualityKey[] = "Settings/quality";
-constexpr char aspectKey[] = "Settings/aspect";
-constexpr char formatKey[] = "Settings/format";
-constexpr char outputFolderKey[] = "Settings/outputFolder";
-constexpr char slideshowNameKey[] = "Settings/slideshowName";
+using namespace SettingsKeys;
 
-constexpr double defaultSlideDuration = 6.0;
-constexpr double defaultTransitionDuration = 1.2;
 constexpr double minimumSlideDuration = 0.5;
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
@@ -41,9 +32,63 @@ constexpr double classic = 4.0 / 3.0;
 constexpr std::array<Settings::Quality, 3> qualityValues{Settings::LowQuality, Settings::MediumQuality,
                                                          Settings::HighQuality};
 constexpr std::array<double, 3> aspectValues{wide, classic, 0.5};
-constexpr std::array<Settings::Format, 7> formatValues{
-    Settings::WindowsFormat, Settings::MacFormat,      Settings::IPhoneFormatVertical, Settings::IPadFormat,
-    Settings::YouTubeFormat, Settings::FacebookFormat, Settings::UHDFormat};
+
+// Everything a format decides, one row per format; the rows with a label
+// make the format list, in row order.
+struct FormatRow {
+    Settings::Format format;
+    const char* label;        // null: not offered in the list
+    const char* labelComment; // null: the label is not translated
+    bool x64Only;             // offered on 64-bit Intel only
+    const char* extension;
+    const char* preset;       // with presetByQuality: "<preset>-low", "-medium" or "-high"
+    bool presetByQuality;
+    double aspect;            // 0: the user's aspect
+    bool listsEnabled;        // the quality and aspect lists can be chosen
+    bool setsLists;           // choosing the format sets them: high quality, its aspect
+    const char* videoCodec;   // for the quality hint
+    const char* audioCodec;
+    int height;               // 0: by quality (480, 720, 1080)
+    int width;                // when set, the height follows from it and the aspect
+};
+
+// The translation comment of the translated labels.
+constexpr char kOptionComment[] = "format Option";
+
+// clang-format off
+constexpr FormatRow formatRows[] = {
+    // format                       label                   comment  x64    ext     preset                byQuality aspect lists  sets   video    audio  height width
+    {Settings::WindowsFormat,        "Windows",              nullptr, false, ".avi", "windows",            true,  0,      true,  false, "MPEG4", "MP3", 0,    0},
+    {Settings::MacFormat,            "Mac OS",               nullptr, false, ".mp4", "mac",                true,  0,      true,  false, "H264",  "AAC", 0,    0},
+    {Settings::IPhoneFormatVertical, "iPhone",               nullptr, false, ".m4v", "iphone2021vertical", false, 0.5,    false, true,  "H264",  "AAC", 1920, 0},
+    {Settings::IPadFormat,           "iPad",                 nullptr, false, ".m4v", "ipad2021",           false, classic, false, true, "H264",  "AAC", 1080, 0},
+    {Settings::YouTubeFormat,        "YouTube Video",        kOptionComment,  false, ".mp4", "tube",               true,  0,      true,  false, "H264",  "AAC", 0,    0},
+    {Settings::FacebookFormat,       "Facebook Video",       kOptionComment,  false, ".mp4", "tube",               true,  0,      true,  false, "H264",  "AAC", 0,    0},
+    {Settings::UHDFormat,            "4K Ultra HD Standart", nullptr, true,  ".mp4", "mac-4k",             false, wide,   false, true,  "H264",  "AAC", 0,    3840},
+    {Settings::IPhone8Format,        nullptr,                nullptr, false, ".m4v", "iphone8",            false, wide,   false, true,  "H264",  "AAC", 720,  0},
+    {Settings::IPhoneXFormat,        nullptr,                nullptr, false, ".m4v", "iphoneX",            false, 2.0,    false, true,  "H264",  "AAC", 720,  0},
+    // Reached only from a stored choice: its aspect is fixed, the lists are left as they are.
+    {Settings::IPhoneFormat,         nullptr,                nullptr, false, ".m4v", "iphone2021",         false, 2.0,    false, false, "H264",  "AAC", 720,  0},
+};
+// clang-format on
+
+const FormatRow& rowOf(Settings::Format format)
+{
+    for (const FormatRow& row : formatRows)
+        if (row.format == format)
+            return row;
+    return formatRows[1]; // Mac OS, the fallback of every unknown choice
+}
+
+// The formats the list offers on this machine, in list order.
+std::vector<Settings::Format> listedFormats()
+{
+    std::vector<Settings::Format> formats;
+    for (const FormatRow& row : formatRows)
+        if (row.label && (!row.x64Only || Base::Platform::architecture() == Base::Platform::X64))
+            formats.push_back(row.format);
+    return formats;
+}
 
 QLatin1String key(const char* name)
 {
@@ -116,7 +161,8 @@ public:
         vm.qualityList_->setIndex(positionOf(qualityValues, settings.value(key(qualityKey), 1).toInt()));
         vm.aspectList_->setIndex(positionOf(aspectValues, settings.value(key(aspectKey), classic).toDouble()));
         const int defaultFormat = Base::Platform::isWindows() ? WindowsFormat : MacFormat;
-        vm.formatList_->setIndex(positionOf(formatValues, settings.value(key(formatKey), defaultFormat).toInt()));
+        vm.formatList_->setIndex(
+            positionOf(listedFormats(), settings.value(key(formatKey), defaultFormat).toInt()));
         vm.apply();
     }
 };
@@ -129,14 +175,11 @@ Settings::Settings(boost::shared_ptr<orvane::media::slideshow2::slideshow> slide
         tr("Low", "Quality option"), tr("Medium ", "Quality option"), tr("High", "Quality option")});
     aspectList_ = std::make_unique<Gui::ListModelWithIndex>(
         QVariantList{QStringLiteral("16 : 9"), QStringLiteral("4 : 3"), QStringLiteral("1 : 2")});
-    QVariantList formats{QStringLiteral("Windows"),
-                         QStringLiteral("Mac OS"),
-                         QStringLiteral("iPhone"),
-                         QStringLiteral("iPad"),
-                         tr("YouTube Video", "format Option"),
-                         tr("Facebook Video", "format Option")};
-    if (Base::Platform::architecture() == Base::Platform::X64)
-        formats << QStringLiteral("4K Ultra HD Standart");
+    QVariantList formats;
+    for (const Format format : listedFormats()) {
+        const FormatRow& row = rowOf(format);
+        formats << (row.labelComment ? tr(row.label, row.labelComment) : QString::fromLatin1(row.label));
+    }
     formatList_ = std::make_unique<Gui::ListModelWithIndex>(formats);
 
     restore();
@@ -241,7 +284,9 @@ void Settings::setMode(Mode mode)
 
 Settings::Format Settings::format() const
 {
-    return valueAt(formatValues, formatList_->index(), MacFormat);
+    const std::vector<Format> formats = listedFormats();
+    const int position = formatList_->index();
+    return position >= 0 && position < static_cast<int>(formats.size()) ? formats[position] : MacFormat;
 }
 
 Settings::Quality Settings::quality() const
@@ -256,110 +301,44 @@ double Settings::aspect() const
 
 double Settings::aspectDependingOfFormat() const
 {
-    switch (format()) {
-    case IPhone8Format:
-    case UHDFormat:
-        return wide;
-    case IPhoneXFormat:
-    case IPhoneFormat:
-        return 2.0;
-    case IPadFormat:
-        return classic;
-    case IPhoneFormatVertical:
-        return 0.5;
-    default:
-        return aspect();
-    }
+    const double fixed = rowOf(format()).aspect;
+    return fixed > 0 ? fixed : aspect();
 }
 
 bool Settings::aspectQualitySettingsEnabled() const
 {
-    const Format f = format();
-    return f < IPhone8Format || f > IPhoneFormatVertical || f == YouTubeFormat || f == FacebookFormat;
+    return rowOf(format()).listsEnabled;
 }
 
 QString Settings::fileExtention() const
 {
-    switch (format()) {
-    case WindowsFormat:
-        return QStringLiteral(".avi");
-    case MacFormat:
-    case YouTubeFormat:
-    case FacebookFormat:
-    case UHDFormat:
-        return QStringLiteral(".mp4");
-    case IPhone8Format:
-    case IPhoneXFormat:
-    case IPadFormat:
-    case IPhoneFormat:
-    case IPhoneFormatVertical:
-        return QStringLiteral(".m4v");
-    }
-    return QString();
+    return QLatin1String(rowOf(format()).extension);
 }
 
 QString Settings::preset() const
 {
-    const auto byQuality = [this](const char* family) {
-        const char* level = quality() == HighQuality ? "-high" : quality() == MediumQuality ? "-medium" : "-low";
-        return QLatin1String(family) + QLatin1String(level);
-    };
-    switch (format()) {
-    case WindowsFormat:
-        return byQuality("windows");
-    case YouTubeFormat:
-    case FacebookFormat:
-        return byQuality("tube");
-    case IPhone8Format:
-        return QStringLiteral("iphone8");
-    case IPhoneXFormat:
-        return QStringLiteral("iphoneX");
-    case IPadFormat:
-        return QStringLiteral("ipad2021");
-    case UHDFormat:
-        return QStringLiteral("mac-4k");
-    case IPhoneFormat:
-        return QStringLiteral("iphone2021");
-    case IPhoneFormatVertical:
-        return QStringLiteral("iphone2021vertical");
-    default:
-        return byQuality("mac");
-    }
+    const FormatRow& row = rowOf(format());
+    if (!row.presetByQuality)
+        return QLatin1String(row.preset);
+    const char* level = quality() == HighQuality ? "-high" : quality() == MediumQuality ? "-medium" : "-low";
+    return QLatin1String(row.preset) + QLatin1String(level);
 }
 
 QString Settings::qualityHint() const
 {
-    QString video = QStringLiteral("H264");
-    QString audio = QStringLiteral("AAC");
+    const FormatRow& row = rowOf(format());
     const Quality q = quality();
     int height = q == HighQuality ? 1080 : q == MediumQuality ? 720 : 480;
-    switch (format()) {
-    case WindowsFormat:
-        video = QStringLiteral("MPEG4");
-        audio = QStringLiteral("MP3");
-        break;
-    case MacFormat:
-    case YouTubeFormat:
-    case FacebookFormat:
-        break;
-    case IPhone8Format:
-    case IPhoneXFormat:
-    case IPhoneFormat:
-        height = 720;
-        break;
-    case IPadFormat:
-        height = 1080;
-        break;
-    case UHDFormat:
-        height = static_cast<int>(3840 / aspectDependingOfFormat());
-        break;
-    case IPhoneFormatVertical:
-        height = 1920;
-        break;
-    }
+    if (row.width > 0)
+        height = static_cast<int>(row.width / aspectDependingOfFormat());
+    else if (row.height > 0)
+        height = row.height;
     height = evenFloor(height);
     const int width = evenFloor(height * aspectDependingOfFormat());
-    return tr("Video: %1x%2, %3, Audio: %4").arg(width).arg(height).arg(video, audio);
+    return tr("Video: %1x%2, %3, Audio: %4")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(row.videoCodec), QLatin1String(row.audioCodec));
 }
 
 void Settings::apply()
@@ -367,12 +346,13 @@ void Settings::apply()
     if (!slideshow_)
         return;
     auto settings = orvane::media_settings::create();
-    settings->set_param("slide-duration", slideDuration_)
-        ->set_param("transition-duration", transitionDuration_)
-        ->set_param("align-to-audio", useAudioDuration_ ? "1" : "0")
-        ->set_param("ken-burns", useKenBurns_ ? "1" : "0")
-        ->set_param("face-detect", useFaceDetection_ ? "1" : "0")
-        ->set_param("frame-aspect", aspectDependingOfFormat());
+    namespace keys = orvane::media::slideshow2::keys;
+    settings->set_param(keys::kSlideDuration, slideDuration_)
+        ->set_param(keys::kTransitionDuration, transitionDuration_)
+        ->set_param(keys::kAlignToAudio, useAudioDuration_ ? "1" : "0")
+        ->set_param(keys::kKenBurns, useKenBurns_ ? "1" : "0")
+        ->set_param(keys::kFaceDetect, useFaceDetection_ ? "1" : "0")
+        ->set_param(keys::kFrameAspect, aspectDependingOfFormat());
     slideshow_->apply_settings(settings);
 }
 
@@ -400,26 +380,11 @@ void Settings::onFormatVideoChanged()
 
 void Settings::changingQualityAndAspect()
 {
-    double fixedAspect = 0;
-    switch (format()) {
-    case IPhone8Format:
-    case UHDFormat:
-        fixedAspect = wide;
-        break;
-    case IPhoneXFormat:
-        fixedAspect = 2.0;
-        break;
-    case IPadFormat:
-        fixedAspect = classic;
-        break;
-    case IPhoneFormatVertical:
-        fixedAspect = 0.5;
-        break;
-    default:
+    const FormatRow& row = rowOf(format());
+    if (!row.setsLists)
         return;
-    }
     qualityList_->setIndex(positionOf(qualityValues, HighQuality));
-    aspectList_->setIndex(positionOf(aspectValues, fixedAspect));
+    aspectList_->setIndex(positionOf(aspectValues, row.aspect));
 }
 
 } // namespace ViewModel

@@ -39,6 +39,14 @@ QString Slide::settings() const
     return slide_ ? QString::fromStdString(slide_->get_properties()) : QString();
 }
 
+void Slide::setMissing(bool missing)
+{
+    if (missing == missing_)
+        return;
+    missing_ = missing;
+    emit missingChanged();
+}
+
 void Slide::onOpened(int result)
 {
     if (result == show2::slide::open_ok) {

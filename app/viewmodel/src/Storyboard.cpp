@@ -9,12 +9,17 @@
 #include "orvane/slideshow2/slideshow.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QXmlStreamReader>
+
+#include <chrono>
 
 namespace ViewModel {
 namespace {
@@ -26,6 +31,13 @@ constexpr int fileIndent = 4;
 // Far above any real storyboard (a slide takes a few hundred bytes); a larger
 // file is treated as damaged rather than parsed into memory.
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+// The format's depth: the root and its slide elements.
+constexpr int kFileDepth = 2;
+// A batch of an add looks at paths (files and folder entries) for this long,
+// so that it never holds the GUI thread for long, but at least at this many,
+// so that a few photos go in at once.
+constexpr std::chrono::milliseconds kAddBatchTime{20};
+constexpr int kAddBatchMinEntries = 20;
 
 QString dataFolder()
 {
@@ -104,8 +116,7 @@ QSharedPointer<QObject> Storyboard::makeSlide(boost::shared_ptr<orvane::media::s
 
 void Storyboard::addSlide(const QString& path, const QString& settings)
 {
-    std::set<QString> visitedFolders;
-    addPath(path, settings, visitedFolders);
+    enqueue({{path, settings, true}});
 }
 
 void Storyboard::addSlide(const QString& path)
@@ -113,26 +124,66 @@ void Storyboard::addSlide(const QString& path)
     addSlide(path, QString());
 }
 
-void Storyboard::addPath(const QString& path, const QString& settings, std::set<QString>& visitedFolders)
+void Storyboard::enqueue(std::vector<PendingAdd> adds)
+{
+    for (PendingAdd& add : adds)
+        pendingAdds_.push_back(std::move(add));
+    // Behind a batch still to come, the adds wait their turn; otherwise the
+    // first batch goes in now.
+    if (!batchScheduled_)
+        addBatch();
+}
+
+void Storyboard::addBatch()
+{
+    batchScheduled_ = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Base::ObjectList batch;
+    for (int entries = 0; entries < kAddBatchMinEntries || !elapsed.hasExpired(kAddBatchTime.count()); ++entries) {
+        if (!walks_.empty()) {
+            QDirIterator& walk = *walks_.back();
+            if (!walk.hasNext()) {
+                walks_.pop_back();
+                continue;
+            }
+            walk.next();
+            addPath(walk.fileInfo().canonicalFilePath(), QString(), true, batch);
+        } else if (!pendingAdds_.empty()) {
+            const PendingAdd add = std::move(pendingAdds_.front());
+            pendingAdds_.pop_front();
+            visitedFolders_.clear();
+            addPath(add.path, add.settings, add.walkFolders, batch);
+        } else {
+            break;
+        }
+    }
+    if (!batch.isEmpty()) {
+        slideList_->append(batch);
+        setIndex(slideList_->count() - 1);
+    }
+    if (!walks_.empty() || !pendingAdds_.empty()) {
+        batchScheduled_ = true;
+        QTimer::singleShot(0, this, &Storyboard::addBatch);
+    }
+}
+
+void Storyboard::addPath(const QString& path, const QString& settings, bool walkFolders, Base::ObjectList& batch)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return;
     if (info.isDir()) {
         // A link back to a folder already walked (a parent, say) ends the walk.
-        if (!visitedFolders.insert(info.canonicalFilePath()).second)
+        if (!walkFolders || !visitedFolders_.insert(info.canonicalFilePath()).second)
             return;
-        const QFileInfoList entries = QDir(path).entryInfoList(
-            QDir::Files | QDir::AllDirs | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
-        for (const QFileInfo& entry : entries)
-            addPath(entry.canonicalFilePath(), QString(), visitedFolders);
+        walks_.push_back(std::make_unique<QDirIterator>(
+            path, QDir::Files | QDir::AllDirs | QDir::Readable | QDir::NoDotAndDotDot));
         return;
     }
     if (!info.isFile() || !info.isReadable() || !slideshow_)
         return;
-    auto slide = slideshow_->add_slide();
-    slideList_->append(makeSlide(std::move(slide), path, settings));
-    setIndex(slideList_->count() - 1);
+    batch.append(makeSlide(slideshow_->add_slide(), path, settings));
 }
 
 void Storyboard::insertSlide(const QString& path, const QString& settings)
@@ -184,6 +235,8 @@ void Storyboard::removeSlide()
 
 void Storyboard::clear()
 {
+    pendingAdds_.clear();
+    walks_.clear();
     if (slideList_->isEmpty())
         return;
     slideshow_->clear();
@@ -191,12 +244,45 @@ void Storyboard::clear()
     setIndex(-1);
 }
 
+QString Storyboard::checkPhotos()
+{
+    QString firstMissing;
+    for (const QSharedPointer<QObject>& item : *slideList_) {
+        auto* slide = qobject_cast<Slide*>(item.data());
+        if (!slide)
+            continue;
+        const QFileInfo file(slide->filePath());
+        const bool missing = !file.isFile() || !file.isReadable();
+        slide->setMissing(missing);
+        if (missing && firstMissing.isEmpty())
+            firstMissing = slide->filePath();
+    }
+    return firstMissing;
+}
+
+namespace {
+
+bool isOpening(const QSharedPointer<QObject>& item)
+{
+    const auto* slide = qobject_cast<const Slide*>(item.data());
+    return slide && slide->state() == Slide::InitState;
+}
+
+} // namespace
+
 void Storyboard::onSlideListChanged(const Base::ListChangedSignalArgs& args)
 {
-    if (args.action() == Base::ListChangedSignalArgs::Insert) {
+    using Action = Base::ListChangedSignalArgs::Action;
+    // A move or a swap keeps the same slides.
+    if (args.action() != Action::Move && args.action() != Action::Swap) {
+        for (const QSharedPointer<QObject>& item : args.oldItems()) {
+            item->disconnect(this);
+            openingSlides_ -= isOpening(item);
+        }
         for (const QSharedPointer<QObject>& item : args.items()) {
             connect(item.data(), SIGNAL(stateChanged()), this, SLOT(onSlideStateChanged()));
             connect(item.data(), SIGNAL(changed()), this, SLOT(save()), Qt::QueuedConnection);
+            openingSlides_ += isOpening(item);
         }
     }
     updateLoading();
@@ -206,6 +292,9 @@ void Storyboard::onSlideListChanged(const Base::ListChangedSignalArgs& args)
 void Storyboard::onSlideStateChanged()
 {
     auto* slide = qobject_cast<Slide*>(sender());
+    // Only slides of the list are connected, and a slide leaves InitState
+    // once.
+    --openingSlides_;
     if (slide && slide->state() == Slide::ErrorState) {
         const int position = slideList_->indexOf(slide);
         if (position >= 0) {
@@ -220,14 +309,7 @@ void Storyboard::onSlideStateChanged()
 
 void Storyboard::updateLoading()
 {
-    bool loading = false;
-    for (const QSharedPointer<QObject>& item : *slideList_) {
-        const auto* slide = qobject_cast<const Slide*>(item.data());
-        if (slide && slide->state() != Slide::DoneState) {
-            loading = true;
-            break;
-        }
-    }
+    const bool loading = openingSlides_ > 0;
     if (loading != loading_) {
         loading_ = loading;
         emit loadingChanged();
@@ -301,18 +383,44 @@ void Storyboard::restore()
     const QString path = storedFilePath();
     if (path.isEmpty())
         return;
+    // Read as a stream, never as a tree: nesting costs no stack, and a file
+    // deeper than the format is refused whole.
     QFile file(path);
-    QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes || !document.setContent(&file)) {
+    QString damage;
+    std::vector<PendingAdd> entries;
+    if (!file.open(QIODevice::ReadOnly)) {
+        damage = file.errorString();
+    } else if (file.size() > maxFileBytes) {
+        damage = QStringLiteral("over %1 bytes").arg(maxFileBytes);
+    } else {
+        QXmlStreamReader reader(&file);
+        int depth = 0;
+        while (damage.isEmpty() && !reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            } else if (token == QXmlStreamReader::StartElement && ++depth > kFileDepth) {
+                damage = QStringLiteral("elements nested deeper than %1 levels").arg(kFileDepth);
+            } else if (token == QXmlStreamReader::StartElement && depth == kFileDepth) {
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const QString filePath = attributes.value(QStringLiteral("filePath")).toString();
+                if (!filePath.isEmpty())
+                    entries.push_back({filePath, attributes.value(QStringLiteral("settings")).toString(), false});
+            }
+        }
+        if (damage.isEmpty() && reader.hasError())
+            damage = reader.errorString();
+    }
+    if (!damage.isEmpty()) {
+        // Left in place for the user; saves go to a new file.
+        qWarning("The storyboard file %s is damaged (%s): starting with an empty storyboard",
+                 qUtf8Printable(path), qUtf8Printable(damage));
         storedFileDamaged_ = true;
         return;
     }
-    for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
-         element = element.nextSiblingElement()) {
-        const QString filePath = element.attribute(QStringLiteral("filePath"));
-        if (!filePath.isEmpty())
-            addSlide(filePath, element.attribute(QStringLiteral("settings")));
-    }
+    // Only files, as save writes them: an entry that names a folder now is
+    // not walked.
+    enqueue(std::move(entries));
 }
 
 } // namespace ViewModel

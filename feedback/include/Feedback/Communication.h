@@ -13,6 +13,9 @@ class Communication : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether a support address is configured: without one none of the mails
+    // below opens, so views offer no such action.
+    Q_INVOKABLE static bool hasSupportAddress();
     // Subject "(Problem) " + title.
     Q_INVOKABLE static void reportProblem(const QString& title, const QString& description);
     // Subject "Feedback".

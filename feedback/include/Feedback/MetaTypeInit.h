@@ -3,16 +3,13 @@
 // Feedback::MessageAction, Feedback::Message) and the optional event value
 // that QML hands to Analytics::addEvent. A static instance in a registration
 // unit queues the routine; it runs once, when the application object is made.
+#include "Base/Registrar.h"
 
 namespace Feedback {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction in the process queues the registration; later
-    // ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace Feedback

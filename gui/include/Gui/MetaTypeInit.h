@@ -3,14 +3,13 @@
 // pointers and enumerations under the names that property declarations,
 // queued signals and QVariant conversions use, once per process, when the
 // application object is constructed.
+#include "Base/Registrar.h"
+
 namespace Gui {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction queues the registration; later ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace Gui

@@ -60,15 +60,7 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // In this order: the base library's meta-types, the Gui meta-types, the
@@ -76,9 +68,9 @@ namespace {
 const Base::MetaTypeInit baseMetaTypes;
 const Gui::MetaTypeInit guiMetaTypes;
 const Base::Qml::MetaTypeInit baseModule;
-const MetaTypeInit registrar;
 } // namespace
+
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Gui::Qml
 
-extern "C" void orvane_gui_keep_registration() {}

@@ -26,18 +26,9 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
-
-namespace {
-const MetaTypeInit registrar;
-} // namespace
+BASE_REGISTRATION_UNIT(MetaTypeInit)
 
 } // namespace Multimedia::Qml
+

@@ -95,8 +95,16 @@ void VideoPlayer::updateVideo(bool clear)
     }
     if (!videoSource_ || !surface_)
         return;
-    if (advanceFrame(frame_, *videoSource_->video(), double(time())))
-        surface_->resetVideoData(frame_ ? frame_->data : nullptr);
+    try {
+        if (advanceFrame(frame_, *videoSource_->video(), double(time())))
+            surface_->resetVideoData(frame_ ? frame_->data : nullptr);
+    } catch (...) {
+        // A renderer that failed (logged where it failed) has no more
+        // frames: the picture shown stays, and no exception reaches Qt's
+        // event loop.
+        frame_.reset();
+        stopFrameTimer();
+    }
 }
 
 void VideoPlayer::stopFrameTimer()

@@ -78,6 +78,15 @@ public:
         postToWorkingPool(boost::function<void()>(work));
     }
 
+    // Posts a copy of `work` to the second pool (parsing and picture work
+    // that must not hold up the working pool); false, and nothing posted,
+    // while the context is disposing or disposed.
+    template <typename Work>
+    bool runOnSecondPool(const Work& work) const
+    {
+        return postToSecondPool(boost::function<void()>(work));
+    }
+
     // The same on the context `context` points to, with copies (or the moved
     // values) of `args` for `work` (any callable, member pointers too), which
     // receives them moved; nothing when the context is gone.
@@ -105,12 +114,15 @@ public:
         return true;
     }
 
+protected:
+    // Whether the calling thread is the HTTP I/O thread or a pool's worker.
+    bool runningOnOwnThread() const;
+
 private:
     struct Members;
 
     void postToWorkingPool(boost::function<void()> work) const;
-    // Whether the calling thread is the HTTP I/O thread or a pool's worker.
-    bool runningOnOwnThread() const;
+    bool postToSecondPool(boost::function<void()> work) const;
     // Under a shared try-lock: what `get` gives of the members, or the
     // errors above.
     template <typename Get>

@@ -39,4 +39,16 @@ constexpr bool asciiIStartsWith(std::string_view text, std::string_view prefix) 
     return text.size() >= prefix.size() && asciiIEquals(text.substr(0, prefix.size()), prefix);
 }
 
+// Whether `needle` occurs in `text`, ASCII letters folded.
+constexpr bool asciiIContains(std::string_view text, std::string_view needle) noexcept
+{
+    if (needle.size() > text.size())
+        return false;
+    for (std::string_view::size_type i = 0; i + needle.size() <= text.size(); ++i) {
+        if (asciiIEquals(text.substr(i, needle.size()), needle))
+            return true;
+    }
+    return false;
+}
+
 } // namespace orvane

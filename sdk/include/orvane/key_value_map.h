@@ -4,6 +4,8 @@
 //     KeyValueMap m; m.set("b", "2").set("a", "x");
 //     keyValueToJson(m) == R"({"a":"x","b":"2"})"
 
+#include "orvane/map_iterator.h"
+
 #include <boost/optional.hpp>
 
 #include <memory>
@@ -17,43 +19,11 @@ public:
     struct Impl;
     using value_type = std::pair<const std::string, std::string>;
 
-    class iterator {
-    public:
-        struct Impl;
-        explicit iterator(std::unique_ptr<Impl> impl);
-        iterator(const iterator& other);
-        iterator& operator=(const iterator& other);
-        ~iterator();
-
-        value_type& operator*() const;
-        value_type* operator->() const;
-        iterator& operator++();
-        iterator operator++(int);
-        bool operator==(const iterator& other) const;
-        bool operator!=(const iterator& other) const;
-
-    private:
-        std::unique_ptr<Impl> impl_;
-    };
-
-    class const_iterator {
-    public:
-        struct Impl;
-        explicit const_iterator(std::unique_ptr<Impl> impl);
-        const_iterator(const const_iterator& other);
-        const_iterator& operator=(const const_iterator& other);
-        ~const_iterator();
-
-        const value_type& operator*() const;
-        const value_type* operator->() const;
-        const_iterator& operator++();
-        const_iterator operator++(int);
-        bool operator==(const const_iterator& other) const;
-        bool operator!=(const const_iterator& other) const;
-
-    private:
-        std::unique_ptr<Impl> impl_;
-    };
+    // Ascending key order.
+    struct IteratorPosition;
+    struct ConstIteratorPosition;
+    using iterator = map_iterator<value_type, IteratorPosition>;
+    using const_iterator = map_iterator<const value_type, ConstIteratorPosition>;
 
     KeyValueMap();
     KeyValueMap(const KeyValueMap& other);

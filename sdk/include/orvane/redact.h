@@ -16,7 +16,9 @@ extern const char* const redactedValue;
 
 // True for a header, cookie, parameter or JSON member name that carries a
 // secret: Cookie, Set-Cookie, Authorization, Proxy-Authorization, and every
-// name holding "session", "csrf", "token", "passw" or "secret" (any case).
+// name holding "session", "csrf", "token", "passw", "secret", "identifier"
+// (two-factor), "checkpoint_url", "security_code" or "verificationcode"
+// (any case).
 bool is_secret_name(const std::string& name);
 
 // `text` with the values of secret names masked in header lines

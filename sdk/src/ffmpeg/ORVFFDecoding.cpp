@@ -5,11 +5,7 @@
 
 namespace orvane::media {
 
-frame_decoding::frame_decoding(AVCodecContext& context) : context_(context), packet_(av_packet_alloc())
-{
-    if (!packet_)
-        BOOST_THROW_EXCEPTION(errors::bad_alloc());
-}
+frame_decoding::frame_decoding(AVCodecContext& context) : context_(context), packet_(ffmpeg::alloc_packet()) {}
 
 int frame_decoding::push(const media_packet& packet)
 {

@@ -43,9 +43,7 @@ bool receive_encoded_packets(AVCodecContext* context, orv_media_type_t type, con
     const orv_rational_t timeBase{context->time_base.num, context->time_base.den};
     bool received = false;
     for (;;) {
-        boost::shared_ptr<AVPacket> packet(av_packet_alloc(), ffmpeg::packet_free());
-        if (!packet)
-            BOOST_THROW_EXCEPTION(errors::bad_alloc());
+        const boost::shared_ptr<AVPacket> packet(ffmpeg::alloc_packet());
         const int rc = avcodec_receive_packet(context, packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return received;

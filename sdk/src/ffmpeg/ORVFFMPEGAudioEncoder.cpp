@@ -6,6 +6,7 @@
 #include "orvane/media/audio_data.h"
 #include "orvane/media/audio_format.h"
 #include "orvane/media/media_settings.h"
+#include "orvane/media/settings_keys.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -82,7 +83,7 @@ ffmpeg_audio_encoder::ffmpeg_audio_encoder(const boost::shared_ptr<const media_s
 {
     if (!settings)
         BOOST_THROW_EXCEPTION(audio_encoder_queue::error("invalid settings"));
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings->get_param("audio-codec").c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings->get_param(keys::kAudioCodec).c_str());
     if (!codec)
         BOOST_THROW_EXCEPTION(audio_encoder_queue::error("could't find codec")
                               << boost::errinfo_api_function("avcodec_find_encoder_by_name"));
@@ -99,8 +100,8 @@ ffmpeg_audio_encoder::ffmpeg_audio_encoder(const boost::shared_ptr<const media_s
     const int64_t mask = choose_channel_layout(codec, *settings);
     av_channel_layout_uninit(&c->ch_layout);
     c->ch_layout = orv_av_channel_layout(mask, settings->get_param_or<int>(audio_format::optChannelsCount, 2));
-    if (!settings->get_param("audio-bitrate").empty())
-        c->bit_rate = settings->get_param<int>("audio-bitrate");
+    if (!settings->get_param(keys::kAudioBitrate).empty())
+        c->bit_rate = settings->get_param<int>(keys::kAudioBitrate);
     c->time_base = AVRational{1, c->sample_rate};
 
     const auto inputFormat = audio_format::create(settings);
@@ -154,9 +155,7 @@ bool ffmpeg_audio_encoder::encodeData(bool flush)
     // Without samples there is no frame: the null frame ends the input.
     ffmpeg::frame_ptr frame;
     if (samples >= 1) {
-        frame.reset(av_frame_alloc());
-        if (!frame)
-            BOOST_THROW_EXCEPTION(errors::bad_alloc());
+        frame = ffmpeg::alloc_frame();
         frame->nb_samples = samples;
         frame->sample_rate = c->sample_rate;
         frame->format = c->sample_fmt;

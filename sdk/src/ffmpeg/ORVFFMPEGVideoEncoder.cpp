@@ -5,6 +5,7 @@
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/media_settings.h"
+#include "orvane/media/settings_keys.h"
 #include "orvane/media/video_data.h"
 #include "orvane/orv_log.h"
 
@@ -37,24 +38,25 @@ ffmpeg_video_encoder::ffmpeg_video_encoder(const boost::shared_ptr<const media_s
 {
     if (!settings)
         BOOST_THROW_EXCEPTION(video_encoder_queue::error("invalid settings"));
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings->get_param("video-codec").c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings->get_param(keys::kVideoCodec).c_str());
     if (!codec)
         BOOST_THROW_EXCEPTION(video_encoder_queue::error("could't find codec"));
     // Owned from here, so every later throw frees it.
     ffmpeg::codec_context_ptr context = alloc_encoder_context<video_encoder_queue::error>(codec);
     AVCodecContext* c = context.get();
     c->codec_type = AVMEDIA_TYPE_VIDEO;
-    c->width = settings->get_param<int>("width");
-    c->height = settings->get_param<int>("height");
+    c->width = settings->get_param<int>(keys::kWidth);
+    c->height = settings->get_param<int>(keys::kHeight);
     c->qmin = settings->get_param_or<int>("qmin", c->qmin);
     c->qmax = settings->get_param_or<int>("qmax", c->qmax);
     c->max_qdiff = settings->get_param_or<int>("max_qdiff", c->max_qdiff);
-    picture_quality_ = settings->get_param_or<int>("picture_quality", 0);
+    picture_quality_ = settings->get_param_or<int>(keys::kPictureQuality, 0);
     // 25 fps -> time base 1/25: one tick per frame.
-    const AVRational rate = av_d2q(settings->get_param<double>("video-frame-rate"), 255);
+    const AVRational rate = av_d2q(settings->get_param<double>(keys::kVideoFrameRate), 255);
     c->time_base = AVRational{rate.den, rate.num};
-    c->pix_fmt = settings->exist("video-pixfmt") ? ParsePixFormat(settings->get_param("video-pixfmt"))
-                                                 : AV_PIX_FMT_YUV420P;
+    c->pix_fmt = settings->exist(keys::kVideoPixelFormat)
+                     ? ParsePixFormat(settings->get_param(keys::kVideoPixelFormat))
+                     : AV_PIX_FMT_YUV420P;
     apply_ffmpeg_video_params(c, settings);
     // After the pass-through options, so it replaces an "ffmpeg/video/b" option.
     c->bit_rate = settings->get_param_or<int>("bitrate", 0);
@@ -99,9 +101,7 @@ bool ffmpeg_video_encoder::send_video_impl(const video_data* frame, orv_ts_t tim
 {
     ffmpeg::frame_ptr picture;
     if (frame) {
-        picture.reset(av_frame_alloc());
-        if (!picture)
-            BOOST_THROW_EXCEPTION(errors::bad_alloc());
+        picture = ffmpeg::alloc_frame();
         picture->format = frame->get_pixel_format();
         picture->width = frame->get_width();
         picture->height = frame->get_height();

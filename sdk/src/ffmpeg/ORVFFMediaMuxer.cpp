@@ -154,9 +154,7 @@ void ff_simple_media_muxer_impl::write_packet(const media_packet_ptr& packet, in
     if (stream_index < 0 || static_cast<unsigned>(stream_index) >= context_->nb_streams)
         BOOST_THROW_EXCEPTION(errors::invalid_argument());
 
-    ffmpeg::packet_ptr out(av_packet_alloc());
-    if (!out)
-        BOOST_THROW_EXCEPTION(errors::bad_alloc());
+    const ffmpeg::packet_ptr out = ffmpeg::alloc_packet();
     // An FFmpeg packet (from an encoder or the demultiplexer) lends its
     // reference-counted payload; any other packet's bytes are copied.
     const auto* ffPacket = dynamic_cast<const ff_media_packet*>(packet.get());

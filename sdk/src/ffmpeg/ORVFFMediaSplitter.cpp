@@ -208,10 +208,7 @@ void orv_av_find_stream_info(AVFormatContext* context)
 
 AVPacketPtr orv_av_create_packet()
 {
-    AVPacketPtr packet(av_packet_alloc(), ffmpeg::packet_free());
-    if (!packet)
-        BOOST_THROW_EXCEPTION(errors::bad_alloc());
-    return packet;
+    return AVPacketPtr(ffmpeg::alloc_packet());
 }
 
 AVPacketPtr orv_av_read_frame(AVFormatContext* context, bool& eof)

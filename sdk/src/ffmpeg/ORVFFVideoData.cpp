@@ -44,9 +44,7 @@ void details::_AVFrameDestroy::operator()(AVFrame* frame) const
 
 AVFramePtr orv_create_picture(orv_pixel_format_t pix_fmt, int width, int height)
 {
-    AVFramePtr frame(av_frame_alloc(), details::_AVPictureDestroy());
-    if (!frame)
-        BOOST_THROW_EXCEPTION(errors::bad_alloc());
+    AVFramePtr frame(ffmpeg::alloc_frame().release(), details::_AVPictureDestroy());
     const int rc = av_image_alloc(frame->data, frame->linesize, width, height,
                                   static_cast<AVPixelFormat>(pix_fmt), 1);
     if (rc < 0)
@@ -60,10 +58,7 @@ AVFramePtr orv_create_picture(orv_pixel_format_t pix_fmt, int width, int height)
 
 AVFramePtr orv_create_decoded_frame()
 {
-    AVFramePtr frame(av_frame_alloc(), details::_AVFrameDestroy());
-    if (!frame)
-        BOOST_THROW_EXCEPTION(errors::bad_alloc());
-    return frame;
+    return AVFramePtr(ffmpeg::alloc_frame().release(), details::_AVFrameDestroy());
 }
 
 ff_video_data_impl::ff_video_data_impl(AVFramePtr frame, int width, int height, orv_pixel_format_t pix_fmt)

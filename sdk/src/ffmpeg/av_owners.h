@@ -1,10 +1,10 @@
 #pragma once
 // One owner type per FFmpeg handle kind, so every exit frees it with the
 // matching call. Hand a handle to its owner before checking the call's
-// result: some FFmpeg calls allocate even when they fail.
+// result: some FFmpeg calls allocate even when they fail. Frames and packets
+// come from alloc_frame and alloc_packet, which throw when memory runs out:
 //
-//     frame_ptr frame(av_frame_alloc());
-//     if (!frame) BOOST_THROW_EXCEPTION(errors::bad_alloc());
+//     frame_ptr frame = alloc_frame();
 //
 // The deleters also serve boost::shared_ptr where a handle is shared:
 //     boost::shared_ptr<SwsContext> sws(raw, sws_context_free());
@@ -64,5 +64,9 @@ using format_context_ptr = std::unique_ptr<AVFormatContext, format_context_free>
 using dictionary_ptr = std::unique_ptr<AVDictionary, dictionary_free>;
 template <typename T>
 using av_memory_ptr = std::unique_ptr<T, av_memory_free>;
+
+// A new, empty frame or packet; errors::bad_alloc when FFmpeg has no memory.
+frame_ptr alloc_frame();
+packet_ptr alloc_packet();
 
 } // namespace orvane::media::ffmpeg

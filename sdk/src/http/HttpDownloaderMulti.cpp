@@ -23,6 +23,7 @@
 #include <boost/optional.hpp>
 
 #include <atomic>
+#include <chrono>
 
 namespace orvane::http {
 
@@ -77,7 +78,18 @@ public:
     {
     }
 
-    ~HttpDownloaderMultiImpl() override { Cancel(); }
+    ~HttpDownloaderMultiImpl() override
+    {
+        try {
+            Cancel();
+            token_->markOwnerGone();
+        } catch (...) {
+            // A destructor that throws ends the process.
+        }
+    }
+
+    const boost::shared_ptr<AsyncToken>& token() const { return token_; }
+    bool onIoThread() { return context_.ioContext().get_executor().running_in_this_thread(); }
 
     void Start() override
     {
@@ -140,6 +152,10 @@ private:
             // drops the last reference destroys the download outside the lock.
             boost::shared_ptr<HttpDownloaderMultiImpl> self;
             AsyncToken::Lock lock(*token);
+            // A next range, if any, is started from inside this Finish and
+            // marks itself running again.
+            if (event == HttpDownloaderEvent::Finish)
+                token->markTransferRunning(false);
             if (token->cancelled) {
                 if (!token->finished && token->eventCallback) {
                     token->finished = true;
@@ -173,6 +189,7 @@ private:
         if (token_->cancelled)
             return;
         rangeStartWritten_ = notifier_->total();
+        notifier_->limit(MaxUint64);
         rangeFrom_ = from;
         rangeTo_ = to;
 
@@ -196,6 +213,7 @@ private:
         if (to != MaxUint64)
             transfer->setOption("interruptOnFinishRange", std::to_string(to - from + 1));
         downloader_ = transfer;
+        token_->transferRunning = true;
         transfer->Start();
     }
 
@@ -277,8 +295,20 @@ private:
                 logger_.write(severity::warning, "onDownloadEvent: 206 does not start at ", rangeFrom_);
                 return reportFinal(DownloadFileEvent::Failed);
             }
-            size = std::get<2>(*lastContentRange_);
-            lastRangeReached_ = std::get<1>(*lastContentRange_) + 1 == size;
+            const auto [first, last, total] = *lastContentRange_;
+            const std::uint64_t length = last - first + 1;
+            // A range past its own total, or a body announced longer or
+            // shorter than the range: this answer is refused unread and the
+            // range asked for again, as after a cut.
+            if (last < first || last >= total || (contentLength && *contentLength != length)) {
+                logger_.write(severity::warning, "onDownloadEvent: 206 of ", first, "-", last, "/", total,
+                              " with Content-Length ", contentLength.value_or(MaxUint64), " refused");
+                return false;
+            }
+            // Nothing past the range is written, whatever follows it.
+            notifier_->limit(length);
+            size = total;
+            lastRangeReached_ = last + 1 == size;
         } else {
             // 200: the whole resource from byte 0, whatever was asked.
             ranged_ = false;
@@ -317,6 +347,10 @@ private:
         boost::optional<DownloadFileEvent> outcome;
         if (cancelled_ || ec == boost::system::errc::operation_canceled)
             outcome = DownloadFileEvent::Cancelled;
+        else if (notifier_->overran())
+            // The range is written whole; what ran past it is dropped, and
+            // the next range is asked for as after a cut.
+            logger_.write(severity::warning, "onFinishEvent: the body ran past its range");
         else if (notifier_->failed() || ec == boost::system::errc::io_error)
             // The output cannot take the data: asking again would not help.
             outcome = DownloadFileEvent::IoError;
@@ -401,6 +435,45 @@ private:
     logger_t<false> logger_;
 };
 
+// What the caller holds. Its release cancels the download and waits, at most
+// kReleaseWait, until the running transfer has delivered its last event and
+// the download is gone, so that no callback runs after it returns and the
+// download never ends on the I/O thread holding the last share of it; the
+// handle's own share goes last, on the caller's thread. Released from a
+// callback (on the I/O thread) it cannot wait, and does not.
+class DownloadHandle : public HttpDownloaderMulti {
+public:
+    static constexpr std::chrono::milliseconds kReleaseWait{5000};
+
+    DownloadHandle(boost::shared_ptr<HttpDownloaderMultiImpl> impl, boost::shared_ptr<void> ioThread)
+        : impl_(std::move(impl)), ioThread_(std::move(ioThread))
+    {
+    }
+
+    ~DownloadHandle() override
+    {
+        try {
+            const boost::shared_ptr<AsyncToken> token = impl_->token();
+            const bool wait = !impl_->onIoThread();
+            impl_->Cancel();
+            impl_.reset();
+            if (wait)
+                token->waitUntilQuiet(kReleaseWait);
+        } catch (...) {
+            // A destructor that throws ends the process.
+        }
+    }
+
+    void Start() override { impl_->Start(); }
+    void Pause() override { impl_->Pause(); }
+    void Resume() override { impl_->Resume(); }
+    void Cancel() override { impl_->Cancel(); }
+
+private:
+    boost::shared_ptr<HttpDownloaderMultiImpl> impl_;
+    boost::shared_ptr<void> ioThread_;
+};
+
 } // namespace
 
 boost::shared_ptr<HttpDownloaderMulti>
@@ -413,7 +486,7 @@ HttpDownloaderMulti::Create(const HttpApplicationContext& context, const std::st
                                                                 std::move(eventCallback), std::move(progressCallback),
                                                                 start, rangeSize, tag);
     download->Start();
-    return download;
+    return boost::make_shared<DownloadHandle>(std::move(download), context.ioThreadShare());
 }
 
 boost::shared_ptr<HttpDownloaderMulti> CreateDownloaderMulti(HttpApplicationContext context, const std::string& url,

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -27,15 +29,27 @@ bool pathMatches(boost::string_view cookiePath, boost::string_view requestPath)
     return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
 }
 
+std::size_t bytesOf(const cookie& c)
+{
+    return c.name().size() + c.value().size() + c.domain().size() + c.path().size();
+}
+
 } // namespace
 
 struct cookie_store::impl {
+    // A stored cookie with its age: the number of the update that stored it.
+    struct stored {
+        cookie c;
+        std::uint64_t age;
+    };
+
     struct compare {
         using is_transparent = void;
-        bool operator()(const cookie& a, const cookie& b) const { return a.rdomain() < b.rdomain(); }
-        bool operator()(boost::string_view a, const cookie& b) const { return a < b.rdomain(); }
-        bool operator()(const cookie& a, boost::string_view b) const { return a.rdomain() < b; }
+        bool operator()(const stored& a, const stored& b) const { return a.c.rdomain() < b.c.rdomain(); }
+        bool operator()(boost::string_view a, const stored& b) const { return a < b.c.rdomain(); }
+        bool operator()(const stored& a, boost::string_view b) const { return a.c.rdomain() < b; }
     };
+    using set = std::multiset<stored, compare>;
 
     struct callback_v {
         callback call;
@@ -57,13 +71,16 @@ struct cookie_store::impl {
         }
     };
 
-    std::multiset<cookie, compare> cookies;
+    set cookies;
     std::vector<callback_v> callbacks;
     int updateListeners = 0;
+    std::uint64_t updates = 0;
 
     template <typename Cookie>
     void update(Cookie&& c)
     {
+        if (bytesOf(c) > kMaxCookieBytes)
+            return;
         const bool expired = c.expired();
         if (!expired)
             for (int i = 0; i < updateListeners; ++i)
@@ -71,18 +88,41 @@ struct cookie_store::impl {
                     callbacks[i].call(c);
 
         const auto [first, last] = cookies.equal_range(c.rdomain());
-        const auto same = std::find_if(first, last, [&](const cookie& stored) {
-            return stored.name() == c.name() && stored.path() == c.path();
+        const auto same = std::find_if(first, last, [&](const stored& s) {
+            return s.c.name() == c.name() && s.c.path() == c.path();
         });
         if (same != last) {
             if (expired)
-                for (std::size_t i = updateListeners; i < callbacks.size(); ++i)
-                    if (callbacks[i].accept(c))
-                        callbacks[i].call(c);
+                tellRemoved(c);
             cookies.erase(same);
         }
-        if (!expired)
-            cookies.insert(std::forward<Cookie>(c));
+        if (expired)
+            return;
+        const auto inserted = cookies.insert(stored{std::forward<Cookie>(c), ++updates});
+        const auto [domainFirst, domainLast] = cookies.equal_range(inserted->c.rdomain());
+        if (static_cast<std::size_t>(std::distance(domainFirst, domainLast)) > kMaxCookiesPerDomain)
+            evict(oldest(domainFirst, domainLast));
+        if (cookies.size() > kMaxCookies)
+            evict(oldest(cookies.begin(), cookies.end()));
+    }
+
+    static set::const_iterator oldest(set::const_iterator first, set::const_iterator last)
+    {
+        return std::min_element(first, last, [](const stored& a, const stored& b) { return a.age < b.age; });
+    }
+
+    void evict(set::const_iterator victim)
+    {
+        const cookie gone = victim->c;
+        cookies.erase(victim);
+        tellRemoved(gone);
+    }
+
+    void tellRemoved(const cookie& c) const
+    {
+        for (std::size_t i = updateListeners; i < callbacks.size(); ++i)
+            if (callbacks[i].accept(c))
+                callbacks[i].call(c);
     }
 
     unsigned long nextId() const
@@ -141,7 +181,7 @@ cookie_store::found_cookies cookie_store::find(boost::string_view hostText, boos
         }
         const auto [first, last] = impl_->cookies.equal_range(boost::string_view(reversed));
         for (auto it = first; it != last; ++it) {
-            const cookie& c = *it;
+            const cookie& c = it->c;
             if (c.host_only() && c.domain() != host)
                 continue;
             if (c.secure() && !secure)
@@ -156,7 +196,11 @@ cookie_store::found_cookies cookie_store::find(boost::string_view hostText, boos
 
 std::vector<std::reference_wrapper<const cookie>> cookie_store::all() const
 {
-    return {impl_->cookies.begin(), impl_->cookies.end()};
+    std::vector<std::reference_wrapper<const cookie>> cookies;
+    cookies.reserve(impl_->cookies.size());
+    for (const auto& s : impl_->cookies)
+        cookies.emplace_back(s.c);
+    return cookies;
 }
 
 std::size_t cookie_store::size() const

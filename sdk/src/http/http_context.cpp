@@ -129,4 +129,9 @@ boost::shared_ptr<HttpBandwidth> HttpApplicationContext::bandwidth() const
     return impl_->bandwidth;
 }
 
+boost::shared_ptr<void> HttpApplicationContext::ioThreadShare() const
+{
+    return impl_->ioThread;
+}
+
 } // namespace orvane::http

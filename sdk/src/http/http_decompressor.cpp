@@ -1,16 +1,17 @@
-// HttpDecompressor and its pipeline over Boost.Iostreams.
+// HttpDecompressor: the decoding layers over zlib and the pipeline that
+// chains them.
 
 #include "http/http_decompressor.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/beast/http/rfc7230.hpp>
-#include <boost/iostreams/categories.hpp>
-#include <boost/iostreams/filter/gzip.hpp>
-#include <boost/iostreams/filter/zlib.hpp>
-#include <boost/iostreams/filtering_stream.hpp>
 #include <boost/make_shared.hpp>
 
+#include <zlib.h>
+
+#include <array>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace orvane::http {
@@ -20,7 +21,9 @@ namespace detail {
 namespace {
 
 constexpr int windowBits = 15;
-constexpr std::streamsize decoderBuffer = 4096;
+// zlib reads a gzip member (and only that) with 16 added to the window bits.
+constexpr int kGzipFormat = 16;
+constexpr std::size_t decoderBuffer = 4096;
 
 enum class Coding { gzip, deflate, identity, unknown };
 
@@ -35,35 +38,36 @@ Coding codingOf(boost::string_view token)
     return Coding::unknown;
 }
 
-} // namespace
+// Hands bytes to the next stream, which must take them all; a stream that
+// reports 0 took everything (the SDK's sinks that do not count).
+void writeAll(OutputStream& next, std::size_t size, char* data)
+{
+    const std::size_t taken = next.write(size, data);
+    if (taken != 0 && taken != size)
+        throw DecodeError("short write: " + std::to_string(taken) + " of " + std::to_string(size));
+}
 
-// The end of the chain: the caller's stream.
-class stream_sink {
+// The end of the chain: the caller's stream. Its flush is a hint, so a
+// failing one is swallowed; the write or the close reports failures.
+class StreamSink : public OutputStream {
 public:
-    using char_type = char;
-    struct category : boost::iostreams::sink_tag, boost::iostreams::closable_tag, boost::iostreams::flushable_tag {};
+    explicit StreamSink(boost::shared_ptr<OutputStream> output) : output_(std::move(output)) {}
 
-    explicit stream_sink(boost::shared_ptr<OutputStream> output) : output_(std::move(output)) {}
-
-    std::streamsize write(const char* data, std::streamsize n)
+    size_t write(size_t size, char* data) override
     {
-        // A stream that reports 0 took everything (the SDK's sinks that do
-        // not count).
-        const size_t taken = output_->write(static_cast<size_t>(n), const_cast<char*>(data));
-        return taken == 0 ? n : static_cast<std::streamsize>(taken);
+        writeAll(*output_, size, data);
+        return size;
     }
 
-    bool flush()
+    void flush() override
     {
         try {
             output_->flush();
         } catch (...) {
-            // A flush is a hint; the write or the close reports failures.
         }
-        return true;
     }
 
-    void close()
+    void close() override
     {
         flush();
         output_->close();
@@ -73,78 +77,115 @@ private:
     boost::shared_ptr<OutputStream> output_;
 };
 
-class PipelineStreamImpl : public OutputStream {
+// One coding undone: the input inflated (gzip or zlib format) and the output
+// written on at once, so nothing decoded waits inside. After the end of the
+// stream any further byte is damage, and so is a step that neither takes
+// input nor gives output: no input can make it loop.
+class InflateLayer : public OutputStream {
 public:
-    ~PipelineStreamImpl() override
+    InflateLayer(Coding coding, boost::shared_ptr<OutputStream> next)
+        : name_(coding == Coding::gzip ? "gzip" : "deflate"), next_(std::move(next))
     {
-        try {
-            finish();
-        } catch (...) {
-            // Nobody is left to tell; an explicit close() reports these.
-        }
+        if (inflateInit2(&stream_, windowBits + (coding == Coding::gzip ? kGzipFormat : 0)) != Z_OK)
+            throw std::bad_alloc();
     }
-
-    void pushGzip() { chain_.push(boost::iostreams::gzip_decompressor(windowBits, decoderBuffer)); }
-
-    void pushDeflate()
-    {
-        boost::iostreams::zlib_params params;
-        params.window_bits = windowBits;
-        chain_.push(boost::iostreams::zlib_decompressor(params, decoderBuffer));
-    }
-
-    void pushSink(const boost::shared_ptr<OutputStream>& output)
-    {
-        chain_.push(stream_sink(output));
-        // Decoder errors leave write() and flush() as gzip_error / zlib_error
-        // instead of a silently bad stream.
-        chain_.exceptions(std::ios::badbit);
-    }
+    ~InflateLayer() override { inflateEnd(&stream_); }
+    InflateLayer(const InflateLayer&) = delete;
+    InflateLayer& operator=(const InflateLayer&) = delete;
 
     size_t write(size_t size, char* data) override
     {
-        if (!chain_.is_complete())
-            throw std::logic_error("decoding pipeline without a destination");
-        written_ += size;
-        chain_.write(data, static_cast<std::streamsize>(size));
+        if (size == 0)
+            return 0;
+        received_ = true;
+        if (ended_)
+            fail("bytes after the end of the stream");
+        stream_.next_in = reinterpret_cast<Bytef*>(data);
+        stream_.avail_in = static_cast<uInt>(size);
+        // Lengths above uInt's range do not arrive here: reads are 32 KiB.
+        bool outputFull = false;
+        while (stream_.avail_in > 0 || outputFull) {
+            if (ended_)
+                fail("bytes after the end of the stream");
+            stream_.next_out = reinterpret_cast<Bytef*>(output_.data());
+            stream_.avail_out = static_cast<uInt>(output_.size());
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            const std::size_t produced = output_.size() - stream_.avail_out;
+            outputFull = stream_.avail_out == 0;
+            if (result == Z_STREAM_END) {
+                ended_ = true;
+            } else if (result == Z_BUF_ERROR && stream_.avail_in == 0) {
+                // All input taken and no output left: waits for more input.
+            } else if (result == Z_BUF_ERROR) {
+                fail("no progress");
+            } else if (result != Z_OK) {
+                fail(stream_.msg ? stream_.msg : "damaged data");
+            }
+            if (produced > 0)
+                writeAll(*next_, produced, output_.data());
+        }
         return size;
     }
 
-    // Ends every decoder and closes the caller's stream. A cut stream, a bad
-    // CRC or trailer, or bytes after the end throw here.
-    void close() override { finish(); }
+    void flush() override { next_->flush(); }
 
-    // Decoded bytes so far reach the caller's stream; the decoders go on.
-    void flush() override
+    // A stream that began and did not reach its end was cut; no bytes at all
+    // (HEAD, 204, 304) is no stream to check.
+    void close() override
     {
-        if (chain_.is_complete())
-            chain_.flush();
+        if (received_ && !ended_)
+            fail("the stream is cut");
+        next_->close();
     }
 
 private:
-    void finish()
+    [[noreturn]] void fail(const std::string& what) const { throw DecodeError(name_ + ": " + what); }
+
+    std::string name_;
+    boost::shared_ptr<OutputStream> next_;
+    z_stream stream_{};
+    std::array<char, decoderBuffer> output_{};
+    bool received_ = false;
+    bool ended_ = false;
+};
+
+// The chain as the transfer sees it. Nothing happens at destruction: a
+// decoder is finished only by an explicit close, on the thread of the
+// transfer that knows the body ended.
+class PipelineStreamImpl : public OutputStream {
+public:
+    explicit PipelineStreamImpl(boost::shared_ptr<OutputStream> first) : first_(std::move(first)) {}
+
+    size_t write(size_t size, char* data) override
     {
-        if (closed_)
-            return;
-        closed_ = true;
-        if (written_ == 0) {
-            // No body (HEAD, 204, 304): nothing to check, only the caller's
-            // stream to close.
-            try {
-                chain_.reset();
-            } catch (const std::exception&) {
-                // gzip reports a missing header even for no bytes at all.
-            }
-            return;
-        }
-        chain_.flush();
-        chain_.reset();
+        if (!first_)
+            throw std::logic_error("decoding pipeline without a destination");
+        first_->write(size, data);
+        return size;
     }
 
-    boost::iostreams::filtering_ostream chain_;
-    std::uint64_t written_ = 0;
+    // Ends every decoder (a cut stream, a bad check value or bytes after the
+    // end throw here) and closes the caller's stream, once.
+    void close() override
+    {
+        if (closed_ || !first_)
+            return;
+        closed_ = true;
+        first_->close();
+    }
+
+    void flush() override
+    {
+        if (first_)
+            first_->flush();
+    }
+
+private:
+    boost::shared_ptr<OutputStream> first_;
     bool closed_ = false;
 };
+
+} // namespace
 
 } // namespace detail
 
@@ -159,18 +200,16 @@ boost::shared_ptr<OutputStream> HttpDecompressor::create(boost::string_view cont
         if (coding != detail::Coding::identity)
             codings.push_back(coding);
     }
+    if (!output)
+        return boost::make_shared<detail::PipelineStreamImpl>(nullptr);
 
-    auto pipeline = boost::make_shared<detail::PipelineStreamImpl>();
-    // The bytes as received meet the decoder of the last listed coding first.
-    for (auto it = codings.rbegin(); it != codings.rend(); ++it) {
-        if (*it == detail::Coding::gzip)
-            pipeline->pushGzip();
-        else
-            pipeline->pushDeflate();
-    }
-    if (output)
-        pipeline->pushSink(output);
-    return pipeline;
+    // Built from the caller's end: the decoder of the first listed coding
+    // writes into the sink, the one of the last listed coding meets the
+    // bytes as received.
+    boost::shared_ptr<OutputStream> chain = boost::make_shared<detail::StreamSink>(output);
+    for (const auto coding : codings)
+        chain = boost::make_shared<detail::InflateLayer>(coding, std::move(chain));
+    return boost::make_shared<detail::PipelineStreamImpl>(std::move(chain));
 }
 
 } // namespace orvane::http

@@ -1,20 +1,30 @@
 #pragma once
 // HttpDecompressor: the decoding pipeline for a response's Content-Encoding.
 // The transfer writes the body as received into the pipeline; the decoded
-// body goes on into the caller's stream, decoded as it arrives through 4 KiB
+// body goes on into the caller's stream as it arrives, through 4 KiB
 // buffers. "gzip" (also "x-gzip"), "deflate" (zlib format) and "identity"
 // are known; the coding listed last is undone first.
 //
 //   auto sink = HttpDecompressor::create("gzip", file);   // empty for "br"
-//   sink->write(n, bytes);   // corrupt data throws gzip_error / zlib_error
-//   sink->close();           // a cut stream or bad CRC throws here
+//   sink->write(n, bytes);   // corrupt data, bytes after the end: DecodeError
+//   sink->close();           // a cut stream or bad CRC: DecodeError
+//
+// Destroying a pipeline finishes nothing: only close() ends the decoders
+// and closes the caller's stream.
 
 #include "orvane/output_stream.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/utility/string_view.hpp>
 
+#include <stdexcept>
+
 namespace orvane::http {
+
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class HttpDecompressor {
 public:

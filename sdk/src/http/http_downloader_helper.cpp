@@ -66,7 +66,7 @@ bool HttpDownloaderHelper::DownloadPage(const std::string& url, const HttpCookie
     url_ = request.url();
     content_ = std::move(request).GetContent();
     cookies_ = ParseHttpCookies(responseHeaders_);
-    return !lastError_ || isSslShortRead(lastError_);
+    return !lastError_;
 }
 
 HttpSimpleResponse HttpDownloaderHelper::GetResponse() const&

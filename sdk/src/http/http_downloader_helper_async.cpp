@@ -32,7 +32,9 @@ public:
         const boost::shared_ptr<HttpDownloaderImpl> transfer = downloader.lock();
         if (event != HttpDownloaderEvent::Finish || !transfer)
             return true;
-        lastError = ec == boost::asio::error::eof || isSslShortRead(ec) ? error_code() : ec;
+        // A TLS close without close_notify that ends a close-delimited body
+        // arrives here as end of file already; anywhere else it is a failure.
+        lastError = ec == boost::asio::error::eof ? error_code() : ec;
         headers = transfer->GetResponseHeaders();
         // Moved, not copied: a body may be up to 64 MiB.
         content = std::move(*buffer);

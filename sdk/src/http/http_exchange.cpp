@@ -96,14 +96,12 @@ public:
     void start(Lock& lock)
     {
         setLimits(*parser_);
-        try {
-            makeRequest(request_, target_, owner_->options_, !owner_->transparent);
-        } catch (const std::invalid_argument&) {
-            // A TRACE request with a body: nothing goes on the wire.
+        if (const error_code failed = buildRequest()) {
+            // Nothing goes on the wire; the transfer ends with the code.
             lock.unlock();
-            asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
+            asio::post(stream_.get_executor(), [self = this->shared_from_this(), failed] {
                 Lock none;
-                self->finish(none, boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
+                self->finish(none, failed);
             });
             return;
         }
@@ -115,6 +113,25 @@ public:
     }
 
 private:
+    // Whatever building throws becomes a code: a TRACE request with a body
+    // is EINVAL, a field too long for the header (cookies add up) EMSGSIZE.
+    error_code buildRequest()
+    {
+        using boost::system::errc::make_error_code;
+        try {
+            makeRequest(request_, target_, owner_->options_, !owner_->transparent);
+            return {};
+        } catch (const std::length_error& e) {
+            log_.write(severity::warning, "request not built: ", e.what());
+            return make_error_code(boost::system::errc::message_size);
+        } catch (const std::bad_alloc&) {
+            return make_error_code(boost::system::errc::not_enough_memory);
+        } catch (const std::exception& e) {
+            log_.write(severity::warning, "request not built: ", e.what());
+            return make_error_code(boost::system::errc::invalid_argument);
+        }
+    }
+
     void written(error_code ec)
     {
         Lock lock(owner_->mutex);
@@ -138,6 +155,11 @@ private:
     {
         Lock lock(owner_->mutex);
         headerBytes_ += parsed;
+        // A TLS peer that closes without close_notify before the header is
+        // whole: what a plain peer's close is here, not a short read that
+        // could pass for the end of a body.
+        if (ec == asio::ssl::error::stream_truncated)
+            ec = parser_->got_some() ? bhttp::error::partial_message : bhttp::error::end_of_stream;
         if (ec == bhttp::error::header_limit || (!ec && headerBytes_ > maxHeaderBytes) ||
             (!ec && !parser_->is_header_done() && headerBytes_ >= maxHeaderBytes))
             ec = bhttp::error::buffer_overflow;

@@ -26,14 +26,16 @@ public:
     }
 
     // Records the open's result, and a failure after a good open: a body
-    // that stopped early is no success.
+    // that stopped early is no success. The body reader already turned a
+    // TLS close without close_notify at the end of a close-delimited body
+    // into end of file; anywhere else it stays a failure.
     bool eventNotify(HttpDownloaderEvent::Event event, const error_code& ec)
     {
         if (event == HttpDownloaderEvent::Open) {
             opened = true;
             lastError = ec;
         } else if (event == HttpDownloaderEvent::Finish) {
-            const bool normalEnd = !ec || ec == boost::asio::error::eof || isSslShortRead(ec);
+            const bool normalEnd = !ec || ec == boost::asio::error::eof;
             if (!opened || (!lastError && !normalEnd))
                 lastError = ec;
         }

@@ -147,7 +147,9 @@ bool HttpRequestPerformImpl::onEvent(const boost::shared_ptr<Request>& request, 
 void HttpRequestPerformImpl::finish(const boost::shared_ptr<Request>& request, const HttpDownloaderImpl& transfer,
                                     boost::system::error_code ec)
 {
-    if (ec == boost::asio::error::eof || isSslShortRead(ec))
+    // A TLS close without close_notify that ends a close-delimited body
+    // arrives here as end of file already; anywhere else it is a failure.
+    if (ec == boost::asio::error::eof)
         ec = {};
     if (ec) {
         request->logger->write(severity::warning,

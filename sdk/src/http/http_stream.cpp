@@ -12,6 +12,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/make_shared.hpp>
 
 namespace orvane::http::detail {
@@ -149,6 +150,11 @@ private:
     {
         Lock lock;
         auto owner = resume(lock, ec);
+        // A peer that closes (with close_notify or without) in place of its
+        // handshake answer: the open ends as on a plain peer's close before
+        // the status line, never as an end of file that reads as a body's end.
+        if (ec == asio::error::eof || ec == ssl::error::stream_truncated)
+            ec = boost::beast::http::error::end_of_stream;
         if (ec)
             return finish(lock, ec);
         readHeaders(lock, *owner, *tls_, target_);

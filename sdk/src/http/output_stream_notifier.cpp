@@ -20,6 +20,27 @@ AsyncToken::Lock::~Lock()
     token_.mutex.unlock();
 }
 
+void AsyncToken::waitUntilQuiet(std::chrono::milliseconds timeout)
+{
+    boost::unique_lock<boost::mutex> lock(mutex);
+    quiet.wait_for(lock, boost::chrono::milliseconds(timeout.count()),
+                   [this] { return ownerGone && !transferRunning; });
+}
+
+void AsyncToken::markTransferRunning(bool running)
+{
+    Lock lock(*this);
+    transferRunning = running;
+    quiet.notify_all();
+}
+
+void AsyncToken::markOwnerGone()
+{
+    Lock lock(*this);
+    ownerGone = true;
+    quiet.notify_all();
+}
+
 OutputStreamNotifier::OutputStreamNotifier(boost::shared_ptr<AsyncToken> token, boost::shared_ptr<OutputStream> output,
                                            boost::function<void(std::uint64_t)> progress) :
     token_(std::move(token)),
@@ -36,18 +57,28 @@ size_t OutputStreamNotifier::write(size_t size, char* data)
     skip_ -= dropped;
     if (dropped == size)
         return size;
+    const size_t wanted = size - dropped;
+    const size_t allowed = static_cast<size_t>(std::min<std::uint64_t>(remaining_, wanted));
     size_t written = 0;
-    try {
-        written = output_->write(size - dropped, data + dropped);
-    } catch (...) {
-        failed_ = true;
-        throw;
+    if (allowed > 0) {
+        try {
+            written = output_->write(allowed, data + dropped);
+        } catch (...) {
+            failed_ = true;
+            throw;
+        }
     }
-    if (written < size - dropped)
+    if (written < allowed)
         failed_ = true;
+    if (remaining_ != MaxUint64)
+        remaining_ -= written;
     total_ += written;
     if (written != 0 && progress_)
         progress_(total_);
+    if (allowed < wanted && !failed_) {
+        overran_ = true;
+        throw RangeOverrun();
+    }
     return dropped + written;
 }
 

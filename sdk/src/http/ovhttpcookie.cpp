@@ -18,6 +18,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace orvane::http {
@@ -377,8 +378,10 @@ bool parse(cookie& out, boost::string_view header, boost::string_view host, boos
     boost::optional<std::string> domainValue;
     boost::optional<boost::string_view> pathValue;
     boost::optional<boost::posix_time::ptime> expiresValue;
-    boost::optional<long long> maxAgeValue;
-    boost::optional<cookie::scope> sameSite;
+    // std::optional here: GCC's optimiser takes the empty storage of a
+    // boost::optional of a plain type for a read of uninitialised data.
+    std::optional<long long> maxAgeValue;
+    std::optional<cookie::scope> sameSite;
     bool secureNoted = false;
     bool httpOnly = false;
 
@@ -407,7 +410,7 @@ bool parse(cookie& out, boost::string_view header, boost::string_view host, boos
                 expiresValue = when;
         } else if (is("max-age")) {
             if (auto age = maxAge(attrValue))
-                maxAgeValue = age;
+                maxAgeValue = *age;
         } else if (is("samesite")) {
             if (boost::algorithm::iequals(attrValue, "strict"))
                 sameSite = cookie::strict;

@@ -22,9 +22,10 @@ using boost::system::error_code;
 using tcp = asio::ip::tcp;
 
 ProxyOperation::ProxyOperation(const char* className, const boost::shared_ptr<HttpBase>& owner, tcp::socket& socket,
-                               std::shared_ptr<void> transport, ProxyTarget target, OpenHandler handler)
+                               std::shared_ptr<void> transport, ProxyTarget target, OpenHandler handler,
+                               error_code cutReply)
     : socket_(socket), target_(std::move(target)), log_(log::channel, className, logTag(owner.get())), owner_(owner),
-      transport_(std::move(transport)), handler_(std::move(handler))
+      transport_(std::move(transport)), handler_(std::move(handler)), cutReply_(cutReply)
 {
     log_.write(severity::trace, "starting coro");
 }
@@ -45,7 +46,12 @@ void ProxyOperation::write(Lock& lock, asio::const_buffer bytes, Step next)
 
 void ProxyOperation::read(Lock& lock, asio::mutable_buffer bytes, Step next)
 {
-    asio::async_read(socket_, bytes, then<std::size_t>(std::move(next)));
+    asio::async_read(socket_, bytes,
+                     [self = shared_from_this(), next = std::move(next)](error_code ec, std::size_t) {
+                         if (ec == asio::error::eof)
+                             ec = self->cutReply_;
+                         self->resume(ec, next);
+                     });
     lock.unlock();
 }
 

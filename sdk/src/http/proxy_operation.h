@@ -30,12 +30,17 @@ protected:
     // and releases it before it returns.
     using Step = std::function<void(Lock& lock, HttpBase& connection)>;
 
+    // `cutReply`: the code of a proxy that hangs up before its reply is
+    // whole (its protocol's general failure): an end of file there must
+    // never reach the open, where it would read as the end of a body.
     ProxyOperation(const char* className, const boost::shared_ptr<HttpBase>& owner, boost::asio::ip::tcp::socket& socket,
-                   std::shared_ptr<void> transport, ProxyTarget target, OpenHandler handler);
+                   std::shared_ptr<void> transport, ProxyTarget target, OpenHandler handler,
+                   boost::system::error_code cutReply);
 
     void connectToProxy(Lock& lock, HttpBase& connection, Step next);
     void write(Lock& lock, boost::asio::const_buffer bytes, Step next);
-    // Reads exactly the buffer's size.
+    // Reads exactly the buffer's size; a close before that ends with
+    // `cutReply`.
     void read(Lock& lock, boost::asio::mutable_buffer bytes, Step next);
 
     // The completion of a wait: `next` with the connection when it ended
@@ -64,6 +69,7 @@ private:
     boost::weak_ptr<HttpBase> owner_;
     std::shared_ptr<void> transport_;
     OpenHandler handler_;
+    boost::system::error_code cutReply_;
 };
 
 // The port of a service: a decimal number (1 to 65535), else the services

@@ -18,12 +18,15 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::uint8_t granted = 90;
+// "request rejected or failed": also a reply cut short.
+constexpr int kRejected = 91;
 
 class Socks4Connect : public ProxyOperation {
 public:
     Socks4Connect(const boost::shared_ptr<HttpBase>& owner, tcp::socket& socket, std::shared_ptr<void> transport,
                   ProxyTarget target, OpenHandler handler)
-        : ProxyOperation("Socks4Connect", owner, socket, std::move(transport), std::move(target), std::move(handler))
+        : ProxyOperation("Socks4Connect", owner, socket, std::move(transport), std::move(target), std::move(handler),
+                         error_code(kRejected, error::get_socks4_error_category()))
     {
         finishingRecord_ = false;
     }

@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t maxFieldBytes = 255;
 constexpr std::uint8_t noAuthentication = 0, userPassword = 2;
 constexpr std::uint8_t atypIpv4 = 1, atypName = 3, atypIpv6 = 4;
+// "general SOCKS server failure": also a reply cut short.
+constexpr int kGeneralFailure = 1;
 
 // DST.ADDR with its ATYP: an IPv4 or IPv6 literal as its bytes (a zone
 // after "%" is not sent), anything else as a name for the proxy to resolve.
@@ -48,7 +50,8 @@ class Socks5Connect : public ProxyOperation {
 public:
     Socks5Connect(const boost::shared_ptr<HttpBase>& owner, tcp::socket& socket, std::shared_ptr<void> transport,
                   ProxyTarget target, OpenHandler handler)
-        : ProxyOperation("Socks5Connect", owner, socket, std::move(transport), std::move(target), std::move(handler))
+        : ProxyOperation("Socks5Connect", owner, socket, std::move(transport), std::move(target), std::move(handler),
+                         error_code(kGeneralFailure, error::get_socks5_error_category()))
     {
     }
 

@@ -29,7 +29,8 @@ class TunnelConnect : public ProxyOperation {
 public:
     TunnelConnect(const boost::shared_ptr<HttpBase>& owner, tcp::socket& socket, std::shared_ptr<void> transport,
                   ProxyTarget target, OpenHandler handler)
-        : ProxyOperation("TunnelConnect", owner, socket, std::move(transport), std::move(target), std::move(handler))
+        : ProxyOperation("TunnelConnect", owner, socket, std::move(transport), std::move(target), std::move(handler),
+                         bhttp::error::end_of_stream)
     {
     }
 

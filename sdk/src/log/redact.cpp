@@ -35,7 +35,8 @@ bool is_secret_name(const std::string& name)
     const std::string lower = boost::algorithm::to_lower_copy(name);
     if (lower == "cookie" || lower == "set-cookie" || lower == "authorization" || lower == "proxy-authorization")
         return true;
-    for (const char* part : {"session", "csrf", "token", "passw", "secret"})
+    for (const char* part : {"session", "csrf", "token", "passw", "secret", "identifier", "checkpoint_url",
+                             "security_code", "verificationcode"})
         if (lower.find(part) != std::string::npos)
             return true;
     return false;

@@ -1,5 +1,7 @@
 #include "orvane/media/media_settings.h"
 
+#include "map_iterator_impl.h"
+
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/make_shared.hpp>
 
@@ -13,37 +15,11 @@ public:
     std::map<std::string, std::string> pairs;
 };
 
-struct media_settings::const_iterator::position {
+struct media_settings::position {
     std::map<std::string, std::string>::const_iterator it;
 };
 
-media_settings::const_iterator::const_iterator(position* at) : at_(at) {}
-media_settings::const_iterator::const_iterator(const const_iterator& other)
-    : at_(new position(*other.at_)) {}
-media_settings::const_iterator& media_settings::const_iterator::operator=(const const_iterator& other)
-{
-    *at_ = *other.at_;
-    return *this;
-}
-media_settings::const_iterator::~const_iterator() { delete at_; }
-
-const media_settings::value_type& media_settings::const_iterator::operator*() const { return *at_->it; }
-const media_settings::value_type* media_settings::const_iterator::operator->() const { return &*at_->it; }
-media_settings::const_iterator& media_settings::const_iterator::operator++()
-{
-    ++at_->it;
-    return *this;
-}
-media_settings::const_iterator media_settings::const_iterator::operator++(int)
-{
-    const_iterator before(*this);
-    ++at_->it;
-    return before;
-}
-bool media_settings::const_iterator::operator==(const const_iterator& other) const
-{
-    return at_->it == other.at_->it;
-}
+template class map_iterator<const media_settings::value_type, media_settings::position>;
 
 media_settings::media_settings() : impl_(new media_settings_impl) {}
 media_settings::~media_settings() { delete impl_; }
@@ -131,12 +107,12 @@ media_settings::ptr media_settings::duplicate() const
 
 media_settings::const_iterator media_settings::begin() const
 {
-    return const_iterator(new const_iterator::position{impl_->pairs.begin()});
+    return const_iterator(std::make_unique<position>(position{impl_->pairs.begin()}));
 }
 
 media_settings::const_iterator media_settings::end() const
 {
-    return const_iterator(new const_iterator::position{impl_->pairs.end()});
+    return const_iterator(std::make_unique<position>(position{impl_->pairs.end()}));
 }
 
 std::ostream& operator<<(std::ostream& os, const media_settings& settings)

@@ -3,6 +3,7 @@
 #include "media/ORVCommonPacket2.h"
 #include "media/ORVEncoderFactory.h"
 #include "orvane/media/media_settings.h"
+#include "orvane/media/settings_keys.h"
 #include "orvane/media/video_data.h"
 
 #include <cstring>
@@ -21,8 +22,8 @@ ppm_encoder_impl::ppm_encoder_impl(const boost::shared_ptr<const media_settings>
     if (!settings)
         return;
     format_ = settings->get_param_or<int>("format", format_);
-    width_ = settings->get_param_or<int>("width", width_);
-    height_ = settings->get_param_or<int>("height", height_);
+    width_ = settings->get_param_or<int>(keys::kWidth, width_);
+    height_ = settings->get_param_or<int>(keys::kHeight, height_);
     line_size_ = settings->get_param_or<int>("line_size", line_size_);
 }
 

@@ -33,6 +33,7 @@ void video_source_buffered::start()
         boost::lock_guard<boost::mutex> lock(mutex_);
         running_ = true;
         command_ = command_none;
+        failure_ = nullptr;
     }
     try {
         reader_ = boost::thread(&video_source_buffered::main_thread, this);
@@ -68,7 +69,8 @@ video_data_timed_ptr video_source_buffered::read_video()
     while (!frames_.timed_wait_and_pop(frame, pollStep)) {
         if (!is_running()) {
             // Nothing more arrives: what the reader queued before it ended, if anything.
-            frames_.try_pop(frame);
+            if (!frames_.try_pop(frame))
+                rethrow_failure();
             break;
         }
     }
@@ -77,6 +79,17 @@ video_data_timed_ptr video_source_buffered::read_video()
         position_ += frame->duration;
     }
     return frame;
+}
+
+void video_source_buffered::rethrow_failure() const
+{
+    std::exception_ptr failure;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        failure = failure_;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 double video_source_buffered::skip(double length)
@@ -107,8 +120,11 @@ void video_source_buffered::main_thread()
         read_ahead();
     } catch (...) {
         // An exception must not leave this thread: the process would end.
+        // The reading side gets it instead.
         orv_log_record(orv_log_error, "[video_source_buffered] reader stopped: ",
                        boost::current_exception_diagnostic_information());
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        failure_ = std::current_exception();
     }
     boost::lock_guard<boost::mutex> lock(mutex_);
     running_ = false;

@@ -3,6 +3,7 @@
 #include "orvane/errors.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
+#include "orvane/slideshow2/settings_keys.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -51,26 +52,26 @@ void common_slideshow_settings_impl::apply_settings(boost::shared_ptr<media_sett
         (hooks(), ...);
     };
     auto format = [this] { on_change_video_format(); };
-    auto timeline = [this] { on_change_timeline(); };
+    auto timeline = [this] { on_change_timing(); };
 
-    apply("video-frame-rate", lock_timeline::no,
+    apply(keys::kVideoFrameRate, lock_timeline::no,
           [&](const char* key) { record.frame_rate = map->get_param<double>(key); }, format, timeline);
-    apply("frame-aspect", lock_timeline::no,
+    apply(keys::kFrameAspect, lock_timeline::no,
           [&](const char* key) { record.frame_aspect = parse_aspect_str(map->get_param(key)); }, format);
-    apply("frame-height", lock_timeline::no,
+    apply(keys::kFrameHeight, lock_timeline::no,
           [&](const char* key) { record.frame_height = map->get_param<int>(key); }, format);
-    apply("slide-duration", lock_timeline::yes,
+    apply(keys::kSlideDuration, lock_timeline::yes,
           [&](const char* key) { record.slide_duration_ms = map->get_param<double>(key) * 1000.0; }, timeline);
-    apply("ken-burns", lock_timeline::no,
+    apply(keys::kKenBurns, lock_timeline::no,
           [&](const char* key) { record.ken_burns = map->get_param<bool>(key); }, timeline);
-    apply("face-detect", lock_timeline::no,
+    apply(keys::kFaceDetect, lock_timeline::no,
           [&](const char* key) { record.face_detect = map->get_param<bool>(key); }, timeline);
-    apply("align-to-audio", lock_timeline::yes,
+    apply(keys::kAlignToAudio, lock_timeline::yes,
           [&](const char* key) { record.align_to_audio = map->get_param<bool>(key); }, timeline);
-    apply("transition-duration", lock_timeline::no,
+    apply(keys::kTransitionDuration, lock_timeline::no,
           [&](const char* key) { record.transition_duration_ms = map->get_param<double>(key) * 1000.0; },
           timeline);
-    apply("limit-slides", lock_timeline::yes,
+    apply(keys::kLimitSlides, lock_timeline::yes,
           [&](const char* key) { record.limit_slides = map->get_param<int>(key); }, timeline);
 }
 

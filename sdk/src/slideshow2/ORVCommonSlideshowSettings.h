@@ -34,6 +34,9 @@ public:
 
 protected:
     boost::mutex& timeline_mutex() { return timeline_mutex_; }
+    // A key that shapes the timing changed; the slide list did not. By
+    // default the same as a list change.
+    virtual void on_change_timing() { on_change_timeline(); }
 
 private:
     boost::shared_ptr<slideshow_settings> settings_;

@@ -3,6 +3,8 @@
 // asked for it.
 #include "slideshow2/gil_slideshow_cache.h"
 
+#include "slideshow2/produce_errors.h"
+
 #include "orvane/errors.h"
 #include "orvane/image/photo_desc.h"
 #include "orvane/image/read_photo.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace orvane::media::slideshow2 {
 
@@ -28,6 +31,8 @@ struct gil_slideshow_core::cache::shared_state {
         int age = 0;                  // loads started since this entry's
         bool hit = false;             // shown at least once since loaded
         bool no_photo = false;        // loaded before the slide had a photo
+        bool unreadable = false;      // the photo could not be read
+        std::string path;             // the photo's, when unreadable
         std::uint64_t generation = 0; // bumped whenever the entry is claimed or reset
     };
 
@@ -35,6 +40,7 @@ struct gil_slideshow_core::cache::shared_state {
     boost::condition_variable loaded;
     std::array<entry, entries_count> entries;
     std::uint64_t loads_started = 0;
+    std::uint64_t resets = 0;
 };
 
 // What a load reads, gathered on the rendering thread: the load thread
@@ -70,6 +76,12 @@ std::uint64_t gil_slideshow_core::cache::loads_started() const
 {
     boost::mutex::scoped_lock lock(state_->mutex);
     return state_->loads_started;
+}
+
+std::uint64_t gil_slideshow_core::cache::resets() const
+{
+    boost::mutex::scoped_lock lock(state_->mutex);
+    return state_->resets;
 }
 
 // find, find_oldest and grow run under the state's lock.
@@ -144,6 +156,7 @@ void gil_slideshow_core::cache::load_async(int index, int e, boost::mutex::scope
     entry.age = 0;
     entry.hit = false;
     entry.no_photo = false;
+    entry.unreadable = false;
     entry.image.reset();
     const std::uint64_t generation = ++entry.generation;
     ++state_->loads_started;
@@ -188,13 +201,15 @@ void gil_slideshow_core::cache::load(const boost::shared_ptr<shared_state>& stat
                                      const load_request& request)
 {
     image_ptr image;
+    bool unreadable = false;
     try {
         image = load_impl(request);
     } catch (...) {
-        // Drawn as nothing; the frame goes on without this slide.
-        orv_log_record(orv_log_warning, "[gil_slideshow_core::cache] load failed: ",
-                       boost::current_exception_diagnostic_information());
+        // Logged once per load: the renderer asks again for every frame.
+        orv_log_record(orv_log_warning, "[gil_slideshow_core::cache] load failed, cannot read the photo ",
+                       request.desc.get_url(), ": ", boost::current_exception_diagnostic_information());
         image = boost::make_shared<boost::gil::rgb8_image_t>();
+        unreadable = true;
     }
     boost::mutex::scoped_lock lock(state->mutex);
     auto& entry = state->entries[e];
@@ -203,6 +218,8 @@ void gil_slideshow_core::cache::load(const boost::shared_ptr<shared_state>& stat
     entry.image = std::move(image);
     entry.ready = true;
     entry.no_photo = !request.has_photo;
+    entry.unreadable = unreadable;
+    entry.path = request.desc.get_url();
     state->loaded.notify_all();
 }
 
@@ -239,6 +256,8 @@ gil_slideshow_core::cache::image_ptr gil_slideshow_core::cache::at(std::size_t p
     // Every load ends and publishes (a failure as an empty image), and only
     // this thread claims or resets entries while it waits here.
     state_->loaded.wait(lock, [&] { return entry.ready || entry.generation != generation; });
+    if (entry.ready && entry.unreadable)
+        BOOST_THROW_EXCEPTION(error_unreadable_photo() << boost::errinfo_file_name(entry.path));
     return entry.ready ? entry.image : boost::make_shared<boost::gil::rgb8_image_t>();
 }
 
@@ -250,9 +269,11 @@ void gil_slideshow_core::cache::reset()
         entry.slide_index = -1;
         entry.hit = false;
         entry.no_photo = false;
+        entry.unreadable = false;
         entry.image.reset();
         ++entry.generation;
     }
+    ++state_->resets;
     state_->loaded.notify_all();
 }
 

@@ -37,15 +37,19 @@ public:
     cache& operator=(const cache&) = delete;
 
     // The photo of slide `index`, loading it first if needed: a 0 × 0 image
-    // when the slide has no open photo or its photo cannot be read. Throws
-    // boost::thread_resource_error when no load thread can be started.
+    // when the slide has no open photo. Throws error_unreadable_photo, naming
+    // the file, when its photo cannot be read (until the entry is loaded
+    // again), and boost::thread_resource_error when no load thread can be
+    // started.
     image_ptr at(std::size_t index);
     // Forgets every entry; loads still running are dropped when they end.
     void reset();
 
-    // The slide each entry holds (-1: empty) and the loads started so far.
+    // The slide each entry holds (-1: empty), the loads started and the
+    // resets so far.
     std::array<int, entries_count> held_slides() const;
     std::uint64_t loads_started() const;
+    std::uint64_t resets() const;
 
 private:
     struct shared_state;

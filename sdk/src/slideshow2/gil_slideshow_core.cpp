@@ -3,6 +3,7 @@
 
 #include "ORVCommonSlideshowSettings.h"
 #include "slideshow2/gil_slideshow_cache.h"
+#include "slideshow2/produce_errors.h"
 
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
@@ -104,15 +105,33 @@ void gil_slideshow_core::apply_settings(boost::shared_ptr<media_settings> settin
 void gil_slideshow_core::on_change_timeline()
 {
     orv_log_record(orv_log_trace, "[gil_slideshow_core][on_change_timeline]");
+    update_timeline(cache_reset::always);
+}
+
+void gil_slideshow_core::on_change_timing()
+{
+    orv_log_record(orv_log_trace, "[gil_slideshow_core][on_change_timing]");
+    update_timeline(cache_reset::when_timing_changed);
+}
+
+void gil_slideshow_core::update_timeline(cache_reset reset)
+{
     boost::mutex::scoped_lock frame(frame_.mutex);
+    slideshow_timing now;
     {
         boost::mutex::scoped_lock audio(audio_mutex_);
-        const slideshow_timing now = timing();
+        now = timing();
         transition_.slide_length = now.slide_ms;
         transition_.transition_length = now.transition_ms;
         set_fade_out(now);
     }
-    cache_->reset();
+    const bool changed = now.total_ms != last_total_ms_ || now.slide_ms != last_slide_ms_ ||
+                         now.transition_ms != last_transition_ms_;
+    last_total_ms_ = now.total_ms;
+    last_slide_ms_ = now.slide_ms;
+    last_transition_ms_ = now.transition_ms;
+    if (changed || reset == cache_reset::always)
+        cache_->reset();
 }
 
 void gil_slideshow_core::on_change_video_format()
@@ -177,7 +196,14 @@ void gil_slideshow_core::on_change_video_time(double t)
         ken_burns* effect = slide->get_impl()->get_ken_burns();
         if (!effect)
             continue;
-        boost::shared_ptr<const boost::gil::rgb8_image_t> photo = cache_->at(static_cast<std::size_t>(e.index));
+        boost::shared_ptr<const boost::gil::rgb8_image_t> photo;
+        try {
+            photo = cache_->at(static_cast<std::size_t>(e.index));
+        } catch (const error_unreadable_photo&) {
+            if (photos_required_)
+                throw;
+            return;   // the preview: the frame before stays, never a black slide
+        }
         if (!photo || photo->width() == 0 || photo->height() == 0)
             continue;
         effect->set_params(width, height, static_cast<int>(photo->width()), static_cast<int>(photo->height()));

@@ -52,8 +52,11 @@ public:
 
     // Renders the frame for time t (ms) into the target frame.
     void on_change_video_time(double t);
-    // Timing, audio fade and photo cache after a list or settings change.
+    // Timing, audio fade and photo cache after a slide list change.
     void on_change_timeline();
+    // The same after a settings change, but the photo cache is kept unless
+    // the derived timing changed: a slider step re-sends every key.
+    void on_change_timing();
     // Frame size from the settings' height and aspect.
     void on_change_video_format();
     // A new black width × height target; the photo cache is reset when the
@@ -61,6 +64,10 @@ public:
     void recreate_target(int width, int height);
     // Empty: silence of unbounded length.
     void set_audio(boost::shared_ptr<audio_track> track);
+    // On: a frame showing a slide whose photo cannot be read throws the
+    // cache's error_unreadable_photo. Off (at first): that frame is not drawn
+    // and the target keeps the frame before it.
+    void require_photos(bool required) { photos_required_ = required; }
 
     // D, the slideshow's total duration in ms.
     double get_duration();
@@ -84,8 +91,11 @@ public:
 private:
     slideshow_timing timing();   // holding the audio lock
     void set_fade_out(const slideshow_timing& timing);   // holding the audio lock
+    enum class cache_reset { always, when_timing_changed };
+    void update_timeline(cache_reset reset);
 
     std::atomic<slideshow::Impl*> slideshow_{nullptr};
+    std::atomic<bool> photos_required_{false};
     boost::shared_ptr<const slideshow_settings> settings_;
 
     boost::mutex audio_mutex_;
@@ -97,6 +107,8 @@ private:
     gil_compose_frame compose_;
     std::unique_ptr<cache> cache_;
     slideshow_transition_desc transition_;
+    // The timing of the last timeline update (total, slide and transition ms).
+    double last_total_ms_ = -1, last_slide_ms_ = -1, last_transition_ms_ = -1;
 };
 
 } // namespace orvane::media::slideshow2

@@ -10,6 +10,7 @@
 #include "orvane/image/face_detect.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/slideshow2/photo_manager.h"
+#include "orvane/slideshow2/settings_keys.h"
 #include "orvane/slideshow2/slideshow_create.h"
 
 #include <boost/make_shared.hpp>
@@ -25,10 +26,10 @@ gil_slideshow_impl::gil_slideshow_impl(const boost::shared_ptr<media_settings>& 
       source_(boost::make_shared<gil_slideshow_av_source>(core_))
 {
     const media_settings_ptr copy = media_settings::create(settings);
-    const unsigned long threads = read_count(*copy, "hardware-concurrency", available_cpu_count());
+    const unsigned long threads = read_count(*copy, keys::kHardwareConcurrency, available_cpu_count());
     auto faces = boost::make_shared<image::face_detect_processor>();
-    faces->init(std::max(1ul, threads / 2), copy->get_param("facedetect-xml-filename"),
-                copy->get_param("facedetect-xml"));
+    faces->init(std::max(1ul, threads / 2), copy->get_param(keys::kFaceDetectXmlFilename),
+                copy->get_param(keys::kFaceDetectXml));
     context_->face_detector = std::move(faces);
     context_->photos = photo_manager::create(settings);
     context_->settings = settings_ptr();
@@ -70,9 +71,19 @@ void gil_slideshow_impl::output_enabled(bool enabled)
     source_->buffered(enabled);
 }
 
+void gil_slideshow_impl::require_photos(bool required)
+{
+    core_->require_photos(required);
+}
+
 void gil_slideshow_impl::on_change_timeline()
 {
     core_->on_change_timeline();
+}
+
+void gil_slideshow_impl::on_change_timing()
+{
+    core_->on_change_timing();
 }
 
 void gil_slideshow_impl::on_change_video_format()

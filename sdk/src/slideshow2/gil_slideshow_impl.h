@@ -31,8 +31,10 @@ public:
     std::size_t get_slides_count() const override;
     void set_audio(boost::shared_ptr<audio_track> track) override;
     void output_enabled(bool enabled) override;
+    void require_photos(bool required) override;
     void on_change_timeline() override;
     void on_change_video_format() override;
+    void on_change_timing() override;
 
     gil_slideshow_core& core() { return *core_; }
     const slideshow_context& context() const { return *context_; }

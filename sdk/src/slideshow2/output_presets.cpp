@@ -5,6 +5,7 @@
 #include "slideshow2/produce_errors.h"
 
 #include "orvane/cpu_count.h"
+#include "orvane/slideshow2/settings_keys.h"
 
 #include <boost/throw_exception.hpp>
 
@@ -87,24 +88,24 @@ media_settings_ptr apply_preset(const std::string& name, media_settings_ptr sett
 
     // The CPUs this process may run on: a render confined to two cores should
     // not start an encoder thread for every core of the machine.
-    settings->set_param<unsigned>("ffmpeg/video/threads[int]", available_cpu_count());
+    settings->set_param<unsigned>(media::keys::kFFmpegVideoThreads, available_cpu_count());
     if (p.x264) {
-        settings->set_param<double>("ffmpeg/video/crf[float]", p.x264->crf);
-        settings->set_param("ffmpeg/video/profile[str]", p.x264->profile);
-        settings->set_param("ffmpeg/video/level[str]", p.x264->level);
+        settings->set_param<double>(media::keys::kFFmpegVideoCrf, p.x264->crf);
+        settings->set_param(media::keys::kFFmpegVideoProfile, p.x264->profile);
+        settings->set_param(media::keys::kFFmpegVideoLevel, p.x264->level);
     }
     if (p.id == windows_simple_id) {
-        settings->set_param<int>("ffmpeg/video/flags[int]", 2);
-        settings->set_param<int>("picture_quality", 590);
+        settings->set_param<int>(media::keys::kFFmpegVideoFlags, 2);
+        settings->set_param<int>(media::keys::kPictureQuality, 590);
     }
-    settings->set_param<double>("video-frame-rate", 25);
-    settings->set_param<unsigned>("frame-height", p.frame_height);
-    settings->set_param("video-codec", p.video_codec);
-    settings->set_param("audio-codec", p.audio_codec);
-    settings->set_param<int>("audio-bitrate", p.id == mpeg_id ? mpeg_audio_bitrate : audio_bitrate);
-    settings->set_param("media-format", std::string("ffmpeg/") + p.container);
+    settings->set_param<double>(keys::kVideoFrameRate, 25);
+    settings->set_param<unsigned>(keys::kFrameHeight, p.frame_height);
+    settings->set_param(media::keys::kVideoCodec, p.video_codec);
+    settings->set_param(media::keys::kAudioCodec, p.audio_codec);
+    settings->set_param<int>(media::keys::kAudioBitrate, p.id == mpeg_id ? mpeg_audio_bitrate : audio_bitrate);
+    settings->set_param(media::keys::kMediaFormat, std::string("ffmpeg/") + p.container);
     if (p.frame_aspect)
-        settings->set_param("frame-aspect", p.frame_aspect);
+        settings->set_param(keys::kFrameAspect, p.frame_aspect);
     return settings;
 }
 

@@ -7,6 +7,7 @@
 #include "orvane/cpu_count.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
+#include "orvane/slideshow2/settings_keys.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
@@ -49,8 +50,8 @@ void report(const photo_manager::callback& done, photo_manager::OpenResult resul
 
 photo_ptr open_and_render(const std::string& path, const media_settings& settings)
 {
-    const unsigned long size = read_count(settings, "thumbnail-max-side-length", 180);
-    const bool correct = read_flag(settings, "correct-orientation", true);
+    const unsigned long size = read_count(settings, keys::kThumbnailMaxSideLength, 180);
+    const bool correct = read_flag(settings, keys::kCorrectOrientation, true);
     auto opened = boost::make_shared<gil_photo>(path, correct);
     opened->get_impl()->render(size, 1.0, 0);
     return opened;
@@ -88,7 +89,7 @@ class photo_manager::Impl {
 public:
     explicit Impl(boost::shared_ptr<media_settings> settings)
         : books_(std::make_shared<request_books>(settings)),
-          pool_(std::max(1ul, read_count(*media_settings::create(settings), "hardware-concurrency",
+          pool_(std::max(1ul, read_count(*media_settings::create(settings), keys::kHardwareConcurrency,
                                          available_cpu_count())))
     {
     }

@@ -1,4 +1,5 @@
-// error_cancel, error_invalid_preset, result_of_current_exception,
+// error_cancel, error_invalid_preset, error_unreadable_photo,
+// result_of_current_exception, unreadable_photo_of_current_exception,
 // describe_current_exception.
 
 #include "slideshow2/produce_errors.h"
@@ -8,12 +9,15 @@
 #include "orvane/media/video_encoder.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/get_error_info.hpp>
 
 namespace orvane::media::slideshow2 {
 
 error_cancel::error_cancel() { message_ = "cancel"; }
 
 error_invalid_preset::error_invalid_preset() { message_ = "invalid preset"; }
+
+error_unreadable_photo::error_unreadable_photo() { message_ = "unreadable photo"; }
 
 slideshow_produce::Result result_of_current_exception() noexcept
 {
@@ -31,8 +35,22 @@ slideshow_produce::Result result_of_current_exception() noexcept
         return slideshow_produce::result_invalid_preset;
     } catch (const error_cancel&) {
         return slideshow_produce::result_cancel;
+    } catch (const error_unreadable_photo&) {
+        return slideshow_produce::result_unreadable_photo;
     } catch (...) {
         return slideshow_produce::result_unexpected;
+    }
+}
+
+std::string unreadable_photo_of_current_exception()
+{
+    try {
+        throw;
+    } catch (const error_unreadable_photo& e) {
+        const std::string* path = boost::get_error_info<boost::errinfo_file_name>(e);
+        return path ? *path : std::string();
+    } catch (...) {
+        return {};
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// error_cancel, error_invalid_preset and the mapping of a render's failures
-// to the producer's result codes.
+// error_cancel, error_invalid_preset, error_unreadable_photo and the mapping
+// of a render's failures to the producer's result codes.
 
 #include "orvane/errors.h"
 #include "orvane/slideshow2/slideshow_produce.h"
@@ -21,10 +21,23 @@ public:
     ORVANE_COPY_ERROR_MESSAGE(error_invalid_preset)
 };
 
+// what(): "unreadable photo"; a slide's photo could not be read when a frame
+// needed it. Raised by the photo cache with the photo's path attached
+// (boost::errinfo_file_name).
+class error_unreadable_photo : public virtual errors::orv_error {
+public:
+    error_unreadable_photo();
+    ORVANE_COPY_ERROR_MESSAGE(error_unreadable_photo)
+};
+
 // Called inside a catch block: the result code of the exception being
 // handled, the first matching class deciding (a muxer's create-file error is
 // 5 before any other muxer error is 6, anything unknown is 7).
 slideshow_produce::Result result_of_current_exception() noexcept;
+
+// Called inside a catch block: the path of the photo an
+// error_unreadable_photo names; "" for any other exception.
+std::string unreadable_photo_of_current_exception();
 
 // Called inside a catch block: "error: " and what the exception says, with
 // Boost's diagnostic information when it carries one; "unexpected error" for

@@ -21,6 +21,7 @@ std::size_t slideshow::index_of(const slide_ptr& item) const { return impl_->ind
 void slideshow::clear() { impl_->clear(); }
 void slideshow::apply_settings(boost::shared_ptr<media_settings> settings) { impl_->apply_settings(std::move(settings)); }
 void slideshow::output_enabled(bool enabled) { impl_->output_enabled(enabled); }
+void slideshow::require_photos(bool required) { impl_->require_photos(required); }
 
 slide::slide(Impl* impl) : impl_(impl) {}
 slide::~slide() { delete impl_; }

@@ -33,6 +33,8 @@ void slideshow_produce::resume() { impl_->resume(); }
 
 void slideshow_produce::cancel() { impl_->cancel(); }
 
+std::string slideshow_produce::unreadable_photo() const { return impl_->unreadable_photo(); }
+
 slideshow_produce_simple::slideshow_produce_simple(const av_source_ptr& source,
                                                    const boost::function<void(bool)>& output_enabled,
                                                    const std::string& output_path, const media_settings_ptr& settings)
@@ -44,10 +46,17 @@ slideshow_produce_ptr slideshow_produce_creator::create(const slideshow_ptr& sli
                                                         const media_settings_ptr& settings)
 {
     orv_log_record(orv_log_info, "[slideshow_produce_creator]");
-    // The switch holds the slideshow for as long as the producer lives.
-    return boost::make_shared<slideshow_produce_simple>(
-        slideshow->get_slideshow_source(), [slideshow](bool on) { slideshow->output_enabled(on); }, output_path,
-        settings);
+    // The switch holds the slideshow for as long as the producer lives. A
+    // render never writes a slide whose photo cannot be read: it fails.
+    const auto output = [slideshow](bool on) {
+        if (on)
+            slideshow->require_photos(true);
+        slideshow->output_enabled(on);
+        if (!on)
+            slideshow->require_photos(false);
+    };
+    return boost::make_shared<slideshow_produce_simple>(slideshow->get_slideshow_source(), output, output_path,
+                                                        settings);
 }
 
 } // namespace orvane::media::slideshow2

@@ -3,6 +3,8 @@
 
 #include "slideshow2/slideshow_produce_simple_impl.h"
 
+#include "media/encode_road.h"
+
 #include "slideshow2/output_presets.h"
 #include "slideshow2/produce_errors.h"
 
@@ -12,6 +14,7 @@
 #include "orvane/media/video_data.h"
 #include "orvane/media/video_format.h"
 #include "orvane/orv_log.h"
+#include "orvane/slideshow2/settings_keys.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/make_shared.hpp>
@@ -99,7 +102,7 @@ void slideshow_produce_simple_impl::build(const media_settings_ptr& settings)
         BOOST_THROW_EXCEPTION(errors::error());
     }
     media_settings_ptr tuned = media_settings::create(settings);
-    std::string preset = tuned->get_param("produce-preset");
+    std::string preset = tuned->get_param(keys::kProducePreset);
     if (preset.empty())
         preset = "default";
     tuned = apply_preset(preset, tuned);
@@ -127,9 +130,9 @@ void slideshow_produce_simple_impl::create_video_encoder(const media_settings_pt
     if (!format)
         fail_unexpected("[slideshow_produce][create_video_encoder] null video_format");
     media_settings_ptr encoder_settings = media_settings::create(tuned);
-    encoder_settings->set_param<int>("width", format->get_width());
-    encoder_settings->set_param<int>("height", format->get_height());
-    encoder_settings->set_param<double>("video-frame-rate", video->get_frame_rate());
+    encoder_settings->set_param<int>(media::keys::kWidth, format->get_width());
+    encoder_settings->set_param<int>(media::keys::kHeight, format->get_height());
+    encoder_settings->set_param<double>(keys::kVideoFrameRate, video->get_frame_rate());
     video_encoder_ = video_encoder_creator::create(kDefaultVideoCodecFactory, encoder_settings);
 }
 
@@ -169,16 +172,13 @@ void slideshow_produce_simple_impl::create_media_muxer(const media_settings_ptr&
                                                                << boost::errinfo_errno(error ? *error : 0));
     }
     if (video_encoder_ && audio_encoder_)
-        muxer_ = media_muxer_creator::create(tuned->get_param("media-format"), output_file_->path(),
+        muxer_ = media_muxer_creator::create(tuned->get_param(media::keys::kMediaFormat), output_file_->path(),
                                              {video_encoder_->get_private_data(), audio_encoder_->get_private_data()});
     if (!video_encoder_ || !picture_converter_ || !audio_encoder_ || !muxer_)
         fail_unexpected("[slideshow_produce] unexpected");
-    orv_log_record(orv_log_info, "[slideshow_produce] open video encoder...");
-    video_encoder_->open();
-    orv_log_record(orv_log_info, "[slideshow_produce] open audio encoder...");
-    audio_encoder_->open();
-    orv_log_record(orv_log_info, "[slideshow_produce] open media muxer...");
-    muxer_->open();
+    road_ = std::make_unique<encode_road>(video_encoder_, audio_encoder_, muxer_);
+    orv_log_record(orv_log_info, "[slideshow_produce] open encoders and media muxer...");
+    road_->open();
     orv_log_record(orv_log_info, "[slideshow_produce] done.");
 }
 
@@ -234,6 +234,12 @@ void slideshow_produce_simple_impl::cancel()
         render_thread_.join();
 }
 
+std::string slideshow_produce_simple_impl::unreadable_photo() const
+{
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    return unreadable_photo_;
+}
+
 bool slideshow_produce_simple_impl::cancel_noticed()
 {
     boost::unique_lock<boost::mutex> lock(mutex_);
@@ -261,6 +267,10 @@ void slideshow_produce_simple_impl::produce_impl(const slideshow_produce::OnProg
     } catch (...) {
         result = result_of_current_exception();
         orv_log_record(orv_log_error, describe_current_exception());
+        if (result == slideshow_produce::result_unreadable_photo) {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            unreadable_photo_ = unreadable_photo_of_current_exception();
+        }
     }
     if (result != slideshow_produce::result_done)
         discard_output();
@@ -310,14 +320,12 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
                 }
                 // The converter reuses its picture: the encoder copies it before send_video returns.
                 const video_data_ptr converted = picture_converter_->convert(frame->data);
-                video_encoder_->send_video(boost::make_shared<const video_data_timed>(
+                road_->send_video(boost::make_shared<const video_data_timed>(
                     video_data_timed{converted, frame->duration, frame->position}));
             } else {
-                // x264 holds back dozens of frames; the drain writes them out.
-                video_encoder_->send_video(video_encoder_queue::timed_frame_ptr());
+                road_->end_video();
                 video_done = true;
             }
-            write_video_packets();
         }
 
         if (!audio_done) {
@@ -326,15 +334,14 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
             const double gap = video->get_current_pos() - audio->get_current_pos();
             if (gap > 0) {
                 if (const audio_data_timed_ptr block = audio->read_audio(gap))
-                    audio_encoder_->send_audio(audio_encoder_queue::timed_block_ptr(block));
+                    road_->send_audio(audio_encoder_queue::timed_block_ptr(block));
                 else
                     audio_done = true;
             } else if (video_done) {
                 audio_done = true;
             }
             if (audio_done)
-                flush_audio();
-            write_audio_packets();
+                road_->end_audio();
         }
 
         if (on_progress && (report || video_done)) {
@@ -346,31 +353,11 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
     }
 }
 
-void slideshow_produce_simple_impl::write_video_packets()
-{
-    while (const media_packet_ptr packet = video_encoder_->receive_packet())
-        muxer_->write_packet(packet, 0);
-}
-
-void slideshow_produce_simple_impl::write_audio_packets()
-{
-    while (const media_packet_ptr packet = audio_encoder_->receive_packet())
-        muxer_->write_packet(packet, 1);
-}
-
-void slideshow_produce_simple_impl::flush_audio()
-{
-    // The first flush encodes the samples still short of a whole codec frame,
-    // the second collects the codec's delayed packets.
-    audio_encoder_->flush();
-    audio_encoder_->flush();
-}
-
 void slideshow_produce_simple_impl::finish_output()
 {
     // The trailer makes the file playable (the mp4 index is written here);
     // only then does the file take the place of the output path.
-    muxer_->close();
+    road_->close();
     output_file_->commit();
 }
 

@@ -20,6 +20,10 @@ namespace orvane {
 class replacement_file;
 }
 
+namespace orvane::media {
+class encode_road;
+}
+
 namespace orvane::media::slideshow2 {
 
 // Lives in a shared pointer: the render thread holds it too, so releasing the
@@ -38,6 +42,7 @@ public:
     void pause() override;
     void resume() override;
     void cancel() override;
+    std::string unreadable_photo() const override;
 
 private:
     void build(const media_settings_ptr& settings);
@@ -51,9 +56,6 @@ private:
     void produce_impl_no_errors(const slideshow_produce::OnProgress& on_progress);
     // Waits while paused; true when a cancel was asked for (the request is consumed).
     bool cancel_noticed();
-    void write_video_packets();
-    void write_audio_packets();
-    void flush_audio();
     void finish_output();
     void discard_output() noexcept;
     void switch_output_off() noexcept;
@@ -68,10 +70,13 @@ private:
     audio_encoder_queue_ptr audio_encoder_;
     video_encoder_queue_ptr video_encoder_;
     media_muxer_ptr muxer_;
+    // Encoders to muxer; declared last, so it lets go of them first.
+    std::unique_ptr<encode_road> road_;
     picture_convert_ptr picture_converter_;
     bool cancel_requested_ = false;
     bool pause_requested_ = false;
-    boost::mutex mutex_;                      // guards the two flags
+    std::string unreadable_photo_;
+    mutable boost::mutex mutex_;              // guards the two flags and the unreadable photo
     boost::condition_variable flags_changed_;
     boost::thread render_thread_;
     bool produced_ = false;

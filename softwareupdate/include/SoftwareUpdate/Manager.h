@@ -18,6 +18,7 @@
 // no transfer or extraction still writes into it.
 #include "Base/Logger.h"
 #include "SoftwareUpdate/Patch.h"
+#include "SoftwareUpdate/LogChannel.h"
 #include "orvane/http/http_context.h"
 
 #include <QObject>
@@ -38,10 +39,6 @@ enum class DownloadFileEvent;
 } // namespace orvane::http
 
 namespace SoftwareUpdate {
-
-struct SoftwareUpdateChannel {
-    static constexpr char name[] = "SoftwareUpdate";
-};
 
 class ExtractionMailbox;
 struct ExtractionOutcome;

@@ -97,6 +97,62 @@ Item {
             nearTop.destroy()
         }
 
+        // The tile's picture: a coloured image, a round one (roundImage) or
+        // the item of imageComponent, at the margins; imageWidth and
+        // imageHeight size each, -1 keeps the natural size.
+        function test_block_button_pictures() {
+            var button = Qt.createQmlObject('import orvane.gui.marlo 1.0; BlockButton {'
+                + ' imageSource: "qrc:/image/user.png"; imageMargins: 10 }', window)
+            verify(button.imageItem)
+            verify(button.imageItem.color !== undefined)
+            compare(button.imageItem.animationEnabled, undefined)
+            var at = button.imageItem.mapToItem(button, 0, 0)
+            compare([at.x, at.y], [10, 10])
+            tryVerify(function() { return button.imageItem.width > 0 })
+            var natural = button.imageItem.width
+
+            button.roundImage = true
+            compare(button.imageItem.animationEnabled, true)
+            button.imageWidth = 24
+            button.imageHeight = 24
+            compare([button.imageItem.width, button.imageItem.height], [24, 24])
+
+            button.imageComponent = Qt.createQmlObject('import QtQuick 2.15; Component {'
+                + ' Rectangle { objectName: "custom"; implicitWidth: 10; implicitHeight: 12; color: "red" } }', window)
+            compare(button.imageItem.objectName, "custom")
+            compare([button.imageItem.width, button.imageItem.height], [24, 24])
+            button.imageWidth = -1
+            button.imageHeight = -1
+            compare([button.imageItem.width, button.imageItem.height], [10, 12])
+
+            button.imageComponent = null
+            button.roundImage = false
+            compare(button.imageItem.animationEnabled, undefined)
+            tryCompare(button.imageItem, "width", natural)
+            button.destroy()
+        }
+
+        // The frame blurs the given part of an item behind it, and makes no
+        // effect at all without one.
+        function test_modal_window_blurs_what_lies_behind() {
+            var behind = Qt.createQmlObject('import QtQuick 2.15; Rectangle { width: 300; height: 200; color: "green" }',
+                                            window)
+            var modal = Qt.createQmlObject('import orvane.gui.marlo 1.0; ModalWindow { width: 200; height: 100 }', window)
+            var blur = findChild(modal, "blur")
+            verify(blur)
+            compare(blur.item, null)
+            modal.blurSourceItem = behind
+            modal.blurSourceRect = Qt.rect(50, 40, 200, 100)
+            verify(blur.item)
+            compare(blur.item.source.sourceItem, behind)
+            compare(blur.item.source.sourceRect, Qt.rect(50, 40, 200, 100))
+            compare([blur.item.width, blur.item.height], [200, 100])
+            modal.blurSourceItem = null
+            compare(blur.item, null)
+            modal.destroy()
+            behind.destroy()
+        }
+
         function test_every_component_instantiates_data() {
             return [
                 "PrimaryButton { text: 'OK' }", "SecondaryButton {}", "CriticalButton {}", "TransparentButton {}",

@@ -56,7 +56,7 @@ FakeRoute route(std::string path, std::vector<FakeAnswer> answers, std::string m
 
 } // namespace
 
-TEST(FakePhotoService, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
+TEST(FakePhotoServiceOnTheWire, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
 {
     auto& fake = FakePhotoService::instance();
     const TempDir dir;
@@ -109,7 +109,7 @@ TEST(FakePhotoService, PlaysStatusHeadersCookiesAndBodiesAndLogsWhatCurlSent)
     EXPECT_TRUE(fake.refused().empty());
 }
 
-TEST(FakePhotoService, PlaysARunOfAnswersDelaysClosesAndHolds)
+TEST(FakePhotoServiceOnTheWire, PlaysARunOfAnswersDelaysClosesAndHolds)
 {
     auto& fake = FakePhotoService::instance();
     FakeAnswer limited = FakeAnswer::withStatus(429, "slow down");
@@ -141,13 +141,15 @@ TEST(FakePhotoService, PlaysARunOfAnswersDelaysClosesAndHolds)
     EXPECT_EQ(bodyOf(waiting.get()), "released");
 }
 
-TEST(FakePhotoService, RefusesOtherTargetsAndTunnelsToLoopbackNginx)
+TEST(FakePhotoServiceOnTheWire, RefusesOtherTargetsAndTunnelsToLoopbackNginx)
 {
     auto& fake = FakePhotoService::instance();
     fake.setRoutes({});
     const TempDir media;
     writeFile(media.file("photo.jpg"), std::string(70000, 'j'));
-    const NginxFileServer nginx(media.path().string(), "10m", &fake.certificates());
+    TestCertificates& certificates = fake.certificates();
+    certificates.makeLeaf("localhost", "ca", "DNS:localhost,IP:127.0.0.1");
+    const NginxFileServer nginx(media.path().string(), "10m", &certificates);
 
     const ProcessResult tunnelled = curl({nginx.url("/photo.jpg")});
     ASSERT_EQ(tunnelled.exitCode, 0) << tunnelled.errors;

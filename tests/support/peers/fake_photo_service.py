@@ -17,13 +17,22 @@ The routes file (JSON, re-read for each request; the handle replaces it
 atomically):
   {"generation": n, "routes": [{"method": "GET", "host": "www.svc.test",
     "path": "/p/*", "query": "a=1" (optional), "fill": {"NAME": "text"},
+    "password": "expected" (optional), "refusal": {answer} (optional),
     "answers": [{"status": 200, "headers": [["Name", "value"]],
                  "cookies": ["sessionid=x; Path=/"], "body": "text",
                  "bodyFile": "/path", "delayMs": 0, "hold": "name",
                  "close": false, "repeat": 1}]}]}
 A path ending in "*" matches by prefix. Answers play in order, each `repeat`
 times, and the last one repeats for ever; a new generation starts every
-route over. "{{NAME}}" in a body file is replaced by the route's fill.
+route over. "{{NAME}}" in a body file is replaced by the route's fill, then
+"{{PUBLIC_KEY_HEX}}" and "{{KEY_ID}}" (87) by the fake's password key: an
+X25519 key pair made at start-up.
+
+A route that names a "password" opens the form field "enc_password" of the
+request as the service does (tests/support/peers/envelope.py) and plays its
+answers only when the envelope opens to that password; otherwise it plays
+"refusal" (default: 400 {"message": "envelope refused", "status": "fail"}).
+The log line's "envelope" holds "ok" or the failed check, never the password.
 
 Every request is one JSON line of the log: {"kind": "request" | "unmatched"
 | "refused", "time": ms since start, "connect": target, "method", "url",
@@ -39,6 +48,10 @@ import sys
 import time
 import urllib.parse
 
+from nacl.public import PrivateKey
+
+from envelope import open_envelope
+
 port = int(sys.argv[1])
 tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 tls.load_cert_chain(sys.argv[2], sys.argv[3])
@@ -47,6 +60,10 @@ log = open(sys.argv[5], "a", encoding="utf-8")
 started = time.monotonic()
 MAX_HEAD = 64 * 1024
 MAX_BODY = 64 * 1024 * 1024
+
+password_key = PrivateKey.generate()
+KEY_ID = "87"
+DEFAULT_REFUSAL = {"status": 400, "body": '{"message": "envelope refused", "status": "fail"}'}
 
 generation = None
 plays = {}        # route index -> answers played in this generation
@@ -122,7 +139,8 @@ def body_of(answer, route):
             body = f.read()
         for name, value in route.get("fill", {}).items():
             body = body.replace(("{{%s}}" % name).encode(), value.encode())
-        return body
+        body = body.replace(b"{{PUBLIC_KEY_HEX}}", bytes(password_key.public_key).hex().encode())
+        return body.replace(b"{{KEY_ID}}", KEY_ID.encode())
     return answer.get("body", "").encode("utf-8")
 
 
@@ -172,6 +190,17 @@ async def read_body(reader, headers):
     return b""
 
 
+def check_envelope(body, expected):
+    """"ok", or the check that failed."""
+    fields = urllib.parse.parse_qs(body.decode("utf-8", "replace"))
+    if "enc_password" not in fields:
+        return "no enc_password"
+    password, failure = open_envelope(bytes(password_key), fields["enc_password"][0])
+    if failure:
+        return failure
+    return "ok" if password == expected.encode("utf-8") else "wrong password"
+
+
 def cookies_of(headers):
     pairs = []
     for key, value in headers:
@@ -197,12 +226,17 @@ async def answer_tunnel(reader, writer, connect, host):
         url = "https://%s%s" % (host, path) + ("?" + query if query else "")
         routes = load_routes()
         index, route = find_route(routes, method, host, path, query)
-        write_log({"kind": "request" if route else "unmatched", "connect": connect, "method": method, "url": url,
-                   "headers": headers, "cookies": cookies_of(headers), "body": body.decode("utf-8", "replace")})
+        entry = {"kind": "request" if route else "unmatched", "connect": connect, "method": method, "url": url,
+                 "headers": headers, "cookies": cookies_of(headers), "body": body.decode("utf-8", "replace")}
+        envelope = None
+        if route is not None and "password" in route:
+            envelope = check_envelope(body, route["password"])
+            entry["envelope"] = envelope
+        write_log(entry)
         if route is None:
             status, extra, cookies, content = 404, [], [], b"no route\n"
         else:
-            answer = next_answer(index, route)
+            answer = next_answer(index, route) if envelope in (None, "ok") else route.get("refusal", DEFAULT_REFUSAL)
             if answer.get("delayMs"):
                 await asyncio.sleep(answer["delayMs"] / 1000.0)
             if answer.get("hold"):

@@ -6,16 +6,20 @@
 
 namespace framory::test {
 
-// The distinct colours of every other pixel of every other row; 0 when the
-// file cannot be read.
-inline int colourCount(const QString& file)
+// The distinct colours of every other pixel of every other row.
+inline int colourCount(const QImage& image)
 {
-    const QImage image(file);
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)
             colours.insert(image.pixel(x, y));
     return colours.size();
+}
+
+// The same for a picture file; 0 when it cannot be read.
+inline int colourCount(const QString& file)
+{
+    return colourCount(QImage(file));
 }
 
 } // namespace framory::test

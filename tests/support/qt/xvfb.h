@@ -6,12 +6,26 @@
 #include <QLatin1Char>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 namespace framory::test {
 
 inline constexpr int kXvfbDeadlineMs = 120000; // generous: programs run under the sanitizers
+
+// "" when every one of `tools` is on the PATH; else a message that names the
+// missing ones, for the test to fail with (a window test never skips).
+inline QString missingTools(const QStringList& tools)
+{
+    QStringList missing;
+    for (const QString& tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("missing: ") + missing.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" (scripts/install-deps.sh --tests installs them)");
+}
 
 class Xvfb {
 public:

@@ -6,16 +6,13 @@
 // unit queues the routine, after those of the base library's meta-types,
 // the module "orvane.base" and the feedback value types; it runs once, when
 // the application object is made.
+#include "Base/Registrar.h"
 
 namespace AppUtils::Qml {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction in the process queues the registration; later
-    // ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace AppUtils::Qml

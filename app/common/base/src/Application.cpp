@@ -3,15 +3,22 @@
 #include "Base/Application.h"
 
 #include "Base/Linux/InstanceLock.h"
+#include "Base/Linux/UserRuntimeFolder.h"
 #include "Base/Log.h"
 
-#include <QDeadlineTimer>
 #include <QApplicationStateChangeEvent>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
 
 namespace Base {
 namespace {
@@ -39,6 +46,33 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     }
 }
 
+// True when a block exists under the IPC key of `keyFile` that another user
+// made or owns: keys made from files can collide, and such a block is never
+// read or written.
+bool isAnotherUsersBlock(const QString& keyFile)
+{
+    const key_t ipcKey = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    if (ipcKey == -1)
+        return false;   // no key file yet: no block of ours either
+    const int id = ::shmget(ipcKey, 0, 0);
+    shmid_ds status{};
+    if (id < 0 || ::shmctl(id, IPC_STAT, &status) != 0)
+        return false;
+    return status.shm_perm.uid != ::geteuid() || status.shm_perm.cuid != ::geteuid();
+}
+
+// Holds the block's lock for one read or write.
+class BlockAccess {
+public:
+    explicit BlockAccess(Linux::InstanceLock* lock) : lock_(lock) { lock_->acquire(); }
+    ~BlockAccess() { lock_->release(); }
+    BlockAccess(const BlockAccess&) = delete;
+    BlockAccess& operator=(const BlockAccess&) = delete;
+
+private:
+    Linux::InstanceLock* lock_;
+};
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -49,6 +83,7 @@ Application::~Application()
     Log::shutdown();
     sharedMemory_.detach();
     ownerLock_.reset();
+    blockLock_.reset();
 }
 
 void Application::initialize(const QString& key, bool installMessageHandler)
@@ -59,8 +94,21 @@ void Application::initialize(const QString& key, bool installMessageHandler)
     if (installMessageHandler)
         qInstallMessageHandler(messageHandler);
 
-    sharedMemory_.setKey(key);
-    ownerLock_ = std::make_unique<Linux::InstanceLock>(key);
+    // Every file of the channel lies in a folder of this user only; Qt's own
+    // key files would lie in the machine-wide temporary folder, where another
+    // user could hold or answer them. The key comes from the product
+    // description; hashed, it is always one safe file name.
+    const QString folder = Linux::userRuntimeFolder();
+    if (folder.isEmpty()) {
+        qDebug("Unable to create single instance.");
+        return;
+    }
+    const QString stem = folder + QStringLiteral("/instance-")
+                         + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    ownerLock_ = std::make_unique<Linux::InstanceLock>(stem + QStringLiteral(".lock"));
+    blockLock_ = std::make_unique<Linux::InstanceLock>(stem + QStringLiteral(".block.lock"));
+    // With a native key QSharedMemory takes no lock of its own: blockLock_ does.
+    sharedMemory_.setNativeKey(stem + QStringLiteral(".shm"));
     if (!ownerLock_->tryAcquire()) {
         running_ = attachToLiveOwner();
         if (!running_)
@@ -69,16 +117,21 @@ void Application::initialize(const QString& key, bool installMessageHandler)
     }
     // No live owner: a block still found was left by one that crashed.
     running_ = false;
-    if (sharedMemory_.attach() || sharedMemory_.create(blockSize))
+    if (attachOwnBlock() || (!isAnotherUsersBlock(sharedMemory_.nativeKey()) && sharedMemory_.create(blockSize)))
         becomeOwner();
     else
         qDebug("Unable to create single instance.");
 }
 
+bool Application::attachOwnBlock()
+{
+    return !isAnotherUsersBlock(sharedMemory_.nativeKey()) && sharedMemory_.attach();
+}
+
 bool Application::attachToLiveOwner()
 {
     const QDeadlineTimer deadline(ownerSetupWaitMs);
-    while (!sharedMemory_.attach()) {
+    while (!attachOwnBlock()) {
         if (sharedMemory_.error() != QSharedMemory::NotFound || deadline.hasExpired())
             return false;
         QThread::msleep(20);
@@ -88,9 +141,10 @@ bool Application::attachToLiveOwner()
 
 void Application::becomeOwner()
 {
-    sharedMemory_.lock();
-    static_cast<char*>(sharedMemory_.data())[0] = noMessage;
-    sharedMemory_.unlock();
+    {
+        BlockAccess access(blockLock_.get());
+        static_cast<char*>(sharedMemory_.data())[0] = noMessage;
+    }
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &Application::checkForMessage);
     timer->start(pollIntervalMs);
@@ -103,9 +157,8 @@ bool Application::sendMessage(const QString& message)
     QByteArray bytes(1, messageWaiting);
     bytes += message.toUtf8();
     bytes += '\0';
-    sharedMemory_.lock();
+    BlockAccess access(blockLock_.get());
     std::memcpy(sharedMemory_.data(), bytes.constData(), size_t(qMin(sharedMemory_.size(), bytes.size())));
-    sharedMemory_.unlock();
     return true;
 }
 
@@ -113,16 +166,17 @@ void Application::checkForMessage()
 {
     if (!initialized_ || !sharedMemory_.isAttached())
         return;
-    sharedMemory_.lock();
-    const QByteArray block(static_cast<const char*>(sharedMemory_.constData()), sharedMemory_.size());
-    sharedMemory_.unlock();
+    QByteArray block;
+    {
+        BlockAccess access(blockLock_.get());
+        block = QByteArray(static_cast<const char*>(sharedMemory_.constData()), sharedMemory_.size());
+    }
     if (block.isEmpty() || block.at(0) == noMessage)
         return;
     const int end = block.indexOf('\0', 1);
     emit messageAvailable(QString::fromUtf8(block.mid(1, end < 0 ? -1 : end - 1)));
-    sharedMemory_.lock();
+    BlockAccess access(blockLock_.get());
     static_cast<char*>(sharedMemory_.data())[0] = noMessage;
-    sharedMemory_.unlock();
 }
 
 bool Application::event(QEvent* event)

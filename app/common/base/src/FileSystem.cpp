@@ -88,7 +88,8 @@ bool copyEntry(const QString& source, const QString& target, bool overwrite, boo
         if (!copyEntry(source + QLatin1Char('/') + entry, target + QLatin1Char('/') + entry, overwrite, recursive))
             return false;
     }
-    return true;
+    // Last, so that a read-only folder could still be filled.
+    return QFile::setPermissions(target, info.permissions());
 }
 
 } // namespace

@@ -14,8 +14,6 @@ namespace Base {
 
 namespace {
 
-bool queued = false;
-
 void registerMetaTypes()
 {
     // qRegisterMetaType shares its cached identifier with the registration
@@ -34,18 +32,7 @@ void registerMetaTypes()
 
 } // namespace
 
-MetaTypeInit::MetaTypeInit()
-{
-    if (queued)
-        return;
-    queued = true;
-    qAddPreRoutine(registerMetaTypes);
-}
-
-const MetaTypeInit metaTypeInit;
+MetaTypeInit::MetaTypeInit() : Registrar(registerMetaTypes) {}
 
 } // namespace Base
 
-// The library is static: every program that links it is told to keep this
-// unit (see its CMakeLists.txt), or the registration above would be dropped.
-extern "C" void orvane_qtbase_keep_meta_types() {}

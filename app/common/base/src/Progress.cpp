@@ -47,6 +47,10 @@ bool Progress::stop()
         return false;
     elapsedBase_ = now();
     timer_.stop();
+    // What arrives first after a restart comes in a burst (work done ahead
+    // while stopped, a report the source owed): measured from the restart it
+    // would look like a huge rate. It only sets where the next sample starts.
+    rebasePending_ = true;
     return true;
 }
 
@@ -57,6 +61,7 @@ void Progress::reset()
     remainingTime_ = -1;
     speed_ = 0.0;
     samples_.clear();
+    rebasePending_ = false;
     timer_.stop();
 }
 
@@ -79,11 +84,12 @@ void Progress::setValue(quint64 value)
     value_ = newValue;
     lastUpdateTime_ = time;
     if (isRunning()) {
-        if (newValue < lastSampleValue_) {
-            // The value went back (a restarted pass): measure from here on
-            // instead of taking the drop for a huge step.
+        if (rebasePending_ || newValue < lastSampleValue_) {
+            // The first value after a restart, or one that went back (a
+            // restarted pass): measure from here on.
             lastSampleValue_ = newValue;
             lastSampleTime_ = time;
+            rebasePending_ = false;
         } else if (newValue - lastSampleValue_ >= minimumStep_ && time != lastSampleTime_) {
             if (samples_.size() >= maxSamples)
                 samples_.dequeue();

@@ -46,6 +46,7 @@ class Convert : public QObject {
     Q_PROPERTY(int slideCount READ slideCount CONSTANT)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(Error error READ error WRITE setError NOTIFY errorChanged)
+    Q_PROPERTY(QString failedPhoto READ failedPhoto NOTIFY errorChanged)
 public:
     enum State { StopState = 0, PauseState = 1, ConvertState = 2, ErrorState = 3, DoneState = 4 };
     Q_ENUM(State)
@@ -55,7 +56,8 @@ public:
         FailedVideoEncoder = 2,
         FailedCreateFile = 3,
         FailedMediaMuxer = 4,
-        FailedUnexpected = 5
+        FailedUnexpected = 5,
+        FailedReadPhoto = 6   // failedPhoto names the photo
     };
     Q_ENUM(Error)
 
@@ -73,6 +75,9 @@ public:
     State state() const;
     Error error() const;
     void setError(Error error);
+    // The path of the photo that could not be read, while the error is
+    // FailedReadPhoto; "" otherwise.
+    QString failedPhoto() const;
     // Absolute path of the last started render; empty before the first.
     QString outputPath() const;
     // The millisecond clock of the time-left estimates of later runs (tests).
@@ -107,7 +112,7 @@ protected:
     quint64 run() const;
 
 private:
-    void fail(Error error);
+    void fail(Error error, const QString& photo = QString());
     void cancelRun();
     void updatePhoto(const QImage& image);
 

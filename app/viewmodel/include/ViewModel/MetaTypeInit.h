@@ -4,12 +4,9 @@
 // pointer types the main view model's properties declare). A static instance
 // in the registration unit queues the routine, after those of the components
 // the views also need; it runs once, when the application object is made.
+#include "Base/Registrar.h"
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction in the process queues the registration; later
-    // ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };

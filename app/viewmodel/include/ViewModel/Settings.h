@@ -6,6 +6,7 @@
 // fileExtention(), outputFolder() and slideshowName() when it starts.
 #include "AppUtils/Qml/SettingsViewModel.h"
 #include "Gui/ListModelWithIndex.h"
+#include "ViewModel/SettingsKeys.h"
 
 #include <QString>
 
@@ -147,8 +148,8 @@ private:
     bool useAudioDuration_ = false;
     bool useKenBurns_ = true;
     bool useFaceDetection_ = true;
-    double slideDuration_ = 6.0;
-    double transitionDuration_ = 1.2;
+    double slideDuration_ = SettingsKeys::defaultSlideDuration;
+    double transitionDuration_ = SettingsKeys::defaultTransitionDuration;
     std::unique_ptr<Gui::ListModelWithIndex> qualityList_;
     std::unique_ptr<Gui::ListModelWithIndex> aspectList_;
     std::unique_ptr<Gui::ListModelWithIndex> formatList_;

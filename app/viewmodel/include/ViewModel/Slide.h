@@ -24,6 +24,7 @@ class Slide : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString photoId READ photoId NOTIFY photoIdChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool missing READ missing NOTIFY missingChanged)
 public:
     enum State { InitState = 0, ErrorState = 1, DoneState = 2 };
     Q_ENUM(State)
@@ -39,6 +40,10 @@ public:
     QString photoId() const { return photoId_; }
     State state() const { return state_; }
     QString filePath() const { return filePath_; }
+    // The photo's file was gone or unreadable when last looked at
+    // (Storyboard::checkPhotos); the grid marks such a tile.
+    bool missing() const { return missing_; }
+    void setMissing(bool missing);
     // The engine slide's current properties (rotation, effects), to store.
     QString settings() const;
 
@@ -49,6 +54,7 @@ signals:
     void changed();
     void photoIdChanged();
     void stateChanged();
+    void missingChanged();
 
 private:
     void onOpened(int result);
@@ -60,6 +66,7 @@ private:
     QString photoId_;
     boost::shared_ptr<orvane::Controller> openController_;
     State state_ = InitState;
+    bool missing_ = false;
 };
 
 } // namespace ViewModel

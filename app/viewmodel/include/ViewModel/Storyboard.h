@@ -8,6 +8,11 @@
 //     <Slides>
 //         <Slide filePath="/photos/a.jpg" settings="…"/>
 //     </Slides>
+//
+// Paths are added in batches: the first batch at once, the rest from the
+// event loop, so a folder of thousands of photos (or a long stored
+// storyboard) never holds the GUI thread; the loading state and the
+// selection are updated once per batch.
 #include "Base/ListChangedSignalArgs.h"
 #include "Base/NotifyListModel.h"
 
@@ -17,8 +22,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <deque>
 #include <memory>
 #include <set>
+#include <vector>
+
+class QDirIterator;
 
 namespace Base {
 class NotifyList;
@@ -64,7 +73,9 @@ public:
     bool clearEnabled() const;
 
     // A file becomes a slide at the end; a folder adds what it holds, its
-    // subfolders included. Missing and unreadable paths are ignored.
+    // subfolders included (a folder already walked in this add is not walked
+    // again). Missing and unreadable paths are ignored. Adds queue behind
+    // a folder still being walked, so slides keep the order of the calls.
     Q_INVOKABLE void addSlide(const QString& path, const QString& settings);
     Q_INVOKABLE void addSlide(const QString& path);
     // Before the selected slide, which stays selected.
@@ -75,7 +86,12 @@ public:
     Q_INVOKABLE void rotateSlideCw();
     Q_INVOKABLE void rotateSlideAcw();
     Q_INVOKABLE void removeSlide();
+    // Also drops the adds still queued.
     Q_INVOKABLE void clear();
+    // Looks whether every slide's photo file is still there and readable and
+    // marks the slides whose file is not (Slide::missing); the first such
+    // path, "" when every photo is there.
+    Q_INVOKABLE QString checkPhotos();
 
 signals:
     void indexChanged();
@@ -94,7 +110,20 @@ protected slots:
     void onSlideStateChanged();
 
 private:
-    void addPath(const QString& path, const QString& settings, std::set<QString>& visitedFolders);
+    struct PendingAdd {
+        QString path;
+        QString settings;
+        // Folders are walked for what the user adds; a restored entry is a
+        // file or nothing.
+        bool walkFolders;
+    };
+
+    void enqueue(std::vector<PendingAdd> adds);
+    // Adds the next batch of queued paths, then schedules the next batch
+    // while any are left.
+    void addBatch();
+    // A slide for `path` into `batch`, or a walk of the folder.
+    void addPath(const QString& path, const QString& settings, bool walkFolders, Base::ObjectList& batch);
     QSharedPointer<QObject> makeSlide(boost::shared_ptr<orvane::media::slideshow2::slide> slide,
                                       const QString& path, const QString& settings);
     bool isValidPosition(int position) const;
@@ -107,6 +136,14 @@ private:
     QSharedPointer<Base::Qml::ImageProvider> imageProvider_;
     QSharedPointer<Base::NotifyList> slideList_;
     std::unique_ptr<Base::NotifyListModel> slidesModel_;
+    std::deque<PendingAdd> pendingAdds_;
+    // The folders being walked, innermost last, and the ones walked in the
+    // current add.
+    std::vector<std::unique_ptr<QDirIterator>> walks_;
+    std::set<QString> visitedFolders_;
+    bool batchScheduled_ = false;
+    // Slides in the list whose photo is still opening.
+    int openingSlides_ = 0;
     int index_ = -1;
     bool loading_ = false;
     bool savePending_ = false;

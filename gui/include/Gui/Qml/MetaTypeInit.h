@@ -2,14 +2,13 @@
 // Gui::Qml::MetaTypeInit: registers the compiled types of the QML module
 // "orvane.gui" 1.0 (and ListModelWithIndex in "orvane.base"), once per
 // process, when the application object is constructed.
+#include "Base/Registrar.h"
+
 namespace Gui::Qml {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction queues the registration; later ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace Gui::Qml

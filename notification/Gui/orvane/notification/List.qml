@@ -1,64 +1,70 @@
-// The newest notifications, stacked from the bottom up; at most maxCount.
-// The look of one is `delegate`; its item gets the notification as viewModel.
+// The popup stack: the newest notifications of viewModel.newNotifications,
+// the newest at the bottom, at most maxCount shown. The look of one is
+// `delegate`; its item gets the notification as viewModel. On any closing
+// announcement an entry fades out and then tells the notification
+// closeTriggered, which moves it out of the stack.
 import QtQuick 2.15
 import orvane.notification 1.0 as Notification
 
 Item {
     id: root
 
-    property Component delegate: null
-    property var model: Notification.Center.newNotifications
+    property var viewModel: Notification.Center
+    readonly property alias count: repeater.count
     property int defaultNotificationWidth: 345
     // 15 less the 2-pixel border that serves as shadow.
     property int defaultNotificationSpacing: 13
     property int maxCount: 2
-    readonly property int shownCount: Math.min(listView.count, maxCount)
-    readonly property alias listView: listView
+    property Component delegate: null
 
     implicitWidth: defaultNotificationWidth
-    implicitHeight: listView.contentHeight + 2
+    implicitHeight: stack.height + 2
 
-    ListView {
-        id: listView
-        anchors { fill: parent; bottomMargin: 2 }
-        interactive: false
-        verticalLayoutDirection: ListView.BottomToTop
-        model: root.model
+    // Turned over, so that the first row (the newest) sits at the bottom.
+    Column {
+        id: stack
+        anchors { bottom: parent.bottom; bottomMargin: 2 }
+        rotation: 180
+        spacing: root.defaultNotificationSpacing
 
-        delegate: Item {
-            id: wrapper
+        Repeater {
+            id: repeater
+            model: root.viewModel ? root.viewModel.newNotifications : null
 
-            readonly property var notification: model.object
-            readonly property bool shown: index < root.maxCount
+            delegate: Loader {
+                id: entry
+                objectName: "notificationDelegate"
 
-            width: root.defaultNotificationWidth
-            height: shown ? loader.height + (index > 0 ? root.defaultNotificationSpacing : 0) : 0
-            visible: shown
+                readonly property var notification: model.object
 
-            Loader {
-                id: loader
-                width: parent.width
+                rotation: 180
+                width: root.defaultNotificationWidth
+                height: item ? item.height : 0
+                visible: index < root.maxCount
+                active: index < root.maxCount
                 sourceComponent: root.delegate
                 onLoaded: {
                     if ("viewModel" in item)
-                        item.viewModel = Qt.binding(function() { return wrapper.notification })
+                        item.viewModel = Qt.binding(function() { return entry.notification })
                 }
-            }
 
-            Connections {
-                target: wrapper.notification
-                function onAboutToClose(reason) { fadeOut.start() }
-            }
+                Connections {
+                    target: entry.notification
+                    function onAboutToClose(reason) { fadeOut.start() }
+                }
 
-            SequentialAnimation {
-                id: fadeOut
-                NumberAnimation { target: wrapper; property: "opacity"; to: 0; duration: 150 }
-                ScriptAction { script: wrapper.notification.closeTriggered() }
+                SequentialAnimation {
+                    id: fadeOut
+                    NumberAnimation { target: entry; property: "opacity"; to: 0; duration: 150 }
+                    ScriptAction { script: entry.notification.closeTriggered() }
+                }
             }
         }
 
         add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
-        displaced: Transition { NumberAnimation { properties: "x,y"; duration: 150 } }
-        move: Transition { NumberAnimation { properties: "x,y"; duration: 150 } }
+        move: Transition {
+            PropertyAction { property: "opacity"; value: 1 }
+            NumberAnimation { properties: "x,y"; duration: 150 }
+        }
     }
 }

@@ -3,6 +3,11 @@
 // by reversed domain, so a look-up is one search per label of the host.
 // Nothing is saved to disk.
 //
+// What a server can make it keep is bounded by RFC 6265's minimums (6.1),
+// taken as ceilings: a cookie of more than 4096 bytes (name, value, domain
+// and path) is not kept; past 50 cookies of one domain, or 3000 in all, the
+// oldest stored one goes (a replaced cookie counts as new).
+//
 // The store has no lock. A session made by HttpSessionEmulator::createExt
 // over a shared store serialises its own use; whoever else changes that
 // store directly (the photo library adds its session cookie) must order
@@ -22,6 +27,10 @@ namespace orvane::http {
 
 class cookie_store {
 public:
+    static constexpr std::size_t kMaxCookieBytes = 4096;
+    static constexpr std::size_t kMaxCookiesPerDomain = 50;
+    static constexpr std::size_t kMaxCookies = 3000;
+
     using callback = std::function<void(const cookie&)>;
     // The cookies of one look-up, in sending order; valid until the store
     // changes.
@@ -35,9 +44,10 @@ public:
     ~cookie_store();
 
     // Stores the cookie, replacing the one of the same domain, name and path;
-    // an expired cookie removes that one and is not stored. Update listeners
-    // hear a cookie that is stored (before the store changes), removal
-    // listeners an expired one that removes a stored cookie.
+    // an expired cookie removes that one and is not stored, an oversized one
+    // changes nothing. Update listeners hear a cookie that is stored (before
+    // the store changes), removal listeners an expired one that removes a
+    // stored cookie, and each cookie that the bounds push out.
     void update(const cookie& c);
     void update(cookie&& c);
 

@@ -107,6 +107,10 @@ public:
 
     boost::asio::io_context& ioContext();
     boost::shared_ptr<HttpBandwidth> bandwidth() const;
+    // A share of the I/O thread without the rest of the context: the thread
+    // runs while it is held, and the last share released off the thread
+    // joins it.
+    boost::shared_ptr<void> ioThreadShare() const;
 
     class Impl;
 

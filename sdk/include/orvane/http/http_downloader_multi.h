@@ -21,7 +21,10 @@
 //
 // The callbacks run with the download's lock held. Cancel, Pause, Resume and
 // dropping the last reference from inside them are safe: they take effect
-// when the callback returns.
+// when the callback returns. Dropping the last reference anywhere else
+// cancels the download and waits (a few seconds at most) for its last
+// event: no callback runs after that, and the context's I/O thread is never
+// left running on its own past the last holder of the context.
 
 #include "orvane/http/http_downloader.h"
 #include "orvane/http/http_records.h"

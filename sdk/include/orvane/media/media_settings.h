@@ -6,6 +6,8 @@
 //     s->set_param("audio-codec", "aac")->set_param<double>("gain", 0.5);
 //     int fps = s->get_param<int>("video-frame-rate");   // throws bad_lexical_cast on bad text
 
+#include "orvane/map_iterator.h"
+
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/optional.hpp>
@@ -25,25 +27,8 @@ public:
     using value_type = std::pair<const std::string, std::string>;
 
     // Ascending key order; dereferencing gives the stored (key, value) pair.
-    class const_iterator {
-    public:
-        const_iterator(const const_iterator& other);
-        const_iterator& operator=(const const_iterator& other);
-        ~const_iterator();
-
-        const value_type& operator*() const;
-        const value_type* operator->() const;
-        const_iterator& operator++();
-        const_iterator operator++(int);
-        bool operator==(const const_iterator& other) const;
-        bool operator!=(const const_iterator& other) const { return !(*this == other); }
-
-    private:
-        friend class media_settings;
-        struct position;
-        explicit const_iterator(position* at);
-        position* at_;
-    };
+    struct position;
+    using const_iterator = map_iterator<const value_type, position>;
 
     static ptr create();
     // A copy of every pair of `other`; an empty map for null.

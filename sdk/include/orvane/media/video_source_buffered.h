@@ -19,6 +19,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
+#include <exception>
 
 namespace orvane::media {
 
@@ -38,8 +39,9 @@ public:
     void stop();
 
     // The next frame; empty once the wrapped source is exhausted, or at once
-    // when no reader runs (not started, stopped, or ended by a failure of
-    // the wrapped source, which is logged).
+    // when no reader runs (not started or stopped). A failure of the wrapped
+    // source ends the reader: it is logged, and thrown here once the frames
+    // read before it are handed out (a failed render never looks finished).
     video_data_timed_ptr read_video() override;
     // Drops queued frames first and skips the wrapped source by the rest.
     double skip(double length) override;
@@ -63,6 +65,7 @@ private:
     bool process_command(pending_frame& pending);
     void skip_queued(pending_frame& pending);
     bool is_running() const;
+    void rethrow_failure() const;
 
     mutable boost::mutex mutex_;
     boost::condition_variable command_done_;
@@ -70,6 +73,7 @@ private:
     utils::concurrent_queue<video_data_timed_ptr> frames_;
     boost::thread reader_;
     bool running_ = false;
+    std::exception_ptr failure_;   // what ended the reader, until the next start
     double position_ = 0;
     int command_ = command_none;
     double skip_length_ = 0;

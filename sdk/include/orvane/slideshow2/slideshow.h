@@ -48,6 +48,8 @@ public:
         // Empty: nothing changes.
         virtual void apply_settings(boost::shared_ptr<media_settings> settings) = 0;
         virtual void output_enabled(bool enabled) = 0;
+        // See slideshow::require_photos.
+        virtual void require_photos(bool required) = 0;
         // Hooks the list and settings layers call after a change.
         virtual void on_change_timeline() = 0;
         virtual void on_change_video_format() = 0;
@@ -71,6 +73,12 @@ public:
     void clear();
     void apply_settings(boost::shared_ptr<media_settings> settings);
     void output_enabled(bool enabled);
+    // While on (a render into a file), a frame that shows a slide whose photo
+    // cannot be read fails with the renderer's unreadable-photo error, which
+    // names the file: a video never holds a black slide in its place. While
+    // off (the preview, and at first), such a frame keeps the picture of the
+    // frame before it.
+    void require_photos(bool required);
 
     Impl* get_impl() const { return impl_; }
 

@@ -43,6 +43,7 @@ public:
         result_create_file = 5,        // the output file cannot be created
         result_muxer = 6,              // writing or finishing the container failed
         result_unexpected = 7,
+        result_unreadable_photo = 8,   // a slide's photo could not be read (unreadable_photo() names it)
     };
 
     // Percent done (0..100) and a copy of a recent frame in the source's
@@ -58,6 +59,7 @@ public:
         virtual void pause() = 0;
         virtual void resume() = 0;
         virtual void cancel() = 0;
+        virtual std::string unreadable_photo() const = 0;
     };
 
     // Cancels a running render and waits until it has ended, finish callback
@@ -78,6 +80,9 @@ public:
     // has returned; from a callback on the render thread it only asks. Before
     // `produce` the next render ends at its first frame.
     void cancel();
+    // The path of the photo that ended the render with
+    // result_unreadable_photo; "" otherwise. Set before the finish callback.
+    std::string unreadable_photo() const;
 
 protected:
     explicit slideshow_produce(boost::shared_ptr<Impl> impl);

@@ -1,5 +1,8 @@
-// A tile: picture at the top left, wrapped text at the bottom.
+// A tile: picture at the top left, wrapped text at the bottom. The picture is
+// a coloured image, a round image (roundImage), or any item imageComponent
+// makes.
 import QtQuick 2.15
+import QtQml 2.15 as QQml   // Binding.restoreMode: QtQuick's own Binding is older
 import orvane.gui 1.0 as Gui
 
 FocusScope {
@@ -11,9 +14,12 @@ FocusScope {
     property real imageMargins: 16
     property real imageWidth: -1
     property real imageHeight: -1
+    property bool roundImage: false
+    property Component imageComponent: null
     property url serviceIconSource
     property string text
     property bool shadowEnabled: false
+    readonly property alias imageItem: picture.item
 
     signal clicked()
 
@@ -28,15 +34,29 @@ FocusScope {
         border.width: root.shadowEnabled && !Gui.Theme.palette.darkTheme ? 1 : 0
         border.color: Qt.rgba(0, 0, 0, 0.08)
     }
-    Gui.ColoredImage {
+    Component {
+        id: coloredImage
+        Gui.ColoredImage { source: root.imageSource; color: root.imageColor }
+    }
+    Component {
+        id: roundedImage
+        Gui.RoundImage { source: root.imageSource }
+    }
+    // -1 keeps the picture's natural size.
+    Loader {
         id: picture
         x: root.imageMargins
         y: root.imageMargins
-        width: root.imageWidth >= 0 ? root.imageWidth : implicitWidth
-        height: root.imageHeight >= 0 ? root.imageHeight : implicitHeight
         rotation: root.imageRotation
-        source: root.imageSource
-        color: root.imageColor
+        sourceComponent: root.imageComponent ? root.imageComponent : root.roundImage ? roundedImage : coloredImage
+        QQml.Binding {
+            target: picture.item; property: "width"; value: root.imageWidth
+            when: root.imageWidth >= 0 && !!picture.item; restoreMode: QQml.Binding.RestoreBindingOrValue
+        }
+        QQml.Binding {
+            target: picture.item; property: "height"; value: root.imageHeight
+            when: root.imageHeight >= 0 && !!picture.item; restoreMode: QQml.Binding.RestoreBindingOrValue
+        }
     }
     Image {
         anchors { right: picture.right; bottom: picture.bottom; margins: -4 }

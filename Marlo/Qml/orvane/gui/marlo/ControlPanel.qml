@@ -11,7 +11,7 @@ ModalWindow {
 
     required property var viewModel
     property Component notificationDelegate: null
-    property int notificationsCount: fullList.listView.count
+    property int notificationsCount: fullList.count
     property alias buttons: buttonGrid.data
     property real minHeight: 602
     readonly property bool storiesViewOpened: stack.depth > 1
@@ -133,6 +133,7 @@ ModalWindow {
                     id: fullList
                     width: parent.width - 48
                     height: implicitHeight
+                    defaultNotificationWidth: width
                     visible: root.notificationsCount > 0
                     delegate: root.notificationDelegate
                 }

@@ -1,5 +1,8 @@
-// In-window dialog frame: header with back button, title and close cross.
+// In-window dialog frame: header with back button, title and close cross;
+// optionally over a blurred picture of what lies behind it (blurSourceItem,
+// the part blurSourceRect of it; an empty rectangle takes the whole item).
 import QtQuick 2.15
+import QtGraphicalEffects 1.15
 import orvane.base 1.0 as Base
 import orvane.gui 1.0 as Gui
 
@@ -14,6 +17,8 @@ FocusScope {
     property var headerAction: null
     property color backgroundColor: Gui.Theme.palette.lightBaseColor
     property real backgroundOpacity: 1
+    property Item blurSourceItem: null
+    property rect blurSourceRect
     readonly property alias contentArea: contentArea
 
     signal closeRequested()
@@ -22,6 +27,27 @@ FocusScope {
     implicitWidth: 852
     implicitHeight: 520
 
+    // Made only while there is something to blur.
+    Loader {
+        objectName: "blur"
+        anchors.fill: parent
+        active: !!root.blurSourceItem
+        sourceComponent: Item {
+            readonly property alias source: behind
+            ShaderEffectSource {
+                id: behind
+                anchors.fill: parent
+                sourceItem: root.blurSourceItem
+                sourceRect: root.blurSourceRect
+                visible: false
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: behind
+                radius: 50
+            }
+        }
+    }
     Rectangle {
         anchors.fill: parent
         radius: 4

@@ -24,7 +24,9 @@ public:
 
     // Claims the single-instance key: the first instance of the user creates
     // (or takes over the block of a crashed owner) and polls it; a later
-    // launch finds a live owner and reports isRunning().
+    // launch finds a live owner and reports isRunning(). The key's files lie
+    // in the user's own runtime folder (Linux::userRuntimeFolder); without
+    // one, or facing another user's block, there is no channel.
     void initialize(const QString& key, bool installMessageHandler);
     bool isRunning() const { return running_; }
     // Writes "1" + UTF-8 message + NUL (cut at 1024 bytes) for the owner; false
@@ -49,6 +51,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool attachOwnBlock();
     bool attachToLiveOwner();
     void becomeOwner();
 
@@ -56,6 +59,7 @@ private:
     bool running_ = false;
     QSharedMemory sharedMemory_;
     std::unique_ptr<Linux::InstanceLock> ownerLock_;
+    std::unique_ptr<Linux::InstanceLock> blockLock_;   // held around every access to the block
 };
 
 } // namespace Base

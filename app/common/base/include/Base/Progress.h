@@ -3,8 +3,9 @@
 // display shows: percent complete, speed, running time and remaining time.
 //
 // Running time counts only while started (a paused render does not age the
-// estimate). The rates of the last 20 value increases are averaged; speed,
-// elapsed and remaining time are published every update interval.
+// estimate), and after a restart sampling starts again at the first value
+// that arrives. The rates of the last 20 value increases are averaged;
+// speed, elapsed and remaining time are published every update interval.
 #include "Base/SignalArgs.h"
 
 #include <QObject>
@@ -78,6 +79,7 @@ private:
     qint64 remainingTime_ = -1;
     qint64 elapsedBase_ = 0;
     qint64 startedAt_ = 0; // clock reading at start()
+    bool rebasePending_ = false; // stopped since the last sample: the next value starts a new one
     QQueue<double> samples_;
     QTimer timer_;
 };

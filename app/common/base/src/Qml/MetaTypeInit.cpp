@@ -81,20 +81,14 @@ void registerModule()
 
 } // namespace
 
-bool MetaTypeInit::initialized = false;
-
-MetaTypeInit::MetaTypeInit()
-{
-    if (initialized)
-        return;
-    initialized = true;
-    qAddPreRoutine(registerModule);
-}
+MetaTypeInit::MetaTypeInit() : Registrar(registerModule) {}
 
 namespace {
 // The base library's own meta-types first: the module's types carry them.
 const Base::MetaTypeInit baseMetaTypes;
-const MetaTypeInit registrar;
 } // namespace
 
+BASE_REGISTRATION_UNIT(MetaTypeInit)
+
 } // namespace Base::Qml
+

@@ -26,7 +26,7 @@ constexpr int maxFrames = 64;
 
 // Everything the handler touches: fixed-size, filled before it is armed.
 struct Prepared {
-    int fd = -1;
+    bool armed = false;
     char header[maxHeader] = {};
     size_t headerLength = 0;
     char newPath[maxPath] = {};
@@ -70,9 +70,12 @@ void writeNumber(int fd, long long value)
 
 void onFatalSignal(int signal)
 {
-    // A second fault while writing: leave at once.
-    if (!handling.exchange(true) && prepared.fd >= 0) {
-        const int fd = prepared.fd;
+    // A second fault while writing: leave at once. The file is made only
+    // now (open is async-signal-safe): a run that does not crash leaves none.
+    const int fd = !handling.exchange(true) && prepared.armed
+                       ? ::open(prepared.newPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                       : -1;
+    if (fd >= 0) {
         writeAll(fd, prepared.header, prepared.headerLength);
         writeText(fd, "signal: ");
         writeNumber(fd, signal);
@@ -107,8 +110,8 @@ bool copyText(char* target, size_t capacity, const QByteArray& text)
     return true;
 }
 
-// Files of processes that ended without a crash and without cleaning up
-// (killed): "<pid>-<uuid>.report" whose pid is gone.
+// Files of processes that died while writing their report (a fault in the
+// handler itself): "<pid>-<uuid>.report" whose pid is gone.
 void removeLeftovers(const QString& newFolder)
 {
     for (const QString& name : QDir(newFolder).entryList({QStringLiteral("*.report")}, QDir::Files)) {
@@ -119,34 +122,22 @@ void removeLeftovers(const QString& newFolder)
     }
 }
 
-// Removes the unused report file when the process ends normally.
-struct UnusedFileRemover {
-    ~UnusedFileRemover()
-    {
-        if (prepared.fd >= 0 && !handling.load()) {
-            ::close(prepared.fd);
-            ::unlink(prepared.newPath);
-        }
-    }
-};
-
 } // namespace
 
 bool FatalSignalReport::arm(const QString& newFolder, const QString& pendingFolder, const QStringList& header)
 {
-    static UnusedFileRemover remover;
     QByteArray headerText = "crash report\n";
     for (const QString& line : header)
         headerText += line.toUtf8() + '\n';
-    if (prepared.fd < 0) {
+    if (!prepared.armed) {
         removeLeftovers(newFolder);
+        // The folder must take the file when the crash comes.
+        if (::access(QFile::encodeName(newFolder).constData(), W_OK | X_OK) != 0)
+            return false;
         const QString name = QString::number(::getpid()) + QLatin1Char('-')
                              + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".report");
         if (!copyText(prepared.newPath, maxPath, QFile::encodeName(newFolder + QLatin1Char('/') + name))
             || !copyText(prepared.pendingPath, maxPath, QFile::encodeName(pendingFolder + QLatin1Char('/') + name)))
-            return false;
-        prepared.fd = ::open(prepared.newPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (prepared.fd < 0)
             return false;
     }
     // The handler reads the header while it runs: keep signals out while it changes.
@@ -174,6 +165,7 @@ bool FatalSignalReport::arm(const QString& newFolder, const QString& pendingFold
     ::sigemptyset(&action.sa_mask);
     for (int signal : fatalSignals)
         ::sigaction(signal, &action, nullptr);
+    prepared.armed = true;
     return true;
 }
 

@@ -1,10 +1,9 @@
-// Base::Linux::InstanceLock: owner liveness through flock.
+// Base::Linux::InstanceLock: flock on a lock file.
 #include "Base/Linux/InstanceLock.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,31 +11,41 @@
 
 namespace Base::Linux {
 
-InstanceLock::InstanceLock(const QString& key)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    // The key comes from the product description; hashed, it is always one
-    // safe file name.
-    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    path_ = folder + QStringLiteral("/instance-") + QString::fromLatin1(digest) + QStringLiteral(".lock");
-}
+InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
 
 InstanceLock::~InstanceLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    release();
 }
 
 bool InstanceLock::tryAcquire()
 {
-    if (fd_ >= 0)
-        return true;
+    return fd_ >= 0 || lock(LOCK_EX | LOCK_NB);
+}
+
+bool InstanceLock::acquire()
+{
+    return fd_ >= 0 || lock(LOCK_EX);
+}
+
+void InstanceLock::release()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);   // drops the lock
+    fd_ = -1;
+}
+
+bool InstanceLock::lock(int operation)
+{
     const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int locked;
+    do {
+        locked = ::flock(fd, operation);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
         ::close(fd);
         return false;
     }

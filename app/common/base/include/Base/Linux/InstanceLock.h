@@ -1,26 +1,32 @@
 #pragma once
-// Base::Linux::InstanceLock: tells a live single-instance owner from a block
-// left behind by a crashed one. The owner holds an exclusive flock on a
-// per-user file for its whole life; the kernel drops it when the process
-// dies, however it dies.
+// Base::Linux::InstanceLock: an flock on a file of the user's runtime folder,
+// for the single-instance channel. The owner holds one for its whole life,
+// which tells a live owner from a block left behind by a crashed one (the
+// kernel drops the lock however the process dies); every read and write of
+// the block is done holding another.
 #include <QString>
 
 namespace Base::Linux {
 
 class InstanceLock {
 public:
-    // The lock file of `key` in the user's runtime folder (mode 0600).
-    explicit InstanceLock(const QString& key);
+    // The lock file at `path` (made with mode 0600 when missing).
+    explicit InstanceLock(QString path);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when no other process owns the key; this object then holds it
-    // until it is destroyed.
+    // True when no other process holds the lock; this object then holds it
+    // until release() or its end.
     bool tryAcquire();
+    // Waits for the lock; false when the file cannot be opened.
+    bool acquire();
+    void release();
     QString path() const { return path_; }
 
 private:
+    bool lock(int operation);
+
     QString path_;
     int fd_ = -1;
 };

@@ -6,16 +6,13 @@
 // A static instance queues the registration when the program loads; it runs
 // once, when the application object is constructed. Views import the module
 // with the import path "qrc:/base/qml".
+#include "Base/Registrar.h"
 
 namespace Base::Qml {
 
-class MetaTypeInit {
+class MetaTypeInit : public Base::Registrar<MetaTypeInit> {
 public:
-    // The first construction in the process queues the registration; later
-    // ones do nothing.
     MetaTypeInit();
-
-    static bool initialized;
 };
 
 } // namespace Base::Qml

@@ -1,0 +1,275 @@
+#include "orvane/instagram2/download_manager.h"
+
+#include "orvane/debug_object_counter.h"
+#include "orvane/encoding.h"
+#include "orvane/http/http_context.h"
+#include "orvane/http/http_downloader_multi.h"
+#include "orvane/instagram2/photo_impl.h"
+#include "orvane/orv_log.h"
+#include "orvane/output_stream.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace orvane::instagram2 {
+
+// One media transfer into a part file beside the final name.
+class Downloader : public orvane::DebugObjectCounter<Downloader> {
+public:
+    explicit Downloader(std::string finalPath)
+        : finalPath_(std::move(finalPath)),
+          partPath_(finalPath_ + "." + boost::uuids::to_string(boost::uuids::random_generator()()).substr(0, 8) +
+                    ".part")
+    {
+    }
+
+    ~Downloader()
+    {
+        // A transfer dropped half-way leaves no part file behind.
+        downloader_.reset();
+        stream_.reset();
+        removePart();
+    }
+
+    void start(const http::HttpApplicationContext& context, const std::string& url,
+               boost::function<void(http::DownloadFileEvent)> handler)
+    {
+        stream_ = http::CreateFileStream(partPath_, 0);
+        boost::shared_ptr<OutputStream> stream = stream_;
+        downloader_ = http::CreateDownloaderMulti(
+            context, url, cookies_, {}, stream_,
+            [stream, handler](http::DownloadFileEvent event) {
+                if (event != http::DownloadFileEvent::Downloading && event != http::DownloadFileEvent::Paused)
+                    stream->close();
+                handler(event);
+            },
+            {}, 0, http::MaxUint64);
+    }
+
+    // The part file takes the final name; false when it cannot.
+    bool publish()
+    {
+        if (std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
+            return true;
+        removePart();
+        return false;
+    }
+
+    void removePart()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove(partPath_, ignored);
+    }
+
+private:
+    http::HttpCookies cookies_;
+    std::string finalPath_;
+    std::string partPath_;
+    boost::shared_ptr<OutputStream> stream_;
+    boost::shared_ptr<http::HttpDownloaderMulti> downloader_;
+};
+
+namespace {
+
+bool isWebAddress(const std::string& url)
+{
+    return boost::algorithm::istarts_with(url, "https://") || boost::algorithm::istarts_with(url, "http://");
+}
+
+std::uint64_t availableSpace(const std::wstring& folder)
+{
+    // The SDK's conversion, not the locale's: a non-ASCII folder works
+    // whatever LANG says.
+    boost::filesystem::path path(orvane::wstring_to_utf8(folder));
+    if (!boost::filesystem::is_directory(path))
+        path = path.parent_path();
+    return boost::filesystem::space(path).available;
+}
+
+} // namespace
+
+boost::shared_ptr<DownloadManager> DownloadManager::create(http::HttpApplicationContext& context,
+                                                           SpaceQuery spaceQuery)
+{
+    return boost::shared_ptr<DownloadManager>(new DownloadManager(context, std::move(spaceQuery)));
+}
+
+DownloadManager::DownloadManager(http::HttpApplicationContext& context, SpaceQuery spaceQuery)
+    : httpContext_(context),
+      ioThread_(context.ioThreadShare()),
+      io_(context.ioContext()),
+      spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace))
+{
+}
+
+std::int32_t DownloadManager::liveDownloaders()
+{
+    return orvane::DebugObjectCounter<Downloader>::liveObjects();
+}
+
+DownloadManager::~DownloadManager()
+{
+    shutdown();
+}
+
+void DownloadManager::add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
+                          boost::shared_ptr<Controller::Impl> controller, Callback callback)
+{
+    if (!photo)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.add(key, Task{std::move(photo), std::move(controller), std::move(callback)});
+    }
+    checkQueue();
+}
+
+void DownloadManager::checkQueue()
+{
+    Task task;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_ >= kMaxRunning)
+            return;
+        while (!task.photo && queue_.pop(task)) {
+        }
+        if (!task.photo)
+            return;
+        ++running_;
+        generation = generation_;
+    }
+    downloadPhoto(task, generation);
+}
+
+bool DownloadManager::current(std::uint64_t generation)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return generation == generation_;
+}
+
+void DownloadManager::endUnstarted(const Task& task, State state, std::uint64_t generation)
+{
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    boost::asio::post(io_, [self, task, state, generation] {
+        if (task.callback && self->current(generation))
+            task.callback(state, task.photo);
+        self->releaseSlot(nullptr, generation);
+    });
+}
+
+void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation != generation_)
+            return;
+        if (downloader)
+            downloaders_.erase(downloader);
+        --running_;
+    }
+    checkQueue();
+}
+
+void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
+{
+    const std::wstring path = task.photo->fileName();
+    std::uint64_t available = 0;
+    try {
+        available = spaceQuery_(task.photo->folderPath());
+    } catch (const std::exception& e) {
+        orv_log_record(orv_log_error, "[DownloadManager] free space unknown, download not started: ", e.what());
+        endUnstarted(task, IoError, generation);
+        return;
+    }
+    if (available <= kFreeSpaceFloor) {
+        endUnstarted(task, NotEnoughDiskSpace, generation);
+        return;
+    }
+    if (task.controller && task.controller->isCancel()) {
+        endUnstarted(task, Cancelled, generation);
+        return;
+    }
+    // Media addresses come from the service's answers: nothing but the web.
+    const std::string url = task.photo->mediaUrl();
+    if (!isWebAddress(url)) {
+        orv_log_record(orv_log_error, "[DownloadManager] not a web address, download not started: ", url);
+        endUnstarted(task, Failed, generation);
+        return;
+    }
+
+    auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(path));
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    boost::weak_ptr<Downloader> weak = downloader;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Under the lock that the completion step takes: the step always finds
+    // the downloader in the set.
+    downloader->start(httpContext_, url, [self, task, weak, generation](http::DownloadFileEvent event) {
+        self->onTransferEvent(task, weak, generation, static_cast<int>(event));
+    });
+    downloaders_.insert(downloader);
+}
+
+void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& weak,
+                                      std::uint64_t generation, int event)
+{
+    const auto kind = static_cast<http::DownloadFileEvent>(event);
+    if (kind == http::DownloadFileEvent::Downloading || kind == http::DownloadFileEvent::Paused)
+        return;
+    boost::shared_ptr<Downloader> downloader = weak.lock();
+    State state = Failed;
+    switch (kind) {
+    case http::DownloadFileEvent::Completed:
+        state = downloader && downloader->publish() ? Success : IoError;
+        break;
+    case http::DownloadFileEvent::IoError:
+        state = IoError;
+        break;
+    default:
+        state = Failed;
+        break;
+    }
+    if (state != Success && downloader)
+        downloader->removePart();
+    // Cancelled: only shutdown cancels, and it reports nothing.
+    if (kind != http::DownloadFileEvent::Cancelled && current(generation)) {
+        if (state == Success) {
+            task.photo->updateExif();
+            task.photo->updateWriteTime();
+        }
+        if (task.callback)
+            task.callback(state, task.photo);
+    }
+    // The downloader is released later, never inside its own event.
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    boost::asio::post(io_, [self, weak, generation] {
+        if (boost::shared_ptr<Downloader> downloader = weak.lock())
+            self->releaseSlot(downloader, generation);
+    });
+}
+
+void DownloadManager::shutdown()
+{
+    std::set<boost::shared_ptr<Downloader>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_ = SpecialQueue<std::string, Task>();
+        dropped.swap(downloaders_);
+        running_ = 0;
+        ++generation_;
+    }
+    // Released outside the lock: a release waits for the transfer's last
+    // event, whose handler may need the lock.
+    dropped.clear();
+}
+
+} // namespace orvane::instagram2

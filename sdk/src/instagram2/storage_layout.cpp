@@ -1,0 +1,126 @@
+// The photo library's folder layout and the stored (relative) path form.
+#include "orvane/instagram2/storage_layout.h"
+
+#include "orvane/encoding.h"
+#include "orvane/instagram2/nimbra_core.h"
+#include "orvane/path_utils.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <algorithm>
+
+namespace orvane::instagram2 {
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string folderNameOf(const Subscription& source)
+{
+    switch (source.type()) {
+    case Subscription::Location:
+        return source.displayName() + " (" + source.title() + ")";
+    case Subscription::Tag:
+        return "#" + source.title();
+    default:
+        return source.title();
+    }
+}
+
+// Whether `child` lies strictly below `parent`, both lexically normal.
+bool isStrictlyBelow(const fs::path& parent, const fs::path& child)
+{
+    auto p = parent.begin();
+    auto c = child.begin();
+    for (; p != parent.end(); ++p, ++c) {
+        // A trailing "/" of the root reads as a "." element.
+        if (*p == "." && std::next(p) == parent.end())
+            break;
+        if (c == child.end() || *p != *c)
+            return false;
+    }
+    return c != child.end() && *c != "." && *c != "..";
+}
+
+std::wstring belowSource(const std::wstring& root, const boost::shared_ptr<Subscription>& source,
+                         const std::wstring& element)
+{
+    return (fs::path(getDownloadPath(root, source)) / element).lexically_normal().wstring();
+}
+
+} // namespace
+
+std::wstring normalizePath(const std::wstring& folder, const std::wstring& path)
+{
+    const fs::path given(path);
+    if (given.has_root_directory())
+        return path;
+    if (path.empty())
+        return folder;
+    return (fs::path(folder) / given).wstring();
+}
+
+std::wstring denormalizePath(const std::wstring& folder, const std::wstring& path)
+{
+    if (!fs::path(path).has_root_directory())
+        return path;
+    return utils::makeRelativePath(folder, path);
+}
+
+std::wstring normalizePath(NimbraCore* core, const std::wstring& path)
+{
+    return core ? normalizePath(core->getFolder(), path) : path;
+}
+
+std::wstring denormalizePath(NimbraCore* core, const std::wstring& path)
+{
+    return core ? denormalizePath(core->getFolder(), path) : path;
+}
+
+std::wstring getDownloadPath(const std::wstring& root, const boost::shared_ptr<Subscription>& source)
+{
+    const std::string name = source ? folderNameOf(*source) : std::string();
+    const std::string legal = legalPathForTitle(wstring_to_utf8(utf8_to_utf16(name)));
+    const fs::path normalRoot = fs::path(root).lexically_normal();
+    fs::path folder = (fs::path(root + L"/") / utf8_to_wstring(legal)).lexically_normal();
+    // A name the rules let through but that would leave the root or be the
+    // root itself still gets a folder of its own below it.
+    if (!isStrictlyBelow(normalRoot, folder))
+        folder = (fs::path(root + L"/") / utf8_to_wstring("_" + legal)).lexically_normal();
+    return folder.wstring();
+}
+
+std::wstring getDownloadPathStory(const std::wstring& root, const boost::shared_ptr<Subscription>& source)
+{
+    return belowSource(root, source, L"story");
+}
+
+std::wstring getDownloadPathHighlights(const std::wstring& root, const boost::shared_ptr<Subscription>& source)
+{
+    return belowSource(root, source, L"highlights");
+}
+
+std::wstring getDownloadPathTaggedPosts(const std::wstring& root, const boost::shared_ptr<Subscription>& source)
+{
+    return belowSource(root, source, L"tagged");
+}
+
+std::wstring getDownloadThumbPath(const std::wstring& root, const boost::shared_ptr<Subscription>& source,
+                                  const std::wstring& name)
+{
+    return belowSource(root, source, L".thumb." + name);
+}
+
+const char* suffixByType(Subscription::Type type)
+{
+    switch (type) {
+    case Subscription::Location:
+        return "_loc";
+    case Subscription::Tag:
+        return "_tag";
+    default:
+        return "";
+    }
+}
+
+} // namespace orvane::instagram2

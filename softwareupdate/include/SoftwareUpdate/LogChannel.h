@@ -1,0 +1,10 @@
+#pragma once
+// The application log's channel of the software updater.
+
+namespace SoftwareUpdate {
+
+struct SoftwareUpdateChannel {
+    static constexpr char name[] = "SoftwareUpdate";
+};
+
+} // namespace SoftwareUpdate

@@ -1,0 +1,264 @@
+#include "instagram2/database_schema.h"
+
+#include "orvane/instagram2/database.h"
+#include "support/file_contents.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using framory::test::ProcessResult;
+using framory::test::readFile;
+using framory::test::runProcess;
+using framory::test::TempDir;
+using orvane::instagram2::LibrarySchema;
+
+const std::string kFixtures = std::string(FRAMORY_TEST_SOURCE_DIR) + "/library_fixtures";
+
+std::string sql(const std::string& db, const std::string& command)
+{
+    ProcessResult result = runProcess({"sqlite3", db, command});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+}
+
+std::string sha256(const std::string& file)
+{
+    return runProcess({"sha256sum", file}).output.substr(0, 64);
+}
+
+void openAndClose(const std::string& path)
+{
+    LibrarySchema::open(path)->close();
+}
+
+// Fixture databases of every older version, made once per program.
+class LibraryFixtures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir;
+        ProcessResult made = runProcess({"bash", kFixtures + "/make_fixtures.sh", dir_->path().string()});
+        ASSERT_EQ(made.exitCode, 0) << made.errors;
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    // A copy of fixture `name` in the test's own folder.
+    std::string copy(const std::string& name)
+    {
+        const std::string target = work_.file(name);
+        boost::filesystem::copy_file(dir_->path() / name, target);
+        return target;
+    }
+
+    static TempDir* dir_;
+    TempDir work_;
+};
+
+TempDir* LibraryFixtures::dir_ = nullptr;
+
+TEST(LibrarySchema, NewFileHasTheTablesAndGetsIndexesAtTheSecondOpen)
+{
+    TempDir dir;
+    const std::string path = dir.file(".nimbra.sqlite");
+    openAndClose(path);
+
+    EXPECT_EQ(sql(path, ".schema"),
+              "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;\n"
+              "CREATE TABLE subscriptions (id BLOB PRIMARY KEY, query TEXT, type INTEGER, finished INTEGER, private "
+              "INTEGER, date_added TEXT, instagram_id TEXT, overflow_behavior INTEGER, from_date_time INTEGER, "
+              "to_date_time INTEGER, downloadPhotos INTEGER, downloadVideos INTEGER, downloadStories INTEGER, "
+              "downloadHighlights INTEGER, downloadTaggedPosts INTEGER, attributes TEXT, display_name TEXT, "
+              "last_update_time INTEGER, raw_query TEXT, initialized INTEGER) WITHOUT ROWID;\n"
+              "CREATE TABLE intervals (id INTEGER PRIMARY KEY AUTOINCREMENT, subscriptionId BLOB, query TEXT, lastId "
+              "TEXT, ts INTEGER, depth INTEGER, FOREIGN KEY(subscriptionId) REFERENCES subscriptions(id));\n"
+              "CREATE TABLE sqlite_sequence(name,seq);\n"
+              "CREATE TABLE photos ( id INTEGER PRIMARY KEY AUTOINCREMENT, subscriptionId BLOB, query TEXT, "
+              "instagram_id TEXT, web_url TEXT, thumbnail_url TEXT, media_url TEXT, title TEXT, is_video INTEGER, "
+              "created_time INTEGER, thumbnail_file TEXT, file TEXT, state INTEGER, locationId TEXT, ownerName TEXT, "
+              "locationName TEXT, FOREIGN KEY(subscriptionId) REFERENCES subscriptions(id));\n");
+    EXPECT_EQ(sql(path, "SELECT value, typeof(value) FROM meta"), "20|text\n");
+    EXPECT_EQ(sql(path, "PRAGMA journal_mode"), "wal\n");
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "0\n");
+
+    openAndClose(path);
+    EXPECT_EQ(sql(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
+              "intervals_lastId\nintervals_subscriptionId\nphotos_subscriptionId\n");
+    EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(sql(path, "PRAGMA foreign_key_check"), "");
+    EXPECT_EQ(sql(path, "SELECT value FROM meta"), "20\n");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(LibrarySchema, NonAsciiFolderOpensWithoutLocale)
+{
+    TempDir dir;
+    const std::string folder = dir.file("Bibliothèque ✓");
+    boost::filesystem::create_directory(folder);
+    const std::string path = folder + "/.nimbra.sqlite";
+    openAndClose(path);
+    EXPECT_EQ(sql(path, "SELECT value FROM meta"), "20\n");
+}
+
+TEST(LibrarySchema, ExistingFileIsNarrowedToItsOwner)
+{
+    TempDir dir;
+    const std::string path = dir.file(".nimbra.sqlite");
+    openAndClose(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    openAndClose(path);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LibraryFixtures, RefusedVersionsLeaveTheFileUntouched)
+{
+    struct Refusal {
+        std::string version;
+        bool downgrade;
+        const char* message;
+    } refusals[] = {
+        {"9", false, "Unsopported database version. Database constructor failed"},
+        {"0", false, "Unsopported database version. Database constructor failed"},
+        {"'abc'", false, "Unsopported database version. Database constructor failed"},
+        {"21", true, "Attempt to downgrade database version. Database constructor failed"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.version);
+        const std::string path = work_.file("refused.sqlite");
+        boost::filesystem::remove(path);
+        boost::filesystem::copy_file(dir_->path() / "v19.sqlite", path);
+        sql(path, "UPDATE meta SET value = " + refusal.version + " WHERE name = 'version'");
+        const std::string before = sha256(path);
+        try {
+            LibrarySchema::open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const orvane::instagram2::DatabaseVersionDowngradingException& e) {
+            EXPECT_TRUE(refusal.downgrade);
+            EXPECT_STREQ(e.what(), refusal.message);
+        } catch (const orvane::instagram2::DatabaseUnsupportedVersionException& e) {
+            EXPECT_FALSE(refusal.downgrade);
+            EXPECT_STREQ(e.what(), refusal.message);
+        }
+        EXPECT_EQ(sha256(path), before);
+        EXPECT_FALSE(boost::filesystem::exists(path + "-wal"));
+    }
+}
+
+TEST_F(LibraryFixtures, EveryOlderVersionMigratesToTheCurrentLayout)
+{
+    for (int version = 10; version <= 19; ++version) {
+        SCOPED_TRACE(version);
+        const std::string name = "v" + std::to_string(version);
+        const std::string path = copy(name + ".sqlite");
+        openAndClose(path);
+        EXPECT_EQ(sql(path, ".dump"), readFile(kFixtures + "/" + name + ".dump"));
+        EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok\n");
+    }
+}
+
+TEST_F(LibraryFixtures, FailedMigrationRollsEverythingBack)
+{
+    const std::string path = copy("v16-broken.sqlite");
+    const std::string before = sql(path, ".dump");
+    EXPECT_ANY_THROW(LibrarySchema::open(path));
+    EXPECT_EQ(sql(path, ".dump"), before);
+    EXPECT_EQ(sql(path, "SELECT value FROM meta"), "16\n");
+}
+
+// Opens `path` in a child process, killed `delay` after it said it starts.
+void openInChild(const std::string& path, std::chrono::microseconds delay)
+{
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        int code = 0;
+        if (::write(out[1], "\n", 1) != 1)
+            ::_exit(3);
+        try {
+            LibrarySchema::open(path);
+        } catch (const std::exception&) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    ::close(out[1]);
+    ASSERT_GE(pid, 0);
+    // From the line on, the migration may be under way.
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') {
+    }
+    // Fault injection, not synchronisation: either outcome is checked.
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+}
+
+TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
+{
+    TempDir dir;
+    ProcessResult made = runProcess({"bash", kFixtures + "/make_fixtures.sh", "--big", dir.path().string(), "50000"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const std::string big = dir.file("v16-big.sqlite");
+    const std::string oldDump = sql(big, ".dump");
+
+    // How long a whole migration takes here; the kills fall inside it.
+    const std::string timed = dir.file("timed.sqlite");
+    boost::filesystem::copy_file(big, timed);
+    const auto start = std::chrono::steady_clock::now();
+    openAndClose(timed);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string migratedCount = sql(timed, "SELECT count(*) FROM photos");
+    EXPECT_EQ(migratedCount, "50009\n");
+
+    int oldSeen = 0, newSeen = 0;
+    for (int tenth = 2; tenth <= 8; tenth += 3) {
+        SCOPED_TRACE(tenth);
+        const std::string path = dir.file("killed" + std::to_string(tenth) + ".sqlite");
+        boost::filesystem::copy_file(big, path);
+        openInChild(path, whole * tenth / 10);
+        const std::string version = sql(path, "SELECT value FROM meta WHERE name = 'version'");
+        if (version == "16\n") {
+            ++oldSeen;
+            EXPECT_TRUE(sql(path, ".dump") == oldDump);
+        } else {
+            ++newSeen;
+            EXPECT_EQ(version, "20\n");
+            EXPECT_EQ(sql(path, "SELECT count(*) FROM photos"), migratedCount);
+            EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok\n");
+        }
+        openAndClose(path);
+        EXPECT_EQ(sql(path, "SELECT value FROM meta WHERE name = 'version'"), "20\n");
+        EXPECT_EQ(sql(path, "SELECT count(*) FROM photos"), migratedCount);
+    }
+    std::printf("killed migrations: %d left version 16, %d version 20 (whole run %lld ms)\n", oldSeen, newSeen,
+                static_cast<long long>(whole.count() / 1000));
+}
+
+} // namespace
