@@ -99,7 +99,11 @@ class Scenario:
                 GRID_ORIGIN[1] + row * GRID_STEP + TILE_SIZE // 2)
 
     def start(self):
-        self.app = self.s.start_app(extra_env={"FRAMORY_REPORT_FIRST_FRAME": "1"})
+        # Under the sanitizers: Mesa and the X libraries unload modules whose
+        # allocations LeakSanitizer then reports without a name to suppress;
+        # leaks are the unit tests' business, this run checks behaviour.
+        options = ":".join(filter(None, [self.s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        self.app = self.s.start_app(extra_env={"ASAN_OPTIONS": options, "FRAMORY_REPORT_FIRST_FRAME": "1"})
         self.window = self.s.wait_window("^Framory$", timeout=180)
         # Mapped is not drawn: under load the first frame comes well after the
         # window, and keys or clicks before it go nowhere.

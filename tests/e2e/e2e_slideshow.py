@@ -203,17 +203,8 @@ class Scenario:
         """The file dialog (a window of its own, larger than a menu), with the keyboard."""
         def dialog():
             return next((w for w in self.other_windows() if self.s.window_geometry(w)[2] > 500), None)
-        window = wait_for(dialog, "a file dialog", 60)
+        window = wait_for(dialog, "a file dialog", 30)
         self.s.focus(window)
-        # Mapped is not drawn: keys typed before the name field is up go
-        # elsewhere (a slow program under load). A drawn dialog has its
-        # lists, fields and labels: many colours, where a blank one has one.
-        region = self.s.window_geometry(window)
-
-        def drawn():
-            rgb = self.s.grab_rgb(*region)
-            return len({rgb[i:i + 3] for i in range(0, len(rgb), 3)}) > 16
-        wait_for(drawn, "the file dialog drawn", 60, interval=0.2)
         return window
 
     def wait_no_dialog(self, what):
@@ -258,12 +249,11 @@ class Scenario:
     def start(self):
         self.s.start_services()
         self.app = self.s.start_app()
-        # A sanitizer build under load starts in tens of seconds.
-        self.window = self.s.wait_window("^Framory$", timeout=180)
+        self.window = self.s.wait_window("^Framory$")
         x, y, width, height = self.s.window_geometry(self.window)
         self.origin = (x, y)
         log("main window %dx%d at %d,%d" % (width, height, x, y))
-        self.wait_red((465, 515), "the Add Photos button of the empty grid", timeout=180)  # drawn: ready for input
+        self.wait_red((465, 515), "the Add Photos button of the empty grid")  # drawn: ready for input
 
     def add_photos(self):
         log("1. File > Add Photos...: eight photos")

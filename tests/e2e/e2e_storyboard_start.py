@@ -59,8 +59,11 @@ class Start:
 
     def run(self, what):
         """Starts the program, waits for its window and its first frame, quits it with Ctrl+Q."""
+        # Under the sanitizers Mesa's unloaded modules leave leaks without a
+        # name to suppress; leaks are the unit tests' business.
+        options = ":".join(filter(None, [self.s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         started = time.monotonic()
-        app = self.s.start_app(extra_env={"FRAMORY_REPORT_FIRST_FRAME": "1"})
+        app = self.s.start_app(extra_env={"ASAN_OPTIONS": options, "FRAMORY_REPORT_FIRST_FRAME": "1"})
         window = self.s.wait_window("^Framory$", timeout=180)
         mapped = time.monotonic() - started
         app.wait_log(r"^first frame ", timeout=180)

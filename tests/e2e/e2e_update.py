@@ -111,7 +111,10 @@ def run(app_dir, workdir):
     program = os.path.join(release.installed, "bin", PROGRAM)
     try:
         with Session(os.path.join(workdir, "session")) as s:
-            env = {"FRAMORY_LINKS_FILE": release.links}
+            # Under the sanitizers Mesa's unloaded modules leave leaks without
+            # a name to suppress; leaks are the unit tests' business.
+            options = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+            env = {"FRAMORY_LINKS_FILE": release.links, "ASAN_OPTIONS": options}
             app = s.start_app(program=program, extra_env=env)
             s.wait_window("^Framory$", timeout=180)
             log("1. %s %s started from %s" % (PROGRAM, release.old_version, release.installed))

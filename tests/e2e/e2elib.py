@@ -333,11 +333,6 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        # The program of the sanitizer build: Mesa and the X libraries unload
-        # modules whose allocations LeakSanitizer then reports without a name
-        # to suppress; leaks are the unit tests' business, a session checks
-        # behaviour (the exit code still counts).
-        self.env["ASAN_OPTIONS"] = ":".join(filter(None, [self.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
 
     def close(self):
         for app in self.apps:
