@@ -118,6 +118,9 @@ SubscriptionImplPtr prepareLibrary(const std::string& path)
     source->setTitle("alice");
     db->addSubscription(source);
     db->shutdown();
+    // A new file gets its indexes at its second open: both sides insert
+    // into the same schema.
+    DataBase::create(orvane::utf8_to_wstring(path))->shutdown();
     return source;
 }
 
@@ -154,6 +157,8 @@ int main()
             insertWithCApi(peerPath, source, photos);
         });
     framory::bench::requireSame("photo rows", rowDigest(oursPath), rowDigest(peerPath));
+    framory::bench::requireSame("schema", framory::bench::peerOutput("sqlite3 '" + oursPath + "' .schema"),
+                                framory::bench::peerOutput("sqlite3 '" + peerPath + "' .schema"));
 
     // 100 sources of 500 photos, then their load.
     const std::string libraryPath = (dir / "library.sqlite").string();

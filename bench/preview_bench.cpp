@@ -5,7 +5,13 @@
 // on all cores. Counted per run: frames never shown (dropped), frames handed
 // over after their position + duration (late), gaps in the captured tone,
 // the p95 of |frame position - audio clock| at hand-over, and the GUI
-// thread's CPU share. The ratio is that p95 over 40 ms at 480 lines on 2 cores.
+// thread's CPU share.
+// The peer: ffplay playing files rendered from the same slideshow (480 and
+// 1080 lines) on the same sink and cores, its picture drawn by SDL's dummy
+// video driver; counted: its own frame-drop figure (ffplay drops a frame it
+// would show late, so it has no separate late count) and the capture's gaps.
+// The ratio is the worst over the four runs of (our dropped + late + 1) over
+// (ffplay's dropped + 1).
 #include "ViewModel/Player.h"
 
 #include "orvane/media/audio_track.h"
@@ -15,6 +21,8 @@
 #include "orvane/slideshow2/slide.h"
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
+#include "orvane/slideshow2/slideshow_produce.h"
+#include "support/produce_file.h"
 
 #include <boost/make_shared.hpp>
 
@@ -22,6 +30,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -38,6 +47,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ss = orvane::media::slideshow2;
@@ -93,9 +103,17 @@ public:
     orvane::media::video_data_timed_ptr read_video() override
     {
         auto frame = inner_->read_video();
-        if (frame && recording)
-            handovers.push_back({frame->position, frame->duration, clock_()});
+        note(frame);
         return frame;
+    }
+    // The player's read when it holds a frame: forwarded, so it never waits
+    // here for a frame the slideshow is still making.
+    bool try_read_video(orvane::media::video_data_timed_ptr& frame) override
+    {
+        if (!inner_->try_read_video(frame))
+            return false;
+        note(frame);
+        return true;
     }
     boost::shared_ptr<orvane::media::video_format> get_video_format() const override
     {
@@ -112,6 +130,12 @@ public:
     std::vector<Handover> handovers;
 
 private:
+    void note(const orvane::media::video_data_timed_ptr& frame)
+    {
+        if (frame && recording)
+            handovers.push_back({frame->position, frame->duration, clock_()});
+    }
+
     orvane::media::video_source* inner_;
     std::function<double()> clock_;
 };
@@ -202,14 +226,35 @@ struct Result {
     double p95 = 0, guiCpu = 0;
 };
 
+// Records what the null sink plays into `path` while it lives.
+class Capture {
+public:
+    explicit Capture(const std::string& path) : path_(path)
+    {
+        std::remove(path.c_str());
+        parec_.start("parec", {"--raw", "--format=float32le", "--rate=44100", "--channels=2", "--latency-msec=20",
+                               "--device=framory_null.monitor", QString::fromStdString(path)});
+        parec_.waitForStarted();
+        while (std::ifstream(path, std::ios::ate).tellg() <= 0)
+            QThread::msleep(5);
+    }
+    // Gaps in what was captured, once the last sound has passed the sink.
+    int stopAndCountGaps()
+    {
+        QThread::msleep(300);   // the last audio through the sink's latency
+        parec_.terminate();
+        parec_.waitForFinished();
+        return captureGaps(path_);
+    }
+
+private:
+    std::string path_;
+    QProcess parec_;
+};
+
 Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const std::string& capturePath)
 {
-    QProcess parec;
-    parec.start("parec", {"--raw", "--format=float32le", "--rate=44100", "--channels=2", "--latency-msec=20",
-                          "--device=framory_null.monitor", QString::fromStdString(capturePath)});
-    parec.waitForStarted();
-    while (std::ifstream(capturePath, std::ios::ate).tellg() <= 0)
-        QThread::msleep(5);
+    Capture capture(capturePath);
 
     QEventLoop loop;
     QObject::connect(&player, &Multimedia::AudioPlayer::completed, &loop, &QEventLoop::quit);
@@ -224,9 +269,7 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
     const double cpu = threadCpuSeconds() - cpu0;
     const double seconds = wall.elapsed() / 1000.0;
     video.recording = false;
-    QThread::msleep(300);   // the last audio through the sink's latency
-    parec.terminate();
-    parec.waitForFinished();
+    const int gaps = capture.stopAndCountGaps();
 
     Result r;
     const int expected = int(std::lround(player.maxTime() / 40.0));
@@ -245,8 +288,42 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
     r.dropped = int(std::count(shown.begin() + 1, shown.begin() + expected, false));
     std::sort(offsets.begin(), offsets.end());
     r.p95 = offsets.empty() ? 0 : offsets[std::min(offsets.size() - 1, size_t(offsets.size() * 0.95))];
-    r.gaps = captureGaps(capturePath);
+    r.gaps = gaps;
     r.guiCpu = 100 * cpu / seconds;
+    return r;
+}
+
+// ffplay playing `file` into the null sink, on the processors this process
+// is pinned to (a child inherits them).
+Result playPeer(const std::string& file, const std::string& capturePath)
+{
+    Capture capture(capturePath);
+    QProcess ffplay;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SDL_VIDEODRIVER", "dummy");
+    environment.insert("SDL_AUDIODRIVER", "pulseaudio");
+    ffplay.setProcessEnvironment(environment);
+    ffplay.setProgram("ffplay");
+    ffplay.setArguments({"-v", "info", "-stats", "-autoexit", QString::fromStdString(file)});
+    ffplay.start();
+    if (!ffplay.waitForStarted() || !ffplay.waitForFinished(120000) || ffplay.exitCode() != 0) {
+        std::fprintf(stderr, "preview: ffplay failed: %s\n", ffplay.readAllStandardError().constData());
+        std::exit(1);
+    }
+    Result r;
+    r.gaps = capture.stopAndCountGaps();
+    // The status line, rewritten in place: "... fd=   3 aq= ..."; the last one counts.
+    const QString status = QString::fromLocal8Bit(ffplay.readAllStandardError());
+    QRegularExpressionMatchIterator drops = QRegularExpression("fd=\\s*(\\d+)").globalMatch(status);
+    bool seen = false;
+    while (drops.hasNext()) {
+        r.dropped = drops.next().captured(1).toInt();
+        seen = true;
+    }
+    if (!seen) {
+        std::fprintf(stderr, "preview: no ffplay status line\n");
+        std::exit(1);
+    }
     return r;
 }
 
@@ -276,21 +353,41 @@ int main(int argc, char** argv)
             " -frames:v 1 -q:v 3 " + dir + "/photo" + std::to_string(i) + ".jpg");
     run("ffmpeg -v error -y -f lavfi -i sine=f=440:d=31:r=44100 -ac 2 " + dir + "/tone.wav");
 
-    ss::slideshow_ptr show = ss::slideshow_create::create(orvane::media_settings::create());
-    show->apply_settings(orvane::media_settings::create()
-                             ->set_param(ss::keys::kFrameAspect, "1.7777777777777777")
-                             ->set_param(ss::keys::kSlideDuration, "1.5")
-                             ->set_param(ss::keys::kTransitionDuration, "0.5")
-                             ->set_param(ss::keys::kKenBurns, "1"));
-    std::atomic<int> opened{0};
-    for (int i = 0; i < kPhotos; ++i)
-        show->add_slide()->open_photo(dir + "/photo" + std::to_string(i) + ".jpg", nullptr,
-                                      [&](ss::slide::OpenResult) { ++opened; }, "");
-    while (opened < kPhotos)
-        QThread::msleep(20);
-    show->set_audio(orvane::media::audio_track_create::open_audio((dir + "/tone.wav").c_str(), nullptr, true));
+    const auto makeShow = [&] {
+        ss::slideshow_ptr show = ss::slideshow_create::create(orvane::media_settings::create());
+        show->apply_settings(orvane::media_settings::create()
+                                 ->set_param(ss::keys::kFrameAspect, "1.7777777777777777")
+                                 ->set_param(ss::keys::kSlideDuration, "1.5")
+                                 ->set_param(ss::keys::kTransitionDuration, "0.5")
+                                 ->set_param(ss::keys::kKenBurns, "1"));
+        std::atomic<int> opened{0};
+        for (int i = 0; i < kPhotos; ++i)
+            show->add_slide()->open_photo(dir + "/photo" + std::to_string(i) + ".jpg", nullptr,
+                                          [&](ss::slide::OpenResult) { ++opened; }, "");
+        while (opened < kPhotos)
+            QThread::msleep(20);
+        show->set_audio(orvane::media::audio_track_create::open_audio((dir + "/tone.wav").c_str(), nullptr, true));
+        return show;
+    };
+    // The peer's files, from a show of their own (the producer sets its format).
+    const std::string peer480 = dir + "/peer480.mp4", peer1080 = dir + "/peer1080.mp4";
+    {
+        const ss::slideshow_ptr forPeer = makeShow();
+        for (const auto& [preset, file] : {std::pair<const char*, std::string>{"mac-low", peer480}, {"mac-high", peer1080}})
+            if (framory::bench::produceFile(forPeer, file, preset) != ss::slideshow_produce::result_done) {
+                std::fprintf(stderr, "preview: rendering the peer's file failed (%s)\n", preset);
+                return 1;
+            }
+    }
+    const ss::slideshow_ptr show = makeShow();
 
-    Result at480on2;
+    double worst = 0;
+    const auto compare = [&](const std::string& label, const Result& ours, const std::string& file) {
+        const Result peer = playPeer(file, dir + "/capture.raw");
+        print(label.c_str(), ours);
+        std::printf("%-26s dropped %d, capture gaps %d\n", ("  ffplay, " + label).c_str(), peer.dropped, peer.gaps);
+        worst = std::max(worst, double(ours.dropped + ours.late + 1) / (peer.dropped + 1));
+    };
     for (const int cores : {2, 0}) {
         pinProcess(cores);
         const std::string coresText = cores ? "2 cores" : "all cores";
@@ -307,9 +404,7 @@ int main(int argc, char** argv)
             preview.initialize();
             const Result r = play(*player, source->measured(), dir + "/capture.raw");
             preview.deinitialize();
-            print(("480 lines, " + coresText).c_str(), r);
-            if (cores == 2)
-                at480on2 = r;
+            compare("480 lines, " + coresText, r, peer480);
         }
         {
             // 1080 lines set on the slideshow directly.
@@ -327,11 +422,10 @@ int main(int argc, char** argv)
             const Result r = play(player, source->measured(), dir + "/capture.raw");
             player.resetSource({});
             show->output_enabled(false);
-            print(("1080 lines, " + coresText).c_str(), r);
+            compare("1080 lines, " + coresText, r, peer1080);
         }
     }
     run("sh " + kScript + " stop " + dir + " && rm -rf " + dir);
-    std::printf("preview: ratio %.3f (p95 %.1f ms at 480 lines on 2 cores; dropped %d, late %d, capture gaps %d)\n",
-                at480on2.p95 / 40, at480on2.p95, at480on2.dropped, at480on2.late, at480on2.gaps);
+    std::printf("preview: ratio %.3f (worst (dropped + late + 1) / (ffplay dropped + 1) of the four runs)\n", worst);
     return 0;
 }

@@ -23,11 +23,15 @@ int main()
     const nlohmann::json::json_pointer edgePath(framory::bench::kFeedEdgePath);
 
     std::vector<InstagramElementDescription> posts;
+    // Both sides keep their tree past the timed call, so each round frees
+    // the tree of the round before alike (a tree dropped inside the call is
+    // as costly to free as to build).
+    nlohmann::json ourTree;
     nlohmann::json peerTree;
     const auto timings = framory::bench::bestOfAlternating(
         [&] {
-            const nlohmann::json tree = nlohmann::json::parse(text);
-            from_json(tree.at(edgePath), posts);
+            ourTree = nlohmann::json::parse(text);
+            from_json(ourTree.at(edgePath), posts);
         },
         [&] { peerTree = nlohmann::json::parse(text); });
 

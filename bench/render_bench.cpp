@@ -1,11 +1,14 @@
 // A whole render: 20 generated 4000x3000 JPEG photos, 4 s each with 1 s
 // cross-fades and pan-and-zoom, the 1080p x264 CRF-18 preset ("mac-high")
 // and a 2-minute music file, against
-//   (a) x264 alone: our composed frames dumped once as raw RGB, then encoded
-//       by the ffmpeg CLI with the same x264 options and the same music;
+//   (a) x264 alone: 100 distinct composed frames of our render, kept in
+//       memory and cycled to the render's frame count through a pipe into
+//       the ffmpeg CLI with the same x264 options and the same music (no
+//       file of frames whose reading would count against the peer);
 //   (b) an ffmpeg zoompan + xfade command making an equivalent slideshow
 //       from the same photos and music;
-// and the peak memory of the render with 20 and with 60 photos.
+// each best of 3, and the peak memory of the render with 20 and with 60
+// photos.
 //
 // Each render runs in a child process of this program, so that its peak
 // resident size is its own.
@@ -22,6 +25,7 @@
 #include "orvane/slideshow2/slideshow_create.h"
 #include "orvane/slideshow2/slideshow_produce.h"
 #include "support/bench_support.h"
+#include "support/produce_file.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -33,6 +37,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -50,6 +55,8 @@ constexpr int fade_seconds = 1;
 const char* const preset = "mac-high";   // 1080 lines, libx264 crf 18, high profile, level 4.1, aac in mp4
 constexpr int width = 1920;
 constexpr int height = 1080;
+constexpr int kept_frames = 100;   // distinct frames the x264-alone peer cycles
+constexpr int rounds = 3;
 
 std::string photo(const fs::path& dir, int index)
 {
@@ -112,23 +119,9 @@ long peak_rss_kb()
 int render_child(const fs::path& dir, int count, const std::string& out)
 {
     auto show = make_slideshow(dir, count);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
     slideshow2::slideshow_produce::Result result{};
-    auto producer = slideshow2::slideshow_produce_creator::create(
-        show, out, media_settings::create(slideshow2::keys::kProducePreset, preset));
-    const double seconds = framory::bench::timeSeconds([&] {
-        producer->produce({}, [&](slideshow2::slideshow_produce::Result r) {
-            std::lock_guard<std::mutex> lock(mutex);
-            result = r;
-            finished = true;
-            changed.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return finished; });
-    });
-    producer.reset();
+    const double seconds =
+        framory::bench::timeSeconds([&] { result = framory::bench::produceFile(show, out, preset); });
     if (result != slideshow2::slideshow_produce::result_done) {
         std::fprintf(stderr, "render failed: %d\n", int(result));
         return 1;
@@ -137,8 +130,9 @@ int render_child(const fs::path& dir, int count, const std::string& out)
     return 0;
 }
 
-// Child: writes the composed frames of `count` photos as raw RGB24 and
-// prints the video's duration in seconds.
+// Child: writes `kept_frames` composed frames of `count` photos, evenly
+// spread over the show, as raw RGB24 and prints the video's duration in
+// seconds.
 int dump_child(const fs::path& dir, int count, const std::string& out)
 {
     auto show = make_slideshow(dir, count);
@@ -150,7 +144,13 @@ int dump_child(const fs::path& dir, int count, const std::string& out)
     if (!file)
         return 1;
     media::video_source* video = source->video();
+    const int frames = int(video->get_duration() / 40);
+    const int every = std::max(1, frames / kept_frames);
+    int index = 0, kept = 0;
     while (const auto frame = video->read_video()) {
+        if (index++ % every != 0 || kept == kept_frames)
+            continue;
+        ++kept;
         const media::video_data& picture = *frame->data;
         for (int y = 0; y < picture.get_height(); ++y)
             std::fwrite(picture.get_plane(0) + y * picture.get_line_size(0), 1, size_t(picture.get_width()) * 3, file);
@@ -159,6 +159,42 @@ int dump_child(const fs::path& dir, int count, const std::string& out)
     show->output_enabled(false);
     std::printf("%.3f\n", video->get_duration() / 1000);
     return 0;
+}
+
+// The frames dumped by a child, in memory.
+std::vector<std::string> load_frames(const std::string& path)
+{
+    const size_t size = size_t(width) * height * 3;
+    std::vector<std::string> frames;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string frame(size, '\0');
+    while (file && std::fread(frame.data(), 1, size, file) == size)
+        frames.push_back(frame);
+    if (file)
+        std::fclose(file);
+    if (frames.empty()) {
+        std::fprintf(stderr, "no frames in %s\n", path.c_str());
+        std::exit(1);
+    }
+    return frames;
+}
+
+// x264 alone: the frames from memory, cycled to `total` frames, into the
+// ffmpeg CLI's standard input; its wall-clock seconds.
+double time_x264_from_memory(const std::vector<std::string>& frames, int total, const std::string& command)
+{
+    return framory::bench::timeSeconds([&] {
+        FILE* pipe = popen(command.c_str(), "w");
+        bool written = pipe != nullptr;
+        for (int i = 0; written && i < total; ++i) {
+            const std::string& frame = frames[size_t(i) % frames.size()];
+            written = std::fwrite(frame.data(), 1, frame.size(), pipe) == frame.size();
+        }
+        if (!pipe || pclose(pipe) != 0 || !written) {
+            std::fprintf(stderr, "failed: %s\n", command.c_str());
+            std::exit(1);
+        }
+    });
 }
 
 struct child_result {
@@ -242,29 +278,31 @@ int main(int argc, char** argv)
     const std::string ours_file = (dir / "ours.mp4").string();
     const std::string raw = (dir / "frames.rgb").string();
     const double duration = run_child(self, "dump", dir, photos_compared, raw).seconds;
+    const std::vector<std::string> frames = load_frames(raw);
+    fs::remove(raw);
+    const int total_frames = int(duration * 25 + 0.5);
     const std::string x264_alone_command =
         "ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s " + std::to_string(width) + "x" + std::to_string(height) +
-        " -r 25 -i " + raw + " -i " + (dir / "music.m4a").string() + " -map 0:v -map 1:a -t " +
-        std::to_string(duration) + encode_options() + " " + (dir / "x264.mp4").string();
+        " -r 25 -i - -i " + (dir / "music.m4a").string() + " -map 0:v -map 1:a -t " + std::to_string(duration) +
+        encode_options() + " " + (dir / "x264.mp4").string();
 
-    // Ours and x264 alone take turns twice and the faster of each counts: on
-    // a machine that others share, the load changes within minutes.
+    // The three take turns and the fastest of each counts: on a machine
+    // that others share, the load changes within minutes.
     child_result ours{1e300, 0};
     double x264_alone = 1e300;
-    double zoompan = 0;
-    for (int round = 0; round < 2; ++round) {
+    double zoompan = 1e300;
+    for (int round = 0; round < rounds; ++round) {
         const child_result rendered = run_child(self, "render", dir, photos_compared, ours_file);
-        const double peer = framory::bench::timePeer(x264_alone_command);
-        std::fprintf(stderr, "round %d: ours %.3f s, x264 alone %.3f s\n", round + 1, rendered.seconds, peer);
-        if (rendered.seconds < ours.seconds)
-            ours.seconds = rendered.seconds;
+        const double peer = time_x264_from_memory(frames, total_frames, x264_alone_command);
+        const double zoom = framory::bench::timePeer(
+            zoompan_command(dir, photos_compared, duration, (dir / "zoompan.mp4").string()));
+        std::fprintf(stderr, "round %d: ours %.3f s, x264 alone %.3f s, zoompan %.3f s\n", round + 1,
+                     rendered.seconds, peer, zoom);
+        ours.seconds = std::min(ours.seconds, rendered.seconds);
         ours.rss_kb = std::max(ours.rss_kb, rendered.rss_kb);
         x264_alone = std::min(x264_alone, peer);
-        if (round == 0)
-            zoompan = framory::bench::timePeer(
-                zoompan_command(dir, photos_compared, duration, (dir / "zoompan.mp4").string()));
+        zoompan = std::min(zoompan, zoom);
     }
-    fs::remove(raw);
 
     const child_result many = run_child(self, "render", dir, photos_for_memory, ours_file);
     fs::remove_all(dir);

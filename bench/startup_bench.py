@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Start-up: from starting the program to the first frame of its main window.
 
-    startup_bench.py PROGRAM IMPORT_DIR [WARM_RUNS]
+    startup_bench.py PROGRAM IMPORT_DIR QMLSCENE [WARM_RUNS]
 
-Both the program and qmlscene showing an empty Window of the same size run
+QMLSCENE is the real qmlscene binary (not the qtchooser wrapper on the
+PATH, whose own start would be counted against the peer). Both the program
+and qmlscene showing an empty Window of the same size run
 on one private Xvfb (GLX, Mesa llvmpipe, a 96 dpi desktop), one after the
 other, each with a home of its own. "First frame" is the first frame the
 window's render thread swapped to the screen: the program reports it on its
@@ -91,16 +93,16 @@ def run_program(session, program, env):
     return ms, size
 
 
-def run_qmlscene(qml, imports, env):
-    process, ms, size = start_until_first_frame(["qmlscene", "-I", imports, qml], env)
+def run_qmlscene(qmlscene, qml, imports, env):
+    process, ms, size = start_until_first_frame([qmlscene, "-I", imports, qml], env)
     process.terminate()
     finish(process)
     return ms, size
 
 
 def main():
-    program, imports = sys.argv[1], sys.argv[2]
-    warm_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    program, imports, qmlscene = sys.argv[1], sys.argv[2], sys.argv[3]
+    warm_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     with Session(os.path.join(os.getcwd(), "startup-run"), app=program) as session:
         session.set_logical_dpi(96)
         ours_env = fresh_home(session, "program")
@@ -112,14 +114,14 @@ def main():
         with open(qml, "w", encoding="utf-8") as f:
             f.write("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport FramoryBench 1.0\n"
                     "Window { width: %s; height: %s; visible: true; title: \"empty\" }\n" % (width, height))
-        scene_cold, scene_size = run_qmlscene(qml, imports, scene_env)
+        scene_cold, scene_size = run_qmlscene(qmlscene, qml, imports, scene_env)
         if scene_size != size:
             raise E2EError("qmlscene showed %s, the program %s" % (scene_size, size))
 
         ours, scene = [], []
         for _ in range(warm_runs):
             ours.append(run_program(session, program, ours_env)[0])
-            scene.append(run_qmlscene(qml, imports, scene_env)[0])
+            scene.append(run_qmlscene(qmlscene, qml, imports, scene_env)[0])
 
     ours_warm, scene_warm = statistics.median(ours), statistics.median(scene)
     print("window %s; warm runs %d" % (size, warm_runs))

@@ -25,35 +25,70 @@ namespace {
 
 struct PickCase {
     double clock;
-    bool reads;
-    std::vector<double> skips;
+    bool ready;                  // the producer has the next frame
+    std::vector<double> skips;   // what the stream was asked to skip
+    int reads;
+    double shown;                // position of the frame held afterwards
 };
+
+void PrintTo(const PickCase& c, std::ostream* out)
+{
+    *out << "clock " << c.clock << (c.ready ? "" : ", producer behind");
+}
 
 class FrameSelection : public testing::TestWithParam<PickCase> {};
 
 } // namespace
 
-TEST_P(FrameSelection, KeepsTheHeldFrameWhileItsTimeLasts)
+// A frame held at 1000 ms for 40 ms, the stream at 1040: the frame whose
+// time holds the clock is shown, never one before it (late) or after it
+// (early), and a producer without a frame leaves the held one on screen.
+TEST_P(FrameSelection, ShowsTheFrameWhoseTimeHoldsTheClock)
 {
     const PickCase& c = GetParam();
     FakeVideo stream(100);
-    stream.seek(1040);   // just read the frame at 1000
+    stream.seek(1040);
+    stream.ready = c.ready;
     auto held = boost::make_shared<orvane::media::video_data_timed>(
         orvane::media::video_data_timed{boost::make_shared<TestPicture>(), 40.0, 1000.0});
     orvane::media::video_data_timed_ptr frame = held;
 
-    EXPECT_EQ(Multimedia::Qml::advanceFrame(frame, stream, c.clock), c.reads);
-    EXPECT_EQ(stream.reads, c.reads ? 1 : 0);
+    const bool replaced = Multimedia::Qml::advanceFrame(frame, stream, c.clock);
     EXPECT_EQ(stream.skips, c.skips);
-    if (c.reads)
-        EXPECT_NE(frame, held);
-    else
-        EXPECT_EQ(frame, held);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->position, c.shown);
+    EXPECT_EQ(replaced, frame != held);
+    EXPECT_EQ(stream.reads, c.reads);
+    if (replaced)
+        EXPECT_LE(frame->position, c.clock) << "shown early";
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldAt1000For40, FrameSelection,
-                         testing::Values(PickCase{1039, false, {}}, PickCase{1040, true, {}},
-                                         PickCase{1080, true, {}}, PickCase{1081, true, {81}}));
+INSTANTIATE_TEST_SUITE_P(
+    HeldAt1000For40, FrameSelection,
+    testing::Values(PickCase{1039, true, {}, 0, 1000}, PickCase{1040, true, {}, 1, 1040},
+                    PickCase{1079, true, {}, 1, 1040}, PickCase{1080, true, {}, 2, 1080},
+                    PickCase{1081, true, {}, 2, 1080}, PickCase{1161, true, {80}, 2, 1160},
+                    // a late timer: a second and a half behind
+                    PickCase{2517, true, {1400}, 2, 2480},
+                    // the producer is behind: the held frame stays and nothing is skipped
+                    PickCase{1039, false, {}, 0, 1000}, PickCase{1050, false, {}, 0, 1000},
+                    PickCase{1161, false, {}, 0, 1000}));
+
+// A producer that was behind delivers late: the late frame is read and the
+// one holding the clock follows at once, without a skip over frames made.
+TEST(FrameSelectionCatchUp, AProducerBehindIsReadFromItsPositionOnceReady)
+{
+    FakeVideo stream(100);
+    stream.seek(1040);
+    stream.ready = false;
+    orvane::media::video_data_timed_ptr frame = boost::make_shared<orvane::media::video_data_timed>(
+        orvane::media::video_data_timed{boost::make_shared<TestPicture>(), 40.0, 1000.0});
+    EXPECT_FALSE(Multimedia::Qml::advanceFrame(frame, stream, 1090));
+    stream.ready = true;
+    EXPECT_TRUE(Multimedia::Qml::advanceFrame(frame, stream, 1115));
+    EXPECT_TRUE(stream.skips.empty());
+    EXPECT_EQ(frame->position, 1080);
+}
 
 TEST(FrameSelectionStart, WithoutAFrameReadsTheNextAndAtTheEndHoldsNone)
 {

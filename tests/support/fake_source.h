@@ -41,6 +41,7 @@ public:
 };
 
 // A video stream of `frames` frames of 40 ms; skip and read are recorded.
+// While `ready` is false, try_read_video finds no frame.
 class FakeVideo : public orvane::media::video_source {
 public:
     explicit FakeVideo(int frames) : frames_(frames) {}
@@ -54,6 +55,14 @@ public:
             orvane::media::video_data_timed{boost::make_shared<TestPicture>(), 40.0, position_});
         position_ += 40;
         return frame;
+    }
+    // A producer that is behind has no frame ready.
+    bool try_read_video(orvane::media::video_data_timed_ptr& frame) override
+    {
+        if (!ready)
+            return false;
+        frame = read_video();
+        return true;
     }
     boost::shared_ptr<orvane::media::video_format> get_video_format() const override
     {
@@ -74,6 +83,7 @@ public:
 
     int reads = 0;
     std::vector<double> skips;
+    bool ready = true;
 
 private:
     int frames_;

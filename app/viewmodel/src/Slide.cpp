@@ -34,9 +34,9 @@ Slide::~Slide()
         openController_->cancel();
 }
 
-QString Slide::settings() const
+QString Slide::settingsOf(const boost::shared_ptr<show2::slide>& slide)
 {
-    return slide_ ? QString::fromStdString(slide_->get_properties()) : QString();
+    return slide ? QString::fromStdString(slide->get_properties()) : QString();
 }
 
 void Slide::setMissing(bool missing)

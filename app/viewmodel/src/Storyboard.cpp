@@ -5,12 +5,11 @@
 #include "Base/NotifyList.h"
 #include "Base/NotifyListModel.h"
 #include "ViewModel/Slide.h"
-#include "orvane/atomic_file.h"
+#include "StoryboardWriter.h"
 #include "orvane/slideshow2/slideshow.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +26,6 @@ namespace {
 const QString slidesKey = QStringLiteral("Storyboard/slides");
 const QString fileExtension = QStringLiteral(".xml");
 constexpr int saveDelayMs = 100;
-constexpr int fileIndent = 4;
 // Far above any real storyboard (a slide takes a few hundred bytes); a larger
 // file is treated as damaged rather than parsed into memory.
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
@@ -44,6 +42,17 @@ QString dataFolder()
     return Base::FileSystem::location(QStandardPaths::AppLocalDataLocation, true, true);
 }
 
+StoryboardWriter::Entries entriesOf(Base::NotifyList& slides)
+{
+    StoryboardWriter::Entries entries;
+    entries.reserve(static_cast<std::size_t>(slides.count()));
+    for (const QSharedPointer<QObject>& item : slides) {
+        if (const auto* slide = qobject_cast<const Slide*>(item.data()))
+            entries.push_back({slide->filePath(), slide->engineSlide()});
+    }
+    return entries;
+}
+
 } // namespace
 
 Storyboard::Storyboard(boost::shared_ptr<orvane::media::slideshow2::slideshow> slideshow,
@@ -51,7 +60,8 @@ Storyboard::Storyboard(boost::shared_ptr<orvane::media::slideshow2::slideshow> s
     : slideshow_(std::move(slideshow)),
       imageProvider_(std::move(imageProvider)),
       slideList_(QSharedPointer<Base::NotifyList>::create()),
-      slidesModel_(std::make_unique<Base::NotifyListModel>(slideList_.data(), QStringList()))
+      slidesModel_(std::make_unique<Base::NotifyListModel>(slideList_.data(), QStringList())),
+      writer_(std::make_unique<StoryboardWriter>(this, [this](const QString& path) { onWritten(path); }))
 {
     connect(slideList_.data(), &Base::NotifyList::listChanged, this, &Storyboard::onSlideListChanged);
     restore();
@@ -281,7 +291,7 @@ void Storyboard::onSlideListChanged(const Base::ListChangedSignalArgs& args)
         }
         for (const QSharedPointer<QObject>& item : args.items()) {
             connect(item.data(), SIGNAL(stateChanged()), this, SLOT(onSlideStateChanged()));
-            connect(item.data(), SIGNAL(changed()), this, SLOT(save()), Qt::QueuedConnection);
+            connect(item.data(), SIGNAL(changed()), this, SLOT(saveInBackground()), Qt::QueuedConnection);
             openingSlides_ += isOpening(item);
         }
     }
@@ -316,7 +326,7 @@ void Storyboard::updateLoading()
     }
     if (!loading_ && !savePending_) {
         savePending_ = true;
-        QTimer::singleShot(saveDelayMs, this, &Storyboard::save);
+        QTimer::singleShot(saveDelayMs, this, &Storyboard::saveInBackground);
     }
 }
 
@@ -344,37 +354,40 @@ QString Storyboard::storedFilePath() const
                : QString();
 }
 
+QString Storyboard::savePath()
+{
+    const QString stored = storedFilePath();
+    if (!stored.isEmpty())
+        return stored;
+    if (newFilePath_.isEmpty()) {
+        const QString folder = dataFolder();
+        if (!folder.isEmpty())
+            newFilePath_ = Base::FileSystem::generateUniqueFilePath(folder, QString(), fileExtension);
+    }
+    return newFilePath_;
+}
+
 void Storyboard::save()
 {
     savePending_ = false;
-    QString path = storedFilePath();
-    if (path.isEmpty()) {
-        const QString folder = dataFolder();
-        if (folder.isEmpty())
-            return;
-        path = Base::FileSystem::generateUniqueFilePath(folder, QString(), fileExtension);
-        if (path.isEmpty())
-            return;
-    }
+    writer_->discardPending();
+    const QString path = savePath();
+    if (!path.isEmpty() && StoryboardWriter::write(path, entriesOf(*slideList_)))
+        onWritten(path);
+}
 
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("Slides"));
-    document.appendChild(root);
-    for (const QSharedPointer<QObject>& item : *slideList_) {
-        const auto* slide = qobject_cast<const Slide*>(item.data());
-        if (!slide)
-            continue;
-        QDomElement element = document.createElement(QStringLiteral("Slide"));
-        element.setAttribute(QStringLiteral("filePath"), slide->filePath());
-        element.setAttribute(QStringLiteral("settings"), slide->settings());
-        root.appendChild(element);
-    }
-    // UTF-8 whatever the locale, written whole or not at all.
-    const QByteArray bytes = document.toString(fileIndent).toUtf8();
-    if (!orvane::writeFileAtomically(path.toStdString(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                     static_cast<std::size_t>(bytes.size())))
-        return;
+void Storyboard::saveInBackground()
+{
+    savePending_ = false;
+    const QString path = savePath();
+    if (!path.isEmpty())
+        writer_->writeInBackground(path, entriesOf(*slideList_));
+}
+
+void Storyboard::onWritten(const QString& path)
+{
     storedFileDamaged_ = false;
+    newFilePath_.clear();
     QSettings().setValue(slidesKey, path);
 }
 

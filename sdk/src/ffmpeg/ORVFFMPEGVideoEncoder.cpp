@@ -4,6 +4,7 @@
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "ffmpeg/ORVFFUtils.h"
+#include "ffmpeg/ORVFFVideoData.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/settings_keys.h"
 #include "orvane/media/video_data.h"
@@ -102,22 +103,31 @@ bool ffmpeg_video_encoder::send_video_impl(const video_data* frame, orv_ts_t tim
     ffmpeg::frame_ptr picture;
     if (frame) {
         picture = ffmpeg::alloc_frame();
-        picture->format = frame->get_pixel_format();
-        picture->width = frame->get_width();
-        picture->height = frame->get_height();
+        if (context_->pix_fmt != frame->get_pixel_format() || context_->width != frame->get_width() ||
+            context_->height != frame->get_height())
+            BOOST_THROW_EXCEPTION(video_encoder_queue::error("invalid video format"));
+        const auto* pooled = dynamic_cast<const ff_video_data*>(frame);
+        if (pooled && pooled->av_frame() && pooled->av_frame()->buf[0]) {
+            // A reference: FFmpeg neither allocates nor copies the picture,
+            // and the pool gets it back once the codec has let it go.
+            if (const int rc = av_frame_ref(picture.get(), pooled->av_frame().get()); rc < 0)
+                BOOST_THROW_EXCEPTION(video_encoder_queue::error("encode video")
+                                      << boost::errinfo_errno(-rc) << boost::errinfo_api_function("av_frame_ref"));
+        } else {
+            // The frame points at the caller's planes; FFmpeg copies a frame
+            // it does not own before send returns, so the caller may reuse them.
+            picture->format = frame->get_pixel_format();
+            picture->width = frame->get_width();
+            picture->height = frame->get_height();
+            const int planes = std::min(frame->get_planes_count(), AV_NUM_DATA_POINTERS);
+            for (int i = 0; i < planes; ++i) {
+                picture->data[i] = frame->get_plane(i);
+                picture->linesize[i] = frame->get_line_size(i);
+            }
+        }
         picture->pts = frame_pts(timestamp);
         if (picture_quality_ > 0)
             picture->quality = picture_quality_;
-        if (context_->pix_fmt != picture->format || context_->width != picture->width ||
-            context_->height != picture->height)
-            BOOST_THROW_EXCEPTION(video_encoder_queue::error("invalid video format"));
-        // The frame points at the caller's planes; FFmpeg copies a frame it
-        // does not own before send returns, so the caller may reuse them.
-        const int planes = std::min(frame->get_planes_count(), AV_NUM_DATA_POINTERS);
-        for (int i = 0; i < planes; ++i) {
-            picture->data[i] = frame->get_plane(i);
-            picture->linesize[i] = frame->get_line_size(i);
-        }
     }
 
     const auto started = std::chrono::steady_clock::now();

@@ -1,5 +1,8 @@
 #pragma once
-// Picture conversion with FFmpeg's software scaler.
+// Picture conversion with FFmpeg's software scaler, sliced across the CPUs
+// this process may use. Each result is a reference-counted picture from a
+// pool: an encoder takes it by reference instead of copying it, and its
+// buffer goes back to the pool when the last holder lets it go.
 
 #include "ffmpeg/ORVFFVideoData.h"
 #include "orvane/media/picture_convert.h"
@@ -8,9 +11,8 @@ namespace orvane::media {
 
 class swscale_picture_convert_impl : public picture_convert::Impl {
 public:
-    // A destination picture that cannot be allocated leaves with
-    // orv_create_picture's error before the scaler context is checked; a
-    // context the scaler refuses throws picture_convert::error.
+    // A context the scaler refuses throws picture_convert::error; a size or
+    // format without a picture size errors::unexpected.
     swscale_picture_convert_impl(int src_width, int src_height, orv_pixel_format_t src_pix_fmt, int dst_width,
                                  int dst_height, orv_pixel_format_t dst_pix_fmt, int flags);
 
@@ -23,8 +25,11 @@ private:
     int src_width_;
     int src_height_;
     orv_pixel_format_t src_pix_fmt_;
+    AVFramePtr pooled_picture();
+
     boost::shared_ptr<SwsContext> context_;
-    AVFramePtr picture_;
+    int picture_size_;
+    ffmpeg::buffer_pool_ptr pool_;
 };
 
 class swscale_picture_convert : public picture_convert {

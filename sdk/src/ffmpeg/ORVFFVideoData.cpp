@@ -102,14 +102,16 @@ video_data_ptr video_data::Impl::duplicate() const
     return boost::make_shared<ff_video_data>(this);
 }
 
+ff_video_data::ff_video_data(ff_video_data_impl* impl) : video_data(impl), impl_(impl) {}
+
 ff_video_data::ff_video_data(AVFramePtr frame, int width, int height, orv_pixel_format_t pix_fmt)
-    : video_data(new ff_video_data_impl(std::move(frame), width, height, pix_fmt))
+    : ff_video_data(new ff_video_data_impl(std::move(frame), width, height, pix_fmt))
 {
 }
 
-ff_video_data::ff_video_data(const video_data_ptr& source) : video_data(deepCopy(*source)) {}
+ff_video_data::ff_video_data(const video_data_ptr& source) : ff_video_data(deepCopy(*source)) {}
 
-ff_video_data::ff_video_data(const video_data::Impl* source) : video_data(deepCopy(*source)) {}
+ff_video_data::ff_video_data(const video_data::Impl* source) : ff_video_data(deepCopy(*source)) {}
 
 ff_video_data::~ff_video_data() = default;
 

@@ -63,6 +63,14 @@ public:
     explicit ff_video_data(const video_data_ptr& source);
     explicit ff_video_data(const video_data::Impl* source);
     ~ff_video_data() override;
+
+    // The frame underneath; reference-counted (buf[0] set) when it came
+    // from a pool, so that an encoder can take a reference instead of a copy.
+    const AVFramePtr& av_frame() const { return impl_->frame(); }
+
+private:
+    explicit ff_video_data(ff_video_data_impl* impl);
+    const ff_video_data_impl* impl_;
 };
 
 } // namespace orvane::media

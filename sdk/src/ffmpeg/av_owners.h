@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
@@ -49,6 +50,9 @@ struct format_context_free {
 struct dictionary_free {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
+struct buffer_pool_free {
+    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+};
 // Memory from av_malloc.
 struct av_memory_free {
     void operator()(void* p) const { av_free(p); }
@@ -62,6 +66,7 @@ using swr_context_ptr = std::unique_ptr<SwrContext, swr_context_free>;
 using format_input_ptr = std::unique_ptr<AVFormatContext, format_input_close>;
 using format_context_ptr = std::unique_ptr<AVFormatContext, format_context_free>;
 using dictionary_ptr = std::unique_ptr<AVDictionary, dictionary_free>;
+using buffer_pool_ptr = std::unique_ptr<AVBufferPool, buffer_pool_free>;
 template <typename T>
 using av_memory_ptr = std::unique_ptr<T, av_memory_free>;
 

@@ -37,9 +37,8 @@ bool isQueryWordCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// One "name=value" of letters, digits, "_" and "-", the form of the built-in
-// queries. The builders put the value into request addresses unencoded, so
-// anything else ("a&b=c", "x y", "") would change what the request asks.
+} // namespace
+
 bool isQueryParameter(const std::string& text)
 {
     const auto equals = text.find('=');
@@ -48,6 +47,8 @@ bool isQueryParameter(const std::string& text)
     const auto wordly = [](auto first, auto last) { return std::all_of(first, last, isQueryWordCharacter); };
     return wordly(text.begin(), text.begin() + equals) && wordly(text.begin() + equals + 1, text.end());
 }
+
+namespace {
 
 void readQuery(const nlohmann::json& document, const char* key, std::string& query)
 {

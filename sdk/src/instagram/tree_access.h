@@ -14,12 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::instagram::tree {
 
-// Member `key` when `value` is an object holding it, else null.
-inline const nlohmann::json* member(const nlohmann::json& value, const char* key)
+// Member `key` when `value` is an object holding it, else null. The key is
+// measured once: compared as a C string, it would be measured again at
+// every member the search passes.
+inline const nlohmann::json* member(const nlohmann::json& value, std::string_view key)
 {
     if (!value.is_object())
         return nullptr;
@@ -28,7 +31,7 @@ inline const nlohmann::json* member(const nlohmann::json& value, const char* key
 }
 
 // Member `key` when present (not null), else null.
-inline const nlohmann::json* present(const nlohmann::json& value, const char* key)
+inline const nlohmann::json* present(const nlohmann::json& value, std::string_view key)
 {
     const nlohmann::json* found = member(value, key);
     return (found && !found->is_null()) ? found : nullptr;

@@ -116,6 +116,17 @@ std::string dateAddedText(const Clock::time_point& time)
     return boost::posix_time::to_iso_extended_string(epoch + boost::posix_time::seconds(secondsSinceEpoch(time)));
 }
 
+// Stored seconds back to a time; throws where the clock cannot hold them (a
+// damaged file), which the nanosecond count would otherwise overflow.
+Clock::time_point timeFromSeconds(std::int64_t seconds, const char* column)
+{
+    constexpr std::int64_t limit =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count();
+    if (seconds > limit || seconds < -limit)
+        BOOST_THROW_EXCEPTION(std::range_error(std::string(column) + ": time out of range"));
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(seconds)));
+}
+
 // The stored text back to a time; throws when it does not parse.
 Clock::time_point parseDateAdded(std::string text)
 {
@@ -124,7 +135,7 @@ Clock::time_point parseDateAdded(std::string text)
     const boost::posix_time::ptime time = boost::posix_time::time_from_string(text);
     if (time.is_special())
         BOOST_THROW_EXCEPTION(std::runtime_error("date_added: not a time: " + text));
-    return Clock::time_point(std::chrono::seconds((time - epoch).total_seconds()));
+    return timeFromSeconds((time - epoch).total_seconds(), "date_added");
 }
 
 std::string mediaUrl(const InstagramElementDescription& element)
@@ -227,7 +238,7 @@ SubscriptionImplPtr readSubscription(const LockType& lock, const sqlite::DataRea
     filter.downloadTaggedPosts = switches[4] != 0;
     subscription->setAttributes(attributes);
     subscription->setDisplayName(displayName);
-    subscription->setLastUpdateTime(Clock::time_point(std::chrono::seconds(lastUpdate)));
+    subscription->setLastUpdateTime(timeFromSeconds(lastUpdate, "lastUpdate"));
     subscription->setQuery(rawQuery);
     subscription->setInitialized(initialized != 0);
     return subscription;
@@ -269,7 +280,7 @@ PhotoRow readPhoto(const LockType& lock, const sqlite::DataReader& row, boost::u
     row.get(lock, 13, element.ownerUsername);
     row.get(lock, 14, locationName);
     setKindBits(element, kind);
-    element.location = orvane::instagram::SimpleLocation{locationId, locationName, {}};
+    element.location = orvane::instagram::SimpleLocation{std::move(locationId), std::move(locationName), {}};
     photo.thumbnailFile = withForwardSlashes(photo.thumbnailFile);
     photo.file = withForwardSlashes(photo.file);
     photo.downloaded = state == 0;
@@ -346,16 +357,36 @@ boost::shared_ptr<Subscriptions> DataBaseSQLite::load(const boost::shared_ptr<Ni
         }
     }
 
-    std::unordered_map<boost::uuids::uuid, std::vector<PhotoRow>, UuidHash> photos;
+    // Each row becomes its photo at once (the record moves into it); rows of
+    // sources that were not loaded stay in the file, unused.
+    struct Loaded {
+        SubscriptionImplPtr source;
+        std::vector<boost::shared_ptr<PhotoImpl>> photos;
+    };
+    std::unordered_map<boost::uuids::uuid, Loaded, UuidHash> photos;
+    for (const SubscriptionImplPtr& subscription : list->subscriptions())
+        photos.emplace(*subscription->databaseIdentifier(), Loaded{subscription, {}});
     sqlite::StatementPtr photoRows = connection_->statement(lock, kSelectPhotos);
     for (sqlite::DataReaderPtr row = photoRows->reader(lock); !row->eof(); row->next(lock)) {
+        boost::uuids::uuid owner;
+        PhotoRow photo;
         try {
-            boost::uuids::uuid owner;
-            PhotoRow photo = readPhoto(lock, *row, owner);
-            photos[owner].push_back(std::move(photo));
+            photo = readPhoto(lock, *row, owner);
         } catch (const std::exception& e) {
             logSkippedRow(core, "photos", e);
+            continue;
         }
+        const auto found = photos.find(owner);
+        if (found == photos.end())
+            continue;
+        Loaded& loaded = found->second;
+        prepare(photo, *loaded.source);
+        boost::shared_ptr<PhotoImpl> made =
+            PhotoImpl::create(core, loaded.source, std::move(photo.element), {},
+                              orvane::utf8_to_wstring(photo.thumbnailFile), orvane::utf8_to_wstring(photo.file));
+        made->setDatabaseId(photo.databaseId);
+        made->setDownloaded(photo.downloaded);
+        loaded.photos.push_back(std::move(made));
     }
 
     std::unordered_map<boost::uuids::uuid, std::set<SubscriptionImpl::Interval>, UuidHash> intervals;
@@ -375,24 +406,19 @@ boost::shared_ptr<Subscriptions> DataBaseSQLite::load(const boost::shared_ptr<Ni
         }
     }
 
-    // Rows of sources that were not loaded stay in the file, unused.
     for (const SubscriptionImplPtr& subscription : list->subscriptions()) {
         const boost::uuids::uuid identifier = *subscription->databaseIdentifier();
-        if (auto found = photos.find(identifier); found != photos.end()) {
-            std::vector<PhotoRow>& rows = found->second;
+        // A second source with the same identifier gets no photos.
+        if (auto found = photos.find(identifier); found != photos.end() && found->second.source == subscription) {
+            std::vector<boost::shared_ptr<PhotoImpl>>& made = found->second.photos;
             // The order is not a strict weak one: only a stable sort stays in
             // range whatever it says.
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const PhotoRow& a, const PhotoRow& b) { return a.element < b.element; });
-            for (PhotoRow& row : rows) {
-                prepare(row, *subscription);
-                boost::shared_ptr<PhotoImpl> photo =
-                    PhotoImpl::create(core, subscription, row.element, {}, orvane::utf8_to_wstring(row.thumbnailFile),
-                                      orvane::utf8_to_wstring(row.file));
-                photo->setDatabaseId(row.databaseId);
-                photo->setDownloaded(row.downloaded);
+            std::stable_sort(made.begin(), made.end(),
+                             [](const boost::shared_ptr<PhotoImpl>& a, const boost::shared_ptr<PhotoImpl>& b) {
+                                 return a->element() < b->element();
+                             });
+            for (const boost::shared_ptr<PhotoImpl>& photo : made)
                 subscription->addPhoto(photo);
-            }
             photos.erase(found);
         }
         if (auto found = intervals.find(identifier); found != intervals.end()) {

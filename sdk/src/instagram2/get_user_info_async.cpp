@@ -17,11 +17,15 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/format.hpp>
 
+#include <atomic>
+
 namespace orvane::instagram2 {
 
 using orvane::instagram::ServiceHosts;
 
 namespace {
+
+std::atomic<InstagramGetUserInfoAsync::PageReader> pageReader{&parse_json_response2};
 
 // The source's object in its page, by kind.
 std::string sourceObject(const std::string& page, std::int32_t type)
@@ -144,6 +148,11 @@ void InstagramGetUserInfoAsync::parse(const std::string& page)
     core_->runAsync([self] { self->done_(); });
 }
 
+void InstagramGetUserInfoAsync::setPageReaderForTesting(PageReader reader)
+{
+    pageReader = reader ? reader : &parse_json_response2;
+}
+
 void InstagramGetUserInfoAsync::parseImpl(const std::string& page)
 {
     const std::string object = sourceObject(page, info_.type);
@@ -154,7 +163,7 @@ void InstagramGetUserInfoAsync::parseImpl(const std::string& page)
         return;
     }
     try {
-        parse_json_response2(object, result_.elements, result_.pageInfo, info_);
+        pageReader.load()(object, result_.elements, result_.pageInfo, info_);
     } catch (...) {
         // A source that cannot be read is no source: no partial first page.
         result_.failed = true;

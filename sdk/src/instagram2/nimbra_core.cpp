@@ -9,6 +9,7 @@
 #include "orvane/instagram/auth_perform.h"
 #include "orvane/instagram/instagram_session.h"
 #include "orvane/instagram/internal_settings.h"
+#include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/download_manager.h"
 #include "orvane/instagram2/parse_process_controller.h"
@@ -54,6 +55,19 @@ void restrictTo(const fs::path& path, fs::perms perms)
     fs::permissions(path, perms, ignored);
 }
 
+// The hosts are one setting of the process: a second library with the same
+// hosts is fine, other hosts are refused.
+void useServiceHosts(const instagram::ServiceHosts& hosts)
+{
+    try {
+        instagram::ServiceHosts::configure(hosts);
+    } catch (const std::logic_error&) {
+        const instagram::ServiceHosts& current = instagram::ServiceHosts::current();
+        if (current.webHost != hosts.webHost || current.domain != hosts.domain || current.apiHost != hosts.apiHost)
+            throw;
+    }
+}
+
 } // namespace
 
 const boost::system::error_category& getGeneralErrorCategory()
@@ -95,11 +109,15 @@ NimbraCore::NimbraCore(const std::wstring& folder, bool noThumbnails, const Nimb
 {
     reportedChallenges_.max_load_factor(1.0f);
     getHttpContext().userAgent(kUserAgent);
+    if (settings.connection.proxy)
+        getHttpContext().connectionSettings()->proxy = *settings.connection.proxy;
 }
 
 boost::shared_ptr<NimbraCore> NimbraCore::create(const std::wstring& folder, bool noThumbnails,
                                                  const NimbraCoreSettings& settings)
 {
+    if (settings.connection.hosts)
+        useServiceHosts(*settings.connection.hosts);
     boost::shared_ptr<NimbraCore> core(new NimbraCore(folder, noThumbnails, settings), Deleter());
     core->createUsers();
     core->initAuth();
@@ -178,6 +196,10 @@ Controller NimbraCore::load(const ApplicationContext::LoadFolderCallback& callba
     // Running from here on, so that a wait on the controller cannot slip in
     // before the thread starts.
     controller->start_work();
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        loading_ = true;
+    }
     try {
         boost::thread([core = shared_from_this(), controller, callback]() mutable {
             try {
@@ -185,16 +207,47 @@ Controller NimbraCore::load(const ApplicationContext::LoadFolderCallback& callba
             } catch (...) {
                 core->logError("loadImpl: unexpected error: " + boost::current_exception_diagnostic_information());
             }
+            core->releaseHeldUntilLoaded();
             // The load's reference goes before waiters wake: when it was the
             // last one, the library is closed by the time wait() returns.
             core.reset();
             controller->end_work();
         }).detach();
     } catch (...) {
+        releaseHeldUntilLoaded();
         controller->end_work();
         throw;
     }
     return Controller(controller);
+}
+
+void NimbraCore::runAfterLoad(const boost::function<void()>& task)
+{
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        if (loading_) {
+            heldUntilLoaded_.push_back(task);
+            return;
+        }
+    }
+    task();
+}
+
+void NimbraCore::releaseHeldUntilLoaded()
+{
+    std::vector<boost::function<void()>> held;
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        loading_ = false;
+        held.swap(heldUntilLoaded_);
+    }
+    for (const auto& task : held) {
+        try {
+            task();
+        } catch (...) {
+            logError("runAfterLoad: " + boost::current_exception_diagnostic_information());
+        }
+    }
 }
 
 void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,

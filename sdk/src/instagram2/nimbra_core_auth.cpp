@@ -1,16 +1,20 @@
-// NimbraCore: the session check, a known session installed, the token of the
-// fetch jobs and the session's notices. No session id, token, password or
-// code reaches the log.
+// NimbraCore: the session check, the password sign-in with its two-factor and
+// checkpoint steps, sign-out, a known session installed, the token of the
+// fetch jobs and the session's notices. No session id, token, password,
+// code or answer body reaches the log.
 #include "orvane/instagram2/nimbra_core.h"
 
 #include "orvane/http/cookie.h"
 #include "orvane/http/cookie_store.h"
+#include "orvane/http/http_error.h"
 #include "orvane/http/session_emulator.h"
 #include "orvane/instagram/auth_perform.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram2/auth_token.h"
 #include "orvane/log.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
@@ -43,19 +47,88 @@ AuthState NimbraCore::authState(bool fullRule) const
     return ApplicationContext::NotAuthorized;
 }
 
-void NimbraCore::checkAuth(const AuthCallback& callback)
+NimbraCore::Reporter NimbraCore::reportTo(const AuthCallback& callback, bool fullRule)
 {
-    if (isShutDown()) {
-        if (callback)
-            callback(ApplicationContext::NotAuthorized, std::string(), std::string());
-        return;
-    }
-    auth_->checkAuth([core = shared_from_this(), callback](const boost::shared_ptr<instagram::AuthPerform>& auth) {
-        const AuthState state = core->authState(false);
+    return [core = shared_from_this(), callback, fullRule](const boost::shared_ptr<instagram::AuthPerform>& auth) {
+        const AuthState state = core->authState(fullRule);
         if (callback)
             callback(state, auth->userName(),
                      state == ApplicationContext::Authorized ? auth->userDescription().profilePicUrl : std::string());
+    };
+}
+
+bool NimbraCore::refusedAfterShutdown(const AuthCallback& callback) const
+{
+    if (!isShutDown())
+        return false;
+    if (callback)
+        callback(ApplicationContext::NotAuthorized, std::string(), std::string());
+    return true;
+}
+
+void NimbraCore::checkAuth(const AuthCallback& callback)
+{
+    if (!refusedAfterShutdown(callback))
+        auth_->checkAuth(reportTo(callback, false));
+}
+
+void NimbraCore::performAuth(const std::string& userName, const std::string& password, const AuthCallback& callback)
+{
+    if (refusedAfterShutdown(callback))
+        return;
+    // A name pasted with a line end still signs in; a password is a secret
+    // whose blanks may belong to it.
+    const std::string name = boost::algorithm::trim_copy_if(userName, boost::algorithm::is_any_of(" \n\t\r"));
+    const Reporter report = reportTo(callback, true);
+    auth_->auth(name, password, true, [core = shared_from_this(), report](boost::shared_ptr<instagram::AuthPerform> auth) {
+        if (!auth->authorized()) {
+            // The answer's body may echo what was sent: only its length.
+            const boost::system::error_code error = auth->errorCode();
+            const int status = error.category() == http::get_http_error_category() ? error.value() : 0;
+            core->logInfo((boost::format("Auth: code: %1%, status: %2%, data length: %3%, additional: %4%") %
+                           error.value() % status % auth->responseData().size() % auth->additionalErrorMessage())
+                              .str());
+        }
+        report(auth);
     });
+}
+
+void NimbraCore::logOut()
+{
+    if (isShutDown())
+        return;
+    logInfo("Perform logout");
+    ++logoutsRunning_;
+    auth_->logout([weak = weak_from_this()](boost::shared_ptr<instagram::AuthPerform>) {
+        if (const auto core = weak.lock())
+            --core->logoutsRunning_;
+    });
+}
+
+void NimbraCore::authTwoFactor(const std::string& code, const AuthCallback& callback)
+{
+    if (refusedAfterShutdown(callback))
+        return;
+    logInfo("Auth: perform authTwoFactor");
+    auth_->authTwoFactor(code, reportTo(callback, false));
+}
+
+void NimbraCore::authTwoFactorResend(const AuthCallback& callback)
+{
+    if (!refusedAfterShutdown(callback))
+        auth_->authTwoFactorResend(reportTo(callback, true));
+}
+
+void NimbraCore::checkpointSelect(int choice, const AuthCallback& callback)
+{
+    if (!refusedAfterShutdown(callback))
+        auth_->checkpointSelect(choice, reportTo(callback, true));
+}
+
+void NimbraCore::checkpointConfirm(const std::string& code, const AuthCallback& callback)
+{
+    if (!refusedAfterShutdown(callback))
+        auth_->checkpointConfirm(code, reportTo(callback, true));
 }
 
 void NimbraCore::reloginRequired(const AuthCallback& callback)
@@ -128,7 +201,7 @@ void NimbraCore::instagramChallenge(const ChallengeCallback& callback)
 
 void NimbraCore::onReloginRequired(const std::string& reason)
 {
-    if (loggingOut_)
+    if (logoutsRunning_ > 0)
         return;
     if (log_)
         log_->write(LogLevel::Notice, kLogTag, "relogin required, reason: " + reason);
@@ -143,7 +216,7 @@ void NimbraCore::onReloginRequired(const std::string& reason)
 
 void NimbraCore::onNewSessionReceived(const std::string& sessionId)
 {
-    if (loggingOut_ || !auth_ || isShutDown())
+    if (logoutsRunning_ > 0 || !auth_ || isShutDown())
         return;
     auth_->sessionId(sessionId);
     const std::size_t length = sessionId.size();

@@ -1,17 +1,14 @@
 #include "orvane/instagram2/page_reader.h"
 
+#include "instagram/streaming_source.h"
+#include "orvane/ascii_case.h"
 #include "orvane/decimal_text.h"
-#include "orvane/instagram/post_user_parsers.h"
 #include "orvane/instagram2/subscription.h"
 #include "orvane/jsmn/parser.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/predicate.hpp>
-
 #include <algorithm>
 #include <cctype>
-#include <functional>
-#include <map>
+#include <string_view>
 
 namespace orvane::instagram2 {
 
@@ -29,12 +26,12 @@ struct PageRead {
 
 bool notFalse(const JsonValue& value)
 {
-    return !boost::algorithm::iequals(value.text, "false");
+    return !asciiIEquals(value.text, "false");
 }
 
 bool isTrue(const JsonValue& value)
 {
-    return boost::algorithm::iequals(value.text, "true");
+    return asciiIEquals(value.text, "true");
 }
 
 // Digits only: a signed count is no count.
@@ -45,63 +42,76 @@ boost::optional<std::uint64_t> mediaCount(const std::string& text)
     return decimalValue<std::uint64_t>(text);
 }
 
-using Apply = std::function<void(PageRead&, const JsonValue&)>;
+using Apply = void (*)(PageRead&, const JsonValue&);
 
-// What each key path (upper case) does to the working values.
-const std::map<std::string, Apply>& pathTable()
+struct PathRow {
+    std::string_view path;
+    Apply apply;
+};
+
+// What each key path (compared without regard to ASCII letter case) does to
+// the working values. Every value of the page passes through here, most of
+// them inside posts: the lookup neither allocates nor folds through a locale.
+const PathRow kPathTable[] = {
+    {"ROOT.STATUS", [](PageRead& read, const JsonValue& value) { read.status = value.text; }},
+    {"ROOT.MESSAGE", [](PageRead& read, const JsonValue& value) { read.page.message = value.text; }},
+    {"ROOT.MEDIA.PAGE_INFO.HAS_PREVIOUS_PAGE",
+     [](PageRead& read, const JsonValue& value) { read.page.hasPreviousPage = notFalse(value); }},
+    {"ROOT.MEDIA.PAGE_INFO.HAS_NEXT_PAGE",
+     [](PageRead& read, const JsonValue& value) {
+         read.page.hasPageInfo = true;
+         read.page.hasNextPage = notFalse(value);
+     }},
+    {"ROOT.MEDIA.PAGE_INFO.START_CURSOR",
+     [](PageRead& read, const JsonValue& value) { read.page.startCursor = value.text; }},
+    {"ROOT.MEDIA.PAGE_INFO.END_CURSOR",
+     [](PageRead& read, const JsonValue& value) { read.page.endCursor = value.text; }},
+    {"ROOT.ID",
+     [](PageRead& read, const JsonValue& value) {
+         const auto type = read.info.type;
+         if (type == Subscription::User || type == Subscription::Location || type == Subscription::Saved)
+             read.info.id = value.text;
+     }},
+    {"ROOT.LOCATION_ID",
+     [](PageRead& read, const JsonValue& value) {
+         if (read.info.type == Subscription::Location)
+             read.info.id = value.text;
+     }},
+    {"ROOT.PROFILE_PIC_URL",
+     [](PageRead& read, const JsonValue& value) {
+         if (read.info.profilePicUrl.empty())
+             read.info.profilePicUrl = value.text;
+     }},
+    {"ROOT.PROFILE_PIC_URL_HD",
+     [](PageRead& read, const JsonValue& value) { read.info.profilePicUrl = value.text; }},
+    {"ROOT.NAME",
+     [](PageRead& read, const JsonValue& value) {
+         if (read.info.type == Subscription::Location)
+             read.info.displayName = value.text;
+         else if (read.info.type == Subscription::Tag)
+             read.info.id = value.text;
+     }},
+    {"ROOT.IS_PRIVATE",
+     [](PageRead& read, const JsonValue& value) { read.info.isPrivate = isTrue(value); }},
+    {"ROOT.FOLLOWED_BY_VIEWER",
+     [](PageRead& read, const JsonValue& value) { read.info.followedByViewer = isTrue(value); }},
+    {"ROOT.MEDIA.COUNT",
+     [](PageRead& read, const JsonValue& value) { read.info.mediaCount = mediaCount(value.text); }},
+    {"ROOT.SLUG",
+     [](PageRead& read, const JsonValue& value) {
+         if (read.info.type == Subscription::Location)
+             read.info.slug = value.text;
+     }},
+};
+
+void applyPath(PageRead& read, const std::string& path, const JsonValue& value)
 {
-    static const std::map<std::string, Apply> table = {
-        {"ROOT.STATUS", [](PageRead& read, const JsonValue& value) { read.status = value.text; }},
-        {"ROOT.MESSAGE", [](PageRead& read, const JsonValue& value) { read.page.message = value.text; }},
-        {"ROOT.MEDIA.PAGE_INFO.HAS_PREVIOUS_PAGE",
-         [](PageRead& read, const JsonValue& value) { read.page.hasPreviousPage = notFalse(value); }},
-        {"ROOT.MEDIA.PAGE_INFO.HAS_NEXT_PAGE",
-         [](PageRead& read, const JsonValue& value) {
-             read.page.hasPageInfo = true;
-             read.page.hasNextPage = notFalse(value);
-         }},
-        {"ROOT.MEDIA.PAGE_INFO.START_CURSOR",
-         [](PageRead& read, const JsonValue& value) { read.page.startCursor = value.text; }},
-        {"ROOT.MEDIA.PAGE_INFO.END_CURSOR",
-         [](PageRead& read, const JsonValue& value) { read.page.endCursor = value.text; }},
-        {"ROOT.ID",
-         [](PageRead& read, const JsonValue& value) {
-             const auto type = read.info.type;
-             if (type == Subscription::User || type == Subscription::Location || type == Subscription::Saved)
-                 read.info.id = value.text;
-         }},
-        {"ROOT.LOCATION_ID",
-         [](PageRead& read, const JsonValue& value) {
-             if (read.info.type == Subscription::Location)
-                 read.info.id = value.text;
-         }},
-        {"ROOT.PROFILE_PIC_URL",
-         [](PageRead& read, const JsonValue& value) {
-             if (read.info.profilePicUrl.empty())
-                 read.info.profilePicUrl = value.text;
-         }},
-        {"ROOT.PROFILE_PIC_URL_HD",
-         [](PageRead& read, const JsonValue& value) { read.info.profilePicUrl = value.text; }},
-        {"ROOT.NAME",
-         [](PageRead& read, const JsonValue& value) {
-             if (read.info.type == Subscription::Location)
-                 read.info.displayName = value.text;
-             else if (read.info.type == Subscription::Tag)
-                 read.info.id = value.text;
-         }},
-        {"ROOT.IS_PRIVATE",
-         [](PageRead& read, const JsonValue& value) { read.info.isPrivate = isTrue(value); }},
-        {"ROOT.FOLLOWED_BY_VIEWER",
-         [](PageRead& read, const JsonValue& value) { read.info.followedByViewer = isTrue(value); }},
-        {"ROOT.MEDIA.COUNT",
-         [](PageRead& read, const JsonValue& value) { read.info.mediaCount = mediaCount(value.text); }},
-        {"ROOT.SLUG",
-         [](PageRead& read, const JsonValue& value) {
-             if (read.info.type == Subscription::Location)
-                 read.info.slug = value.text;
-         }},
-    };
-    return table;
+    for (const PathRow& row : kPathTable) {
+        if (asciiIEquals(path, row.path)) {
+            row.apply(read, value);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -111,25 +121,35 @@ bool parse_json_response2(const std::string& json, std::vector<InstagramElementD
 {
     PageRead read;
     read.info = info;
-    const std::map<std::string, Apply>& table = pathTable();
     orvane::jsmn::ParseJsonResponse reader(
-        [&read, &table](const std::string& path, const JsonValue& value) {
-            const auto found = table.find(boost::algorithm::to_upper_copy(path));
-            if (found != table.end())
-                found->second(read, value);
-        },
-        [&json, &posts](const std::string& path, int start, int end) {
-            if (!boost::algorithm::iequals(path, "root.media.nodes"))
+        [&read](const std::string& path, const JsonValue& value) { applyPath(read, path, value); },
+        [&json, &posts, &reader](const std::string& path, int start, int end) {
+            if (!asciiIEquals(path, "root.media.nodes"))
                 return;
+            // The post is read from the page's own tokens, not tokenised again.
             InstagramElementDescription post;
-            orvane::instagram::parseElementJsonEx(json.data() + start, end - start, post, false, false);
+            orvane::instagram::readPostStream(
+                orvane::instagram::StreamSource(reader, json.data() + start, end - start), post, false, false);
             posts.push_back(std::move(post));
         });
     const bool tokenized = reader.parse(json);
     page = read.page;
-    page.statusOk = !boost::algorithm::iequals(read.status, "fail");
+    page.statusOk = !asciiIEquals(read.status, "fail");
     info = read.info;
     return tokenized && page.statusOk;
+}
+
+PageInfo pageInfoFrom(const orvane::instagram::PageInfoDescription& paging)
+{
+    PageInfo page;
+    page.hasPreviousPage = paging.hasPreviousPage.value_or(false);
+    page.hasNextPage = paging.hasNextPage.value_or(false);
+    page.startCursor = paging.startCursor.value_or(std::string());
+    page.endCursor = paging.endCursor.value_or(std::string());
+    page.hasPageInfo = paging.hasNextPage || paging.hasPreviousPage;
+    page.statusOk = paging.isOk.value_or(true);
+    page.message = paging.message.value_or(std::string());
+    return page;
 }
 
 } // namespace orvane::instagram2

@@ -5,6 +5,7 @@
 #include "orvane/instagram/feed_requests.h"
 #include "orvane/instagram2/http_request_perform.h"
 #include "orvane/instagram2/nimbra_core.h"
+#include "orvane/instagram2/page_reader.h"
 #include "orvane/instagram2/subscription.h"
 #include "orvane/log.h"
 
@@ -122,14 +123,7 @@ void ParseSubscriptionAsync::parse(const orvane::http::HttpSimpleResponse& answe
         const bool read = orvane::instagram::parseMediaJson(answer.content, feedKind(info.type), posts, paging);
         result.failed = !read;
         result.elements.insert(result.elements.end(), posts.begin(), posts.end());
-        PageInfo& page = result.pageInfo;
-        page.startCursor = paging.startCursor.value_or(std::string());
-        page.endCursor = paging.endCursor.value_or(std::string());
-        page.hasNextPage = paging.hasNextPage.value_or(false);
-        page.hasPreviousPage = paging.hasPreviousPage.value_or(false);
-        page.hasPageInfo = paging.hasNextPage || paging.hasPreviousPage;
-        page.message = paging.message.value_or(std::string());
-        page.statusOk = paging.isOk.value_or(true);
+        result.pageInfo = pageInfoFrom(paging);
         if (!read)
             throw std::runtime_error("parseMediaJson error");
     } catch (...) {

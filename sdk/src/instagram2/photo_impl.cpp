@@ -66,27 +66,27 @@ bool PhotoHelper::isTaggedPost(const InstagramElementDescription& e)
 
 boost::shared_ptr<PhotoImpl> PhotoImpl::create(const boost::shared_ptr<NimbraCore>& core,
                                                const boost::shared_ptr<SubscriptionImpl>& source,
-                                               const InstagramElementDescription& element,
+                                               InstagramElementDescription element,
                                                const boost::shared_ptr<Bytes>& thumbnail,
                                                const std::wstring& thumbnailPath, const std::wstring& filePath)
 {
     struct Made : PhotoImpl {
         Made(const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<SubscriptionImpl>& source,
-             const InstagramElementDescription& element, const boost::shared_ptr<Bytes>& thumbnail,
+             InstagramElementDescription&& element, const boost::shared_ptr<Bytes>& thumbnail,
              const std::wstring& thumbnailPath, const std::wstring& filePath)
-            : PhotoImpl(core, source, element, thumbnail, thumbnailPath, filePath)
+            : PhotoImpl(core, source, std::move(element), thumbnail, thumbnailPath, filePath)
         {
         }
     };
-    return boost::make_shared<Made>(core, source, element, thumbnail, thumbnailPath, filePath);
+    return boost::make_shared<Made>(core, source, std::move(element), thumbnail, thumbnailPath, filePath);
 }
 
 PhotoImpl::PhotoImpl(const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<SubscriptionImpl>& source,
-                     const InstagramElementDescription& element, const boost::shared_ptr<Bytes>& thumbnail,
+                     InstagramElementDescription element, const boost::shared_ptr<Bytes>& thumbnail,
                      const std::wstring& thumbnailPath, const std::wstring& filePath)
     : core_(core),
       source_(source),
-      element_(element),
+      element_(std::move(element)),
       thumbnail_(thumbnail),
       thumbnailCached_(thumbnail && !thumbnail->empty()),
       thumbnailPath_(denormalizePath(core.get(), thumbnailPath)),

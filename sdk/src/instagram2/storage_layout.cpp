@@ -74,7 +74,10 @@ std::wstring normalizePath(NimbraCore* core, const std::wstring& path)
 
 std::wstring denormalizePath(NimbraCore* core, const std::wstring& path)
 {
-    return core ? denormalizePath(core->getFolder(), path) : path;
+    // Stored paths are mostly relative already: no need to ask for the folder.
+    if (!core || !fs::path(path).has_root_directory())
+        return path;
+    return denormalizePath(core->getFolder(), path);
 }
 
 std::wstring getDownloadPath(const std::wstring& root, const boost::shared_ptr<Subscription>& source)

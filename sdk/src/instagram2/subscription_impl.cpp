@@ -408,6 +408,16 @@ void SubscriptionImpl::setIntervals(std::set<Interval> intervals)
     intervals_.swap(intervals);
 }
 
+std::vector<boost::shared_ptr<PhotoImpl>> SubscriptionImpl::pendingPhotos() const
+{
+    std::vector<boost::shared_ptr<PhotoImpl>> pending;
+    Lock lock(lock_);
+    pending.reserve(pendingPhotos_.size());
+    for (const auto& entry : pendingPhotos_)
+        pending.push_back(entry.second);
+    return pending;
+}
+
 void SubscriptionImpl::addPhoto(const boost::shared_ptr<PhotoImpl>& photo)
 {
     const std::string& id = photo->element().id;

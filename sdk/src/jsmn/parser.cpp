@@ -7,8 +7,22 @@
 #include "orvane/ascii_case.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvane::jsmn {
+
+namespace {
+
+// Answers hold about one token per ten bytes; a buffer for one per eight
+// fits nearly all of them at once, and costs at most 2.5 times the text.
+constexpr size_t kBytesPerTokenGuess = 8;
+constexpr size_t kMinimumTokens = 64;
+// jsmn closes a bracket by climbing the parents of the last token, which is
+// quadratic in the depth: it is stopped every this many tokens to look at
+// the depth, so a hostile text cannot get more than this far past the limit.
+constexpr unsigned kTokensBetweenDepthChecks = 1024;
+
+} // namespace
 
 struct ParserBase::Tokens {
     jsmn_parser state{};
@@ -16,32 +30,75 @@ struct ParserBase::Tokens {
     std::unique_ptr<jsmntok_t[]> list;
     size_t capacity = 0;
 
-    void reserve(size_t count)
+    // Keeps the tokens already filled.
+    void grow(size_t count)
     {
-        if (count > capacity) {
-            list.reset(new jsmntok_t[count]);
-            capacity = count;
-        }
+        if (count <= capacity)
+            return;
+        std::unique_ptr<jsmntok_t[]> larger(new jsmntok_t[count]);
+        std::copy(list.get(), list.get() + state.toknext, larger.get());
+        list = std::move(larger);
+        capacity = count;
     }
 
-    // Tokenises the text into the buffer as it is: the token count, or a
-    // jsmn error (JSMN_ERROR_NOMEM when the buffer is too small).
+    // Objects and arrays around a token, itself included: its parents,
+    // climbed from the innermost (strings and primitives are not levels).
+    int level_of(int at) const
+    {
+        int levels = 0;
+        for (; at != -1; at = list[static_cast<size_t>(at)].parent) {
+            const jsmntype_t type = list[static_cast<size_t>(at)].type;
+            if (type == JSMN_OBJECT || type == JSMN_ARRAY)
+                ++levels;
+        }
+        return levels;
+    }
+
+    // False when a token from `from` on lies deeper than the limit. Tokens
+    // stand in text order, after their parents: most levels come from a
+    // parent looked at just before.
+    bool within_depth_limit(size_t from)
+    {
+        const size_t end = static_cast<size_t>(state.toknext);
+        levels.resize(end - from);
+        for (size_t i = from; i < end; ++i) {
+            const jsmntok_t& token = list[i];
+            int level = 0;
+            if (token.parent >= 0)
+                level = static_cast<size_t>(token.parent) >= from ? levels[static_cast<size_t>(token.parent) - from]
+                                                                  : level_of(token.parent);
+            if (token.type == JSMN_OBJECT || token.type == JSMN_ARRAY)
+                ++level;
+            if (level > json::max_nesting_depth)
+                return false;
+            levels[i - from] = level;
+        }
+        return true;
+    }
+
+    // Tokenises the whole text in one pass, growing the buffer when jsmn
+    // runs out of tokens: the token count, or a jsmn error. A text nesting
+    // deeper than the limit fails with JSMN_ERROR_INVAL.
     int fill(const char* text, size_t length)
     {
         jsmn_init(&state);
-        return jsmn_parse(&state, text, length, list.get(), static_cast<unsigned int>(capacity));
+        size_t checked = 0;
+        for (;;) {
+            const size_t room = std::min(capacity, static_cast<size_t>(state.toknext) + kTokensBetweenDepthChecks);
+            const int filled = jsmn_parse(&state, text, length, list.get(), static_cast<unsigned int>(room));
+            if (!within_depth_limit(checked))
+                return JSMN_ERROR_INVAL;
+            checked = static_cast<size_t>(state.toknext);
+            if (filled != JSMN_ERROR_NOMEM)
+                return filled;
+            // Every token takes at least one byte of the text.
+            if (room == capacity)
+                grow(std::min(capacity * 2, length + 1));
+        }
     }
+
+    std::vector<int> levels;   // of the tokens being looked at, reused
 };
-
-namespace {
-
-// Answers hold about one token per ten bytes; a buffer for one per eight
-// fits nearly all of them in one pass, and costs at most 2.5 times the
-// text. Denser texts are counted first.
-constexpr size_t kBytesPerTokenGuess = 8;
-constexpr size_t kMinimumTokens = 64;
-
-} // namespace
 
 ParserBase::ParserBase() : tokens_(std::make_unique<Tokens>()) {}
 
@@ -56,22 +113,9 @@ bool ParserBase::parse(const char* text, int length)
 {
     if (text == nullptr || length <= 0)
         return false;
-    // jsmn closes a bracket by climbing its parents: quadratic in the depth.
-    if (!json::nesting_within_limit(text, static_cast<size_t>(length)))
-        return false;
     const size_t size = static_cast<size_t>(length);
-    tokens_->reserve(std::max(kMinimumTokens, size / kBytesPerTokenGuess));
-    int filled = tokens_->fill(text, size);
-    if (filled == JSMN_ERROR_NOMEM) {
-        // Count, then fill a buffer of exactly that size.
-        jsmn_parser& state = tokens_->state;
-        jsmn_init(&state);
-        const int count = jsmn_parse(&state, text, size, nullptr, 0);
-        if (count <= 0)
-            return false;
-        tokens_->reserve(static_cast<size_t>(count));
-        filled = tokens_->fill(text, size);
-    }
+    tokens_->grow(std::max(kMinimumTokens, size / kBytesPerTokenGuess));
+    const int filled = tokens_->fill(text, size);
     // Only a pass with tokens finds unclosed and unbalanced brackets.
     if (filled <= 0)
         return false;
@@ -219,8 +263,13 @@ std::string ParserSax::key() const
 
 const std::string& ParserSax::currentPath() const
 {
-    path_.assign(prefix_);
-    path_ += '.';
+    if (pathBase_ == std::string::npos) {
+        path_.assign(prefix_);
+        path_ += '.';
+        pathBase_ = path_.size();
+    } else {
+        path_.resize(pathBase_);
+    }
     appendEntry(path_, current_);
     return path_;
 }
@@ -287,6 +336,7 @@ void ParserSax::onStartObject(int, int)
     if (!stack_.empty())
         prefix_ += '.';
     appendEntry(prefix_, current_);
+    pathBase_ = std::string::npos;
     stack_.push_back(current_);
 }
 
@@ -305,6 +355,7 @@ void ParserSax::onEndObject()
     stack_.pop_back();
     prefix_.resize(prefixLengths_.back());
     prefixLengths_.pop_back();
+    pathBase_ = std::string::npos;
 }
 
 void ParserSax::onStartKey()

@@ -4,7 +4,9 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace orvane::media {
 
@@ -29,11 +31,15 @@ void video_source_buffered::start()
 {
     stop();
     frames_.clear();
+    const double from = source_.get_current_pos();
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
         running_ = true;
-        command_ = command_none;
+        stopping_ = false;
+        skip_pending_ = false;
+        skip_target_ = -std::numeric_limits<double>::infinity();
         failure_ = nullptr;
+        position_ = from;
     }
     try {
         reader_ = boost::thread(&video_source_buffered::main_thread, this);
@@ -50,11 +56,11 @@ void video_source_buffered::stop()
         return;
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
-        command_ = command_stop;
+        stopping_ = true;
     }
     reader_.join();
     boost::lock_guard<boost::mutex> lock(mutex_);
-    command_ = command_none;
+    stopping_ = false;
 }
 
 bool video_source_buffered::is_running() const
@@ -63,22 +69,58 @@ bool video_source_buffered::is_running() const
     return running_;
 }
 
+// Under the mutex.
+bool video_source_buffered::is_stale(const video_data_timed_ptr& frame) const
+{
+    return frame && frame->position + frame->duration <= skip_target_;
+}
+
+bool video_source_buffered::take_frame(const video_data_timed_ptr& frame)
+{
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    if (is_stale(frame))
+        return false;
+    if (frame)
+        position_ = frame->position + frame->duration;
+    return true;
+}
+
 video_data_timed_ptr video_source_buffered::read_video()
 {
     video_data_timed_ptr frame;
-    while (!frames_.timed_wait_and_pop(frame, pollStep)) {
-        if (!is_running()) {
+    for (;;) {
+        if (!frames_.timed_wait_and_pop(frame, pollStep)) {
+            if (is_running())
+                continue;
             // Nothing more arrives: what the reader queued before it ended, if anything.
-            if (!frames_.try_pop(frame))
+            if (!frames_.try_pop(frame)) {
                 rethrow_failure();
-            break;
+                return {};
+            }
+        }
+        if (take_frame(frame))
+            return frame;
+    }
+}
+
+bool video_source_buffered::try_read_video(video_data_timed_ptr& frame)
+{
+    video_data_timed_ptr next;
+    for (;;) {
+        if (!frames_.try_pop(next)) {
+            if (is_running())
+                return false;
+            if (!frames_.try_pop(next)) {
+                rethrow_failure();
+                frame.reset();
+                return true;
+            }
+        }
+        if (take_frame(next)) {
+            frame = std::move(next);
+            return true;
         }
     }
-    if (frame) {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        position_ += frame->duration;
-    }
-    return frame;
 }
 
 void video_source_buffered::rethrow_failure() const
@@ -94,12 +136,13 @@ void video_source_buffered::rethrow_failure() const
 
 double video_source_buffered::skip(double length)
 {
-    boost::unique_lock<boost::mutex> lock(mutex_);
-    if (!running_)
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    if (!running_ || !(length > 0))
         return position_;
-    command_ = command_skip;
-    skip_length_ = length;
-    command_done_.wait(lock, [this] { return command_ == command_none || !running_; });
+    position_ += length;
+    skip_target_ = std::max(skip_target_, position_);
+    frames_.pop_while([this](const video_data_timed_ptr& frame) { return is_stale(frame); });
+    skip_pending_ = true;
     return position_;
 }
 
@@ -112,11 +155,6 @@ double video_source_buffered::get_current_pos() const
 void video_source_buffered::main_thread()
 {
     try {
-        const double start = source_.get_current_pos();
-        {
-            boost::lock_guard<boost::mutex> lock(mutex_);
-            position_ = start;
-        }
         read_ahead();
     } catch (...) {
         // An exception must not leave this thread: the process would end.
@@ -128,13 +166,12 @@ void video_source_buffered::main_thread()
     }
     boost::lock_guard<boost::mutex> lock(mutex_);
     running_ = false;
-    command_done_.notify_all();
 }
 
 void video_source_buffered::read_ahead()
 {
     pending_frame pending;
-    while (process_command(pending)) {
+    while (process_commands(pending)) {
         if (!pending) {
             const auto begin = std::chrono::steady_clock::now();
             pending = source_.read_video();
@@ -148,49 +185,29 @@ void video_source_buffered::read_ahead()
     }
 }
 
-bool video_source_buffered::process_command(pending_frame& pending)
+// False once the owner stops the reader. A skip drops the frames already
+// read that end before its target, the queued ones and the one waiting for
+// room; the wrapped source skips only what they did not reach, outside the
+// lock, so the owner never waits for it.
+bool video_source_buffered::process_commands(pending_frame& pending)
 {
-    boost::lock_guard<boost::mutex> lock(mutex_);
-    switch (command_) {
-    case command_none:
-        return true;
-    case command_stop:
-        command_ = command_none;
-        command_done_.notify_one();
-        return false;
-    case command_skip:
-        skip_queued(pending);
-        command_ = command_none;
-        command_done_.notify_one();
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Under the mutex. Frames already read are dropped first, the queued ones
-// and then the one waiting for room; only what they do not cover is skipped
-// in the wrapped source. A skip met by frames already read keeps the rest of
-// them and leaves the position at the end of the dropped ones.
-void video_source_buffered::skip_queued(pending_frame& pending)
-{
-    const double target = position_ + skip_length_;
-    while (target > position_) {
-        video_data_timed_ptr frame;
-        if (!frames_.try_pop(frame)) {
-            if (!pending)
-                break;
-            frame = *pending;
+    double target = 0;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        if (stopping_)
+            return false;
+        if (!skip_pending_)
+            return true;
+        skip_pending_ = false;
+        target = skip_target_;
+        frames_.pop_while([this](const video_data_timed_ptr& frame) { return is_stale(frame); });
+        if (pending && is_stale(*pending))
             pending.reset();
-        }
-        if (!frame)
-            break;   // the end of the source
-        position_ += frame->duration;
     }
-    if (target > position_) {
-        source_.skip(target - position_);
-        position_ = source_.get_current_pos();
-    }
+    const double reached = source_.get_current_pos();
+    if (target > reached)
+        source_.skip(target - reached);
+    return true;
 }
 
 } // namespace orvane::media

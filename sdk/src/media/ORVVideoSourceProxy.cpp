@@ -40,6 +40,14 @@ video_data_timed_ptr video_source_proxy::read_video()
     return t ? t->read_video() : nullptr;
 }
 
+bool video_source_proxy::try_read_video(video_data_timed_ptr& frame)
+{
+    if (video_source* t = target())
+        return t->try_read_video(frame);
+    frame.reset();
+    return true;
+}
+
 boost::shared_ptr<video_format> video_source_proxy::get_video_format() const
 {
     video_source* t = target();

@@ -318,7 +318,7 @@ void slideshow_produce_simple_impl::produce_impl_no_errors(const slideshow_produ
                     if (on_progress)
                         preview = frame->data->duplicate();
                 }
-                // The converter reuses its picture: the encoder copies it before send_video returns.
+                // A picture of the converter's pool, which the encoder takes by reference.
                 const video_data_ptr converted = picture_converter_->convert(frame->data);
                 road_->send_video(boost::make_shared<const video_data_timed>(
                     video_data_timed{converted, frame->duration, frame->position}));
@@ -363,6 +363,9 @@ void slideshow_produce_simple_impl::finish_output()
 
 void slideshow_produce_simple_impl::discard_output() noexcept
 {
+    // The road's output thread stops writing before the muxer is closed.
+    if (road_)
+        road_->abandon();
     if (muxer_) {
         try {
             muxer_->close();

@@ -492,12 +492,16 @@ TEST_F(StoryboardTest, TenThousandPhotosKeepTheGuiThreadResponsive)
     EXPECT_LT(storyboard->slideList()->count(), count) << "the add returned before the last batch";
     ASSERT_TRUE(waitFor([&] { return storyboard->slideList()->count() == count; }, 600000))
         << storyboard->slideList()->count() << " slides";
+    // Storing all of them is measured too (as after an edit; the photos may
+    // still be opening).
+    QMetaObject::invokeMethod(storyboard.get(), "saveInBackground");
+    ASSERT_TRUE(waitFor([&] { return read(storedFile()).count("<Slide ") == count; }, 600000));
     heartbeat.stop();
 
     EXPECT_LT(longestCpu, std::chrono::milliseconds(200))
         << "the GUI thread worked " << longestCpu.count() / 1000000 << " ms without a beat";
     std::cout << "longest GUI-thread stretch: " << longestCpu.count() / 1000000 << " ms of CPU, " << longestWallMs
-              << " ms of wall time; " << wall.elapsed() << " ms to add " << count << " photos\n";
+              << " ms of wall time; " << wall.elapsed() << " ms to add and store " << count << " photos\n";
     EXPECT_EQ(storyboard->index(), count - 1);
     expectEngineMatches(*storyboard);
 }

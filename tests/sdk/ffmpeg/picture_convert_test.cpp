@@ -57,16 +57,53 @@ TEST(PictureConvert, RgbToYuv420MatchesTheScalerOfTheCli)
     EXPECT_LE(worst, 1);
 }
 
-TEST(PictureConvert, EveryResultSharesTheDestinationPicture)
+// The conversion is sliced across threads; each slice must give the bytes
+// one sws_scale call over the whole picture gives, or renders would change.
+TEST(PictureConvert, SlicedConversionGivesTheBytesOfOneScalerCall)
+{
+    const std::string rgb = testPattern();
+    ASSERT_EQ(rgb.size(), size_t(width * height * 3));
+    const media::video_data_ptr source = rgbFrame(rgb);
+    for (const int flags : {SWS_BILINEAR, SWS_BICUBIC}) {
+        SwsContext* single = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, flags,
+                                            nullptr, nullptr, nullptr);
+        ASSERT_TRUE(single);
+        auto expected = media::orv_create_picture(AV_PIX_FMT_YUV420P, width, height);
+        const uint8_t* planes[4] = {source->get_plane(0), nullptr, nullptr, nullptr};
+        const int strides[4] = {source->get_line_size(0), 0, 0, 0};
+        EXPECT_EQ(sws_scale(single, planes, strides, 0, height, expected->data, expected->linesize), height);
+        sws_freeContext(single);
+
+        auto convert = media::picture_convert_creator::create(width, height, AV_PIX_FMT_RGB24, width, height,
+                                                              AV_PIX_FMT_YUV420P, flags);
+        auto yuv = convert->convert(source);
+        ASSERT_EQ(yuv->get_data_size(), width * height * 3 / 2);
+        EXPECT_EQ(std::memcmp(yuv->get_data(), expected->data[0], size_t(yuv->get_data_size())), 0)
+            << "flags " << flags;
+    }
+}
+
+// Results are reference-counted pictures from a pool: one still held is
+// never written over by the next conversion, and one let go is reused.
+TEST(PictureConvert, AHeldResultKeepsItsPictureAndAReleasedOneIsReused)
 {
     auto convert = media::picture_convert_creator::create(width, height, AV_PIX_FMT_RGB24, width, height,
                                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR);
     auto first = convert->convert(rgbFrame(std::string(width * height * 3, '\0')));
     const uint8_t blackLuma = first->get_plane(0)[0];
     auto second = convert->convert(rgbFrame(std::string(width * height * 3, '\xff')));
-    EXPECT_EQ(first->get_data(), second->get_data());
-    EXPECT_EQ(first->get_plane(0)[0], second->get_plane(0)[0]);
+    EXPECT_NE(first->get_data(), second->get_data());
+    EXPECT_EQ(first->get_plane(0)[0], blackLuma);
     EXPECT_GT(second->get_plane(0)[0], blackLuma);
+    const auto* pooled = dynamic_cast<const media::ff_video_data*>(second.get());
+    ASSERT_TRUE(pooled);
+    ASSERT_TRUE(pooled->av_frame()->buf[0]) << "an encoder takes it by reference";
+
+    const uint8_t* released = first->get_data();
+    first.reset();
+    auto third = convert->convert(rgbFrame(std::string(width * height * 3, '\0')));
+    EXPECT_EQ(third->get_data(), released);
+    EXPECT_EQ(third->get_plane(0)[0], blackLuma);
 }
 
 TEST(PictureConvert, FrameOfAnotherGeometryIsRefused)
@@ -86,16 +123,18 @@ TEST(PictureConvert, FrameOfAnotherGeometryIsRefused)
 
 TEST(PictureConvert, RefusedGeometryThrowsAtCreation)
 {
-    // The destination picture fails first, with its own error.
-    EXPECT_THROW(media::picture_convert_creator::create(64, 48, AV_PIX_FMT_RGB24, -2, 48, AV_PIX_FMT_YUV420P,
-                                                        SWS_BILINEAR),
-                 orvane::errors::unexpected);
-    try {
-        media::picture_convert_creator::create(0, 48, AV_PIX_FMT_RGB24, 64, 48, AV_PIX_FMT_YUV420P, SWS_BILINEAR);
-        FAIL() << "no exception";
-    } catch (const media::picture_convert::error& e) {
-        EXPECT_STREQ(e.what(), "orvane sdk error");
-        ASSERT_NE(boost::get_error_info<boost::errinfo_api_function>(e), nullptr);
-        EXPECT_STREQ(*boost::get_error_info<boost::errinfo_api_function>(e), "sws_getContext");
+    const struct {
+        int srcW, dstW;
+    } refused[] = {{64, -2}, {0, 64}};
+    for (const auto& r : refused) {
+        try {
+            media::picture_convert_creator::create(r.srcW, 48, AV_PIX_FMT_RGB24, r.dstW, 48, AV_PIX_FMT_YUV420P,
+                                                   SWS_BILINEAR);
+            ADD_FAILURE() << "no exception for " << r.srcW << " to " << r.dstW;
+        } catch (const media::picture_convert::error& e) {
+            EXPECT_STREQ(e.what(), "orvane sdk error");
+            ASSERT_NE(boost::get_error_info<boost::errinfo_api_function>(e), nullptr);
+            EXPECT_STREQ(*boost::get_error_info<boost::errinfo_api_function>(e), "sws_init_context");
+        }
     }
 }

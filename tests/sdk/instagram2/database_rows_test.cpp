@@ -211,7 +211,12 @@ TEST_F(LibraryRows, LoadRebuildsSourcesWithTheirPostsInOrder)
         "(" + place + ", '212', 3, 0, 1, '2020-01-01T00:00:00.5', '212', 0, -1, -1, 1, 1, 1, 1, 0, '', '', 0, '', 0),"
         "(X'0102', 'short id', 1, 0, 0, '2020-01-01T00:00:00', '', 0, -1, -1, 1, 1, 1, 1, 0, '', '', 0, '', 0),"
         "(X'44444444444444448444444444444444', 'bad date', 1, 0, 0, 'yesterday', '', 0, -1, -1, 1, 1, 1, 1, 0, '', "
-        "'', 0, '', 0);"
+        "'', 0, '', 0),"
+        // Times the clock cannot hold are damaged rows too.
+        "(X'55555555555455558555555555555555', 'far date', 1, 0, 0, '5582-01-01T00:00:00', '', 0, -1, -1, 1, 1, 1, 1, "
+        "0, '', '', 0, '', 0),"
+        "(X'66666666666466668666666666666666', 'far update', 1, 0, 0, '2020-01-01T00:00:00', '', 0, -1, -1, 1, 1, 1, "
+        "1, 0, '', '', 113991591845, '', 0);"
         "INSERT INTO photos (subscriptionId, instagram_id, media_url, is_video, created_time, thumbnail_file, file, "
         "state, locationId, ownerName, locationName, thumbnail_url) VALUES "
         "(" + user + ", '30_1', 'https://v/30.mp4', 1, 300, 'a\\.thumb\\30', 'a\\30.mp4', 0, '', '', '', 't30'),"

@@ -4,6 +4,7 @@
 // core's working pool.
 
 #include "orvane/http/http_context.h"
+#include "orvane/http/http_utils.h"
 #include "orvane/instagram2/nimbra_core.h"
 
 #include "library_fixture.h"
@@ -20,6 +21,16 @@
 #include <thread>
 
 namespace framory::test {
+
+// The decoded "variables" parameter of a GraphQL request's address, as text.
+inline std::string graphqlVariables(const std::string& url)
+{
+    for (const auto& [name, value] : orvane::http::DecodeParameters(url.substr(url.find('?') + 1)))
+        if (name == "variables")
+            return value;
+    ADD_FAILURE() << "no variables in " << url;
+    return {};
+}
 
 class FetchJobOnTheWire : public ::testing::Test {
 protected:

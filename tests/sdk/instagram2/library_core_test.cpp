@@ -201,6 +201,16 @@ TEST_F(Library, ShutdownIsOnceAndRefusesLaterWork)
     orvane::Controller controller = core->load({{}, [&](Code c) { code = c; }});
     EXPECT_TRUE(controller.wait_for_usec(0)) << "an ended controller";
     EXPECT_EQ(code, Code::Cancelled);
+    // Sign-in steps answer at once, on the caller's thread.
+    std::vector<ApplicationContext::AuthState> states;
+    const auto heard = [&](ApplicationContext::AuthState state, const std::string&, const std::string&) {
+        states.push_back(state);
+    };
+    core->performAuth("alice", "secret", heard);
+    core->authTwoFactor("1", heard);
+    core->checkpointConfirm("1", heard);
+    core->logOut();
+    EXPECT_EQ(states, std::vector<ApplicationContext::AuthState>(3, ApplicationContext::NotAuthorized));
 }
 
 TEST_F(Library, ShutdownEndsWhileAPoolTaskWaitsForTheCoreMutex)

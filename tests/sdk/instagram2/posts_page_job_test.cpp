@@ -1,6 +1,5 @@
 // The posts page job against the fake service: the feed request per kind,
 // the page read into the records, and the failures that end it.
-#include "orvane/http/http_utils.h"
 #include "orvane/instagram2/parse_subscription_async.h"
 #include "orvane/instagram2/subscription.h"
 
@@ -44,12 +43,7 @@ protected:
     // The decoded "variables" of a feed request.
     static nlohmann::json variables(const FakeRequest& request)
     {
-        const std::string query = request.url.substr(request.url.find('?') + 1);
-        for (const auto& [name, value] : orvane::http::DecodeParameters(query))
-            if (name == "variables")
-                return nlohmann::json::parse(value);
-        ADD_FAILURE() << "no variables in " << request.url;
-        return {};
+        return nlohmann::json::parse(graphqlVariables(request.url));
     }
 };
 

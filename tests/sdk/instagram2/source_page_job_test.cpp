@@ -127,6 +127,28 @@ TEST_F(SourcePageJobOnTheWire, EndsWithTheCodeOfTheAnswer)
     EXPECT_EQ(read.result.pageInfo.endCursor, "QV1");
 }
 
+// No page makes the page reader throw; one that does must end the job
+// failed with the page kept, not report the post it read before as a page.
+TEST_F(SourcePageJobOnTheWire, AReaderThatThrowsEndsParseFailedKeepingThePage)
+{
+    struct RestoreReader {
+        ~RestoreReader() { InstagramGetUserInfoAsync::setPageReaderForTesting(nullptr); }
+    } restore;
+    InstagramGetUserInfoAsync::setPageReaderForTesting(
+        [](const std::string&, std::vector<orvane::instagram::InstagramElementDescription>& posts, PageInfo&,
+           SubscripriptionInfo&) -> bool {
+            posts.emplace_back();
+            throw std::runtime_error("reader gave up");
+        });
+    const Run got = run(Subscription::User, "harbour_views", {page("/harbour_views/", kUserPage)});
+    EXPECT_TRUE(got.result.failed);
+    EXPECT_EQ(got.result.code, Code::ParseFailed);
+    EXPECT_EQ(got.result.response, kUserPage);
+    EXPECT_EQ(library_.logged(2, "", "[InstagramGetUserInfoAsync] can't read the page of harbour_views ("), 1)
+        << library_.logText();
+    EXPECT_NE(library_.logText().find("reader gave up"), std::string::npos);
+}
+
 TEST_F(SourcePageJobOnTheWire, ACancelBeforeTheAnswerEndsCancelled)
 {
     FakeAnswer held = html(kUserPage);

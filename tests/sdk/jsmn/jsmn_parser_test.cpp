@@ -306,17 +306,33 @@ TEST(JsmnValues, ReadsBooleanAndNullTexts)
     EXPECT_EQ(jsmn::boolValue(boost::optional<std::string>()), boost::none);
 }
 
-// Hostile depth: a nesting limit checked before tokenizing, so a deep
-// document fails in linear time. Brackets inside strings do not count.
+// Hostile depth: a nesting limit checked while tokenizing, every thousand
+// tokens or so, so a deep document fails before jsmn's closing brackets
+// grow quadratic. Brackets inside strings do not count; the limit holds
+// for every token, also where a text climbs back out between two looks.
 TEST(JsmnParser, NestingLimit)
 {
     const auto nested = [](size_t depth, const std::string& inner = "1") {
         return std::string(depth, '[') + inner + std::string(depth, ']');
     };
+    const auto repeated = [](const std::string& item, int times) {
+        std::string list = "[" + item;
+        for (int i = 1; i < times; ++i)
+            list += "," + item;
+        return list + "]";
+    };
+    std::string shallow;   // 999 elements of two tokens before a deep one
+    for (int i = 0; i < 999; ++i)
+        shallow += "[1],";
     const struct {
         std::string text;
         bool parses;
     } cases[] = {
+        {repeated(nested(300), 10), true},
+        {"[" + shallow + nested(511) + "]", true},
+        {repeated(nested(600), 5), false},
+        // past the first look at the depth, one level too deep
+        {"[" + shallow + nested(512) + "]", false},
         {nested(512), true},
         {"{\"a\":" + nested(511) + "}", true},
         {nested(500, "\"" + std::string(1000, '[') + "\\\"\""), true},
@@ -329,6 +345,27 @@ TEST(JsmnParser, NestingLimit)
         int values = 0;
         jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue&) { ++values; }, {});
         EXPECT_EQ(reader.parse(c.text), c.parses) << c.text.size();
-        EXPECT_EQ(values, c.parses ? 1 : 0);
+        if (!c.parses) {
+            EXPECT_EQ(values, 0) << "no event of a refused text";
+        }
     }
+}
+
+// One reader over texts of growing token density and size: the token
+// buffer grows past its first guess and is reused, and each parse sees only
+// its own text.
+TEST(JsmnParser, ReusedReaderGrowsItsTokensForDenseTexts)
+{
+    int values = 0;
+    jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue&) { ++values; }, {});
+    for (const int items : {1, 5000, 20, 50000, 3}) {
+        std::string text = "[";
+        for (int i = 0; i < items; ++i)
+            text += (i ? ",{\"k\":[1,2]}" : "{\"k\":[1,2]}");
+        text += "]";
+        values = 0;
+        ASSERT_TRUE(reader.parse(text)) << items;
+        EXPECT_EQ(values, 2 * items) << items;
+    }
+    EXPECT_FALSE(reader.parse("[1,2"));
 }

@@ -56,13 +56,13 @@ TEST(AvVideoFile, FramesAre640PixelsWide)
     }
 }
 
-TEST(AvVideoFile, SuccessiveFramesShareTheConvertersPixels)
+TEST(AvVideoFile, SuccessiveFramesKeepTheirOwnPixels)
 {
     auto source = open("video25.mkv");
     media::video_data_timed_ptr first = source->video()->read_video();
     media::video_data_timed_ptr second = source->video()->read_video();
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->data->get_plane(0), second->data->get_plane(0));
+    EXPECT_NE(first->data->get_plane(0), second->data->get_plane(0)) << "a frame held is never written over";
     EXPECT_EQ(first->position, 0);
     EXPECT_EQ(second->position, 40);
     EXPECT_EQ(source->video()->get_current_pos(), 40);

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -29,6 +31,7 @@ public:
     std::atomic<double> skipped{0};
     int failAtRead = -1;
     std::chrono::milliseconds delay{0};
+    std::function<void()> gate;   // called on the reader's thread at each read
 
     double get_duration() const override { return frames_ * 40.0; }
     double get_current_pos() const override { return position_; }
@@ -45,6 +48,8 @@ public:
     {
         if (++reads == failAtRead)
             throw std::runtime_error("renderer broke");
+        if (gate)
+            gate();
         std::this_thread::sleep_for(delay);
         if (position_ >= get_duration())
             return nullptr;
@@ -134,27 +139,60 @@ TEST(VideoSourceBuffered, SkipDropsFramesReadAheadBeforeSkippingTheSource)
     media::video_source_buffered buffered(source);
     buffered.start();
     waitForReads(source, 8);
-    // 100 ms: three queued frames (0, 40, 80) are dropped, the source stays,
-    // and no frame read ahead is lost.
-    EXPECT_EQ(buffered.skip(100), 120);
-    EXPECT_EQ(source.skips, 0);
-    for (double expected = 120; expected < 480; expected += 40) {
+    // To 100 ms: the queued frames at 0 and 40 are over by then and go; the
+    // one at 80 holds 100 ms and stays, the source stays, and no frame read
+    // ahead is lost.
+    EXPECT_EQ(buffered.skip(100), 100);
+    for (double expected = 80; expected < 480; expected += 40) {
         video_data_timed_ptr next = buffered.read_video();
         ASSERT_TRUE(next);
         EXPECT_EQ(next->position, expected);
     }
     EXPECT_EQ(buffered.get_current_pos(), 480);
+    EXPECT_EQ(source.skips, 0);
 
     // Longer than what was read ahead (7 queued and 1 waiting for room):
-    // those go, the source skips the rest.
+    // those go, the reader skips the source by the rest.
     waitForReads(source, 20);
-    const double reached = buffered.skip(1000);
-    EXPECT_EQ(source.skips, 1);
-    EXPECT_EQ(source.skipped, 1000 - 8 * 40);
-    EXPECT_EQ(reached, 1480);
+    EXPECT_EQ(buffered.skip(1000), 1480);
     video_data_timed_ptr after = buffered.read_video();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->position, 1480);
+    EXPECT_EQ(source.skips, 1);
+    EXPECT_EQ(source.skipped, 1000 - 8 * 40);
+}
+
+// A player asks on the GUI thread: neither a skip nor a look for the next
+// frame waits while the reader is inside the wrapped source.
+TEST(VideoSourceBuffered, SkipAndTryReadNeverWaitForTheReader)
+{
+    CountingSource source(100);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    source.gate = [&] {
+        if (source.reads == 2)
+            released.wait();   // the second frame is still being made
+    };
+    media::video_source_buffered buffered(source);
+    buffered.start();
+    video_data_timed_ptr frame;
+    while (!buffered.try_read_video(frame))
+        std::this_thread::yield();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->position, 0);
+    EXPECT_FALSE(buffered.try_read_video(frame)) << "the next frame is not made yet";
+    EXPECT_EQ(frame->position, 0) << "a look without a frame keeps what the caller holds";
+
+    EXPECT_EQ(buffered.skip(80), 120);
+    EXPECT_FALSE(buffered.try_read_video(frame));
+    release.set_value();
+    // The frame at 40 (in the making during the skip) is over at 120 and
+    // dropped; the reader skips the source to 120.
+    video_data_timed_ptr next = buffered.read_video();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->position, 120);
+    EXPECT_EQ(source.skipped, 40);
+    buffered.stop();
 }
 
 // The frames read before the failure come first, then the failure itself:

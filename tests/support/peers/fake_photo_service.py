@@ -221,8 +221,12 @@ async def answer_tunnel(reader, writer, connect, host):
             body = await read_body(reader, headers)
         except (asyncio.IncompleteReadError, ValueError, ConnectionError, ssl.SSLError):
             return
-        parts = urllib.parse.urlsplit(target)
-        path, query = parts.path or "/", parts.query
+        if target.startswith("/"):
+            # Origin form as sent: urlsplit would read "//x" as a host.
+            path, _, query = target.partition("?")
+        else:
+            parts = urllib.parse.urlsplit(target)
+            path, query = parts.path or "/", parts.query
         url = "https://%s%s" % (host, path) + ("?" + query if query else "")
         routes = load_routes()
         index, route = find_route(routes, method, host, path, query)

@@ -45,7 +45,10 @@ public:
     bool missing() const { return missing_; }
     void setMissing(bool missing);
     // The engine slide's current properties (rotation, effects), to store.
-    QString settings() const;
+    QString settings() const { return settingsOf(slide_); }
+    // The same of any engine slide, on any thread; "" for none.
+    static QString settingsOf(const boost::shared_ptr<orvane::media::slideshow2::slide>& slide);
+    const boost::shared_ptr<orvane::media::slideshow2::slide>& engineSlide() const { return slide_; }
 
     Q_INVOKABLE void rotateCw();
     Q_INVOKABLE void rotateAcw();

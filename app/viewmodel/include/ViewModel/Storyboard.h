@@ -42,6 +42,8 @@ class slideshow;
 
 namespace ViewModel {
 
+class StoryboardWriter;
+
 class Storyboard : public QObject {
     Q_OBJECT
     Q_PROPERTY(Base::NotifyListModel* slides READ slides CONSTANT)
@@ -102,7 +104,10 @@ signals:
     void clearEnabledChanged();
 
 protected slots:
+    // Writes the storyboard now, after any write still in progress.
     void save();
+    // Writes it on the writer's thread (after an edit, or once loading ended).
+    void saveInBackground();
     void restore();
     void updateLoading();
     void updateActions();
@@ -131,6 +136,10 @@ private:
     void clampIndex();
     // The stored storyboard file when it is ours to write; "" otherwise.
     QString storedFilePath() const;
+    // Where the next write goes: the stored file, else the new file an
+    // earlier write was sent to; "" when there is nowhere to write.
+    QString savePath();
+    void onWritten(const QString& path);
 
     boost::shared_ptr<orvane::media::slideshow2::slideshow> slideshow_;
     QSharedPointer<Base::Qml::ImageProvider> imageProvider_;
@@ -149,6 +158,9 @@ private:
     bool savePending_ = false;
     // The stored file did not parse: it is kept, and saves go to a new file.
     bool storedFileDamaged_ = false;
+    // The new file that writes go to until one of them has been stored.
+    QString newFilePath_;
+    std::unique_ptr<StoryboardWriter> writer_;
 };
 
 } // namespace ViewModel

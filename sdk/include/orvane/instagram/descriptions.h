@@ -183,6 +183,8 @@ struct InstagramStoryElementDescription {
     std::string videoUrl;
     // The largest picture resource, else the item's own display address.
     std::string displayUrl;
+    // Empty as read; the highlights job puts its reel's title here.
+    std::string title;
 };
 
 // One highlight reel of a user's list of reels.

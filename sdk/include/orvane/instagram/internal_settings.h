@@ -47,4 +47,9 @@ public:
     virtual ~InternalSettigns();
 };
 
+// One "name=value" of letters, digits, "_" and "-", the form of the built-in
+// queries. The builders put a query into request addresses unencoded, so
+// anything else ("a&b=c", "x y", "") would change what the request asks.
+bool isQueryParameter(const std::string& text);
+
 } // namespace orvane::instagram

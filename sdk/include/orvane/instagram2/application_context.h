@@ -4,11 +4,18 @@
 // source job, the handle of a stored source, the session states and the
 // result code of every load and import.
 
+#include "orvane/controller.h"
+#include "orvane/http/http_context.h"
+#include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram2/source_records.h"
+#include "orvane/instagram2/subscription_filter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
+#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
+
+#include <chrono>
 
 #include <cstdint>
 #include <functional>
@@ -24,15 +31,25 @@ namespace orvane::instagram2 {
 class NimbraCore;
 class Subscription;
 class Photo;
+struct SearchResult;
 
 class ApplicationContext : public boost::enable_shared_from_this<ApplicationContext> {
 public:
+    // How the library reaches the photo service.
+    struct Connection {
+        // Unset: the built-in hosts (the hosts are one setting of the process).
+        boost::optional<orvane::instagram::ServiceHosts> hosts;
+        // Unset: direct.
+        boost::optional<orvane::http::HttpProxySettings> proxy;
+    };
+
     struct Settings {
         // Parse processes that may run at once.
         std::int32_t simultaneousProcessCount = 2;
         boost::shared_ptr<orvane::Log> log;
         // Base name of the library database; empty means "nimbra".
         std::string databaseName;
+        Connection connection;
     };
 
     enum ErrorCode : std::int32_t {
@@ -99,6 +116,67 @@ public:
         virtual void load(const LoadUserCallback& callback) = 0;
         virtual ~UserHandle() = default;
     };
+
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    // The library in `folder` (not opened yet: load() does that). An empty
+    // database name becomes "nimbra". Throws what building the core throws.
+    static boost::shared_ptr<ApplicationContext> create(const std::wstring& folder, bool noThumbnails,
+                                                        const Settings& settings);
+
+    // Opens, reads and backs up the library on a thread of its own.
+    Controller load(const LoadFolderCallback& callback);
+    // An import of a typed query, and a refresh of a stored source; the
+    // callbacks run on the library's working pool.
+    Controller parse(const std::string& query, const SubscriptionFilter& filter, const LoadUserCallback& callback);
+    Controller update(const boost::shared_ptr<Subscription>& source, const LoadUserCallback& callback);
+    // The top search (users, hashtags, places) and the user search.
+    Controller blendedSearch(const std::string& query,
+                             const boost::function<void(const std::vector<SearchResult>&)>& callback);
+    Controller searchUsers(const std::string& query, const SearchUsersCallBack& callback);
+    // Resolves the query only: (source identifier, private flag).
+    Controller username(const std::string& query, const boost::function<void(const std::string&, bool)>& callback);
+
+    void Shutdown();
+    void setInternalSettingsUrl(const std::vector<std::string>& addresses);
+    void checkAuth(const AuthCallback& callback) const;
+    void reloginRequired(const AuthCallback& callback);
+    void newSessionReceived(const AuthCallback& callback);
+    void setSessionId(const std::string& sessionId);
+    std::string getSessionId() const;
+    bool isAuthTwoFactor() const;
+    bool isCheckpointRequired() const;
+    std::string authTwoFactorPhone() const;
+    std::string authTwoFactorMessage() const;
+    std::vector<std::string> checkpointData() const;
+    void instagramChallenge(const boost::function<void(const std::string&)>& callback);
+    void resetUserName(const std::string& userName);
+
+    void remove(const boost::shared_ptr<Subscription>& source);
+    void updateSubscriptionFilters(const boost::shared_ptr<Subscription>& source, const SubscriptionFilter& filter);
+    static void changeLocation(const std::wstring& from, const std::wstring& to,
+                               const boost::function<void(bool)>& done);
+    std::string databaseFileName() const;
+    orvane::http::HttpApplicationContext& getHttpContext();
+
+    int getSimultaneousProcessCount() const;
+    void setSimultaneousProcessCount(int count);
+    int getDownloadDepth() const;
+    void setDownloadDepth(int depth);
+    int getDailyDownloadPostsLimit() const;
+    void setDailyDownloadPostsLimit(int limit);
+    void initDailyEventsCounter(const TimePoint& day, std::uint64_t count,
+                                const boost::function<void(const TimePoint&)>& dayChanged,
+                                const boost::function<void(std::uint64_t)>& countChanged);
+    int getDailyDownloadPostsCount() const;
+
+    // The core behind the facade, for the store's own tests and tools.
+    const boost::shared_ptr<NimbraCore>& core() const { return core_; }
+
+private:
+    explicit ApplicationContext(const boost::shared_ptr<NimbraCore>& core);
+
+    boost::shared_ptr<NimbraCore> core_;
 };
 
 } // namespace orvane::instagram2

@@ -9,6 +9,7 @@
 //     job->start();   // then result.failed, result.code and info
 
 #include "orvane/controller.h"
+#include "orvane/instagram/descriptions.h"
 #include "orvane/instagram2/parsing_result.h"
 #include "orvane/instagram2/source_records.h"
 
@@ -17,6 +18,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <string>
+#include <vector>
 
 namespace orvane::http {
 struct HttpSimpleResponse;
@@ -38,6 +40,13 @@ public:
 
     // The address of the source's page; empty for no kind.
     static std::string pageAddress(const SubscripriptionInfo& info);
+
+    // What reads the source's object (parse_json_response2). A test puts a
+    // reader that throws in its place, as no page makes the real one throw;
+    // null puts parse_json_response2 back.
+    using PageReader = bool (*)(const std::string&, std::vector<orvane::instagram::InstagramElementDescription>&,
+                                PageInfo&, SubscripriptionInfo&);
+    static void setPageReaderForTesting(PageReader reader);
 
 private:
     InstagramGetUserInfoAsync(const boost::shared_ptr<NimbraCore>& core,

@@ -53,7 +53,10 @@ class InternalSettigns;
 namespace orvane::instagram2 {
 
 class AuthToken;
+class BlendedSearch;
 class DataBase;
+class SearchUsers;
+struct SearchResult;
 class DownloadManager;
 class ParseProcessControllerSettings;
 class Subscription;
@@ -65,6 +68,8 @@ struct NimbraCoreSettings {
     boost::shared_ptr<orvane::Log> log;
     // Base name of the database files (the facade makes "" into "nimbra").
     std::string databaseName;
+    // Service hosts and proxy of every request and download.
+    ApplicationContext::Connection connection;
 };
 
 // Shared by every request performer of one core: a throttled request holds
@@ -121,6 +126,24 @@ public:
     // the finished function (0, or 15 to 19). Waiting on the controller ends
     // after the finished function. Throws boost::thread_resource_error.
     Controller load(const ApplicationContext::LoadFolderCallback& callback);
+    // Runs `task` now, or, while a load is under way, on the load's thread
+    // once it has ended (whatever its code): work for the library then finds
+    // the loaded store, not the placeholder.
+    void runAfterLoad(const boost::function<void()>& task);
+    // Parse processes: an import of a typed query, a refresh of a stored
+    // source, a name resolution. Each returns the process's controller.
+    Controller parse(const std::string& query, const SubscriptionFilter& filter,
+                     const ApplicationContext::LoadUserCallback& callback);
+    Controller update(const boost::shared_ptr<Subscription>& source, const ApplicationContext::LoadUserCallback& callback);
+    Controller username(const std::string& query, const boost::function<void(const std::string&, bool)>& callback);
+    // The top search and the user search: one searcher of each kind per
+    // core, made on first use; each call gets a controller of its own.
+    Controller blendedSearch(const std::string& query,
+                             const boost::function<void(const std::vector<SearchResult>&)>& callback);
+    Controller searchUsers(const std::string& query, const ApplicationContext::SearchUsersCallBack& callback);
+    // The admission gate's slot count; -1 once shut down.
+    int getSimultaneousProcessCount() const;
+    void setSimultaneousProcessCount(int count);
     // Moves the library folder on a thread of its own; `done` hears whether
     // it moved. A failure leaves no folder it created behind.
     static void changeLocation(const std::wstring& from, const std::wstring& to,
@@ -178,8 +201,18 @@ public:
     // A request of the service succeeded: challenges may be reported again.
     void successfullRequest();
 
-    // Sign-in and session.
+    // Sign-in and session. Each callback hears the state once, on a thread
+    // of the working pool; after Shutdown() at once with NotAuthorized.
     void checkAuth(const AuthCallback& callback);
+    // Password sign-in; the user name is trimmed, the password sent as given.
+    void performAuth(const std::string& userName, const std::string& password, const AuthCallback& callback);
+    // Signs out; until the service has answered, relogin and new-session
+    // notices are dropped. Reports nothing.
+    void logOut();
+    void authTwoFactor(const std::string& code, const AuthCallback& callback);
+    void authTwoFactorResend(const AuthCallback& callback);
+    void checkpointSelect(int choice, const AuthCallback& callback);
+    void checkpointConfirm(const std::string& code, const AuthCallback& callback);
     void reloginRequired(const AuthCallback& callback);
     void newSessionReceived(const AuthCallback& callback);
     void setSessionId(const std::string& sessionId);
@@ -202,12 +235,13 @@ protected:
 
 private:
     struct Deleter;
-    using Reporter = boost::function<void(const boost::shared_ptr<orvane::instagram::AuthPerform>&)>;
+    using Reporter = boost::function<void(boost::shared_ptr<orvane::instagram::AuthPerform>)>;
 
     bool isShutDown() const;
     void loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
                   const ApplicationContext::LoadFolderCallback& callback);
     void loadInternalSettings();
+    void releaseHeldUntilLoaded();
     int createDb();
     int loadFromDb();
     int backupDb();
@@ -224,6 +258,11 @@ private:
     // The performer's state as reported: by the full rule (signed in,
     // two-factor, checkpoint, none) or by the signed-in rule.
     ApplicationContext::AuthState authState(bool fullRule) const;
+    // The completion of a sign-in step: holds the core and reports the state
+    // by the given rule, the user name and, when signed in, the picture.
+    Reporter reportTo(const AuthCallback& callback, bool fullRule);
+    // After Shutdown(): reports NotAuthorized at once and gives true.
+    bool refusedAfterShutdown(const AuthCallback& callback) const;
 
     mutable boost::mutex mutex_;
     boost::shared_ptr<orvane::Log> log_;
@@ -249,8 +288,15 @@ private:
     DayChanged dayChanged_;
     CountChanged countChanged_;
     int downloadDepth_ = kNoLimit;
-    std::atomic<bool> loggingOut_{false};
+    // Sign-outs the performer has not finished; notices wait for none.
+    std::atomic<int> logoutsRunning_{0};
     bool shutDown_ = false;
+    bool loading_ = false;
+    std::vector<boost::function<void()>> heldUntilLoaded_;
+    boost::shared_ptr<BlendedSearch> blendedSearch_;
+    // Weak: the user search holds the core, and a held searcher would keep
+    // the core alive for ever. It stays while a search of it runs.
+    boost::weak_ptr<SearchUsers> searchUsers_;
     ChallengeCallback challengeCallback_;
     boost::unordered_set<std::string> reportedChallenges_;
     Clock clock_;

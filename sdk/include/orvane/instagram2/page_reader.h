@@ -24,4 +24,9 @@ namespace orvane::instagram2 {
 bool parse_json_response2(const std::string& json, std::vector<orvane::instagram::InstagramElementDescription>& posts,
                           PageInfo& page, SubscripriptionInfo& info);
 
+// The paging state of a list answer's record: absent flags false, absent
+// cursors empty, hasPageInfo when either flag was given, statusOk true
+// unless the answer's status said otherwise.
+PageInfo pageInfoFrom(const orvane::instagram::PageInfoDescription& paging);
+
 } // namespace orvane::instagram2

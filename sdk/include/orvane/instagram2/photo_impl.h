@@ -43,7 +43,7 @@ public:
     // `thumbnail` is shared, not copied.
     static boost::shared_ptr<PhotoImpl> create(const boost::shared_ptr<NimbraCore>& core,
                                                const boost::shared_ptr<SubscriptionImpl>& source,
-                                               const orvane::instagram::InstagramElementDescription& element,
+                                               orvane::instagram::InstagramElementDescription element,
                                                const boost::shared_ptr<Bytes>& thumbnail,
                                                const std::wstring& thumbnailPath, const std::wstring& filePath);
 
@@ -94,7 +94,7 @@ public:
 
 protected:
     PhotoImpl(const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<SubscriptionImpl>& source,
-              const orvane::instagram::InstagramElementDescription& element, const boost::shared_ptr<Bytes>& thumbnail,
+              orvane::instagram::InstagramElementDescription element, const boost::shared_ptr<Bytes>& thumbnail,
               const std::wstring& thumbnailPath, const std::wstring& filePath);
 
 private:

@@ -128,6 +128,8 @@ public:
     // A downloaded medium joins the media and its kind's counter (the profile
     // picture replaces the previous one); any other waits as pending.
     void addPhoto(const boost::shared_ptr<PhotoImpl>& photo);
+    // The media waiting for their download, in post id order.
+    std::vector<boost::shared_ptr<PhotoImpl>> pendingPhotos() const;
     // Seen ids: "12#34" is also seen as "1234".
     void addPhotoId(const std::string& id);
     bool exist(const std::string& id) const;

@@ -153,7 +153,10 @@ private:
     // length before each entry: a value's path is this plus its own part.
     std::string prefix_;
     std::vector<size_t> prefixLengths_;
+    // The last path raised; while the prefix stays, only its own part is
+    // replaced (a length of prefix and dot, npos after the prefix changed).
     mutable std::string path_;
+    mutable size_t pathBase_ = std::string::npos;
     JsonValue value_;
 };
 

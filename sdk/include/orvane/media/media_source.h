@@ -51,6 +51,14 @@ class video_source : public media_source {
 public:
     // The next frame; empty when there is nothing more at this position.
     virtual video_data_timed_ptr read_video() = 0;
+    // As read_video, but false at once when the next frame is still being
+    // made, so a player can keep what it shows instead of waiting. Sources
+    // that make their frames on the caller's thread are always ready.
+    virtual bool try_read_video(video_data_timed_ptr& frame)
+    {
+        frame = read_video();
+        return true;
+    }
     virtual boost::shared_ptr<video_format> get_video_format() const = 0;
     virtual double get_frame_rate() const = 0;
 };

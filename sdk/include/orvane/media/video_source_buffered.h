@@ -14,12 +14,12 @@
 #include "orvane/utils/concurrent_queue.h"
 
 #include <boost/optional.hpp>
-#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace orvane::media {
 
@@ -43,7 +43,14 @@ public:
     // source ends the reader: it is logged, and thrown here once the frames
     // read before it are handed out (a failed render never looks finished).
     video_data_timed_ptr read_video() override;
-    // Drops queued frames first and skips the wrapped source by the rest.
+    // As read_video, without waiting: false while the reader has no frame
+    // queued for this position yet.
+    bool try_read_video(video_data_timed_ptr& frame) override;
+    // Never waits for the reader: queued frames that end at or before the
+    // target go at once; when they do not reach it, the reader skips the
+    // wrapped source by the rest before it reads on, and frames it made
+    // meanwhile are dropped as they come. The frame whose time holds the
+    // target is kept. Returns the position of the next frame to be read.
     double skip(double length) override;
     double get_current_pos() const override;
 
@@ -54,29 +61,29 @@ public:
     double get_frame_rate() const override { return source_.get_frame_rate(); }
 
 private:
-    enum command : int { command_none = 0, command_skip = 1, command_stop = 2 };
-
     // A frame the reader has read but not queued yet (an empty pointer is
     // an item too: the end of the source).
     using pending_frame = boost::optional<video_data_timed_ptr>;
 
     void main_thread();
     void read_ahead();
-    bool process_command(pending_frame& pending);
-    void skip_queued(pending_frame& pending);
+    bool process_commands(pending_frame& pending);
+    // Takes a popped item; false when it ends before the skip target.
+    bool take_frame(const video_data_timed_ptr& frame);
+    bool is_stale(const video_data_timed_ptr& frame) const;
     bool is_running() const;
     void rethrow_failure() const;
 
     mutable boost::mutex mutex_;
-    boost::condition_variable command_done_;
     video_source& source_;
     utils::concurrent_queue<video_data_timed_ptr> frames_;
     boost::thread reader_;
     bool running_ = false;
     std::exception_ptr failure_;   // what ended the reader, until the next start
-    double position_ = 0;
-    int command_ = command_none;
-    double skip_length_ = 0;
+    double position_ = 0;   // of the next frame handed out
+    bool stopping_ = false;
+    bool skip_pending_ = false;   // the reader has yet to skip the wrapped source
+    double skip_target_ = -std::numeric_limits<double>::infinity();   // frames ending at or before it are dropped
     double read_time_ns_ = 0;   // wall time inside the wrapped source's read_video
     uint64_t frames_read_ = 0;
 };

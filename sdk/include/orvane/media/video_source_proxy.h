@@ -23,6 +23,7 @@ public:
     bool enabled() const override;
     void enabled(bool on) override;
     video_data_timed_ptr read_video() override;
+    bool try_read_video(video_data_timed_ptr& frame) override;
     boost::shared_ptr<video_format> get_video_format() const override;
     double get_frame_rate() const override;
 

@@ -80,6 +80,24 @@ public:
         return true;
     }
 
+    // Pops the items at the front while `stale(item)` holds; returns how
+    // many went. The items are destroyed after the lock is released.
+    template <typename Predicate>
+    size_t pop_while(Predicate stale)
+    {
+        std::deque<Item> taken;
+        {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            while (!items_.empty() && stale(items_.front())) {
+                taken.push_back(std::move(items_.front()));
+                items_.pop_front();
+            }
+        }
+        if (!taken.empty())
+            not_full_.notify_one();
+        return taken.size();
+    }
+
     // The items are destroyed after the lock is released.
     void clear()
     {
