@@ -5,7 +5,9 @@
 # side, as many at once as there are cores.
 # New inputs go to a scratch corpus, not into fuzz/seeds; findings (crash-*,
 # leak-*, timeout-*, oom-*) land in build/fuzz/findings; each target's output goes
-# to build/fuzz/fuzz_<name>.log.
+# to build/fuzz/fuzz_<name>.log. A unit counts as hung after 30 s: a
+# sanitizer build decoding a large photo takes several seconds on a busy
+# machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_only=false
@@ -36,7 +38,7 @@ fuzz_one() {
     local name=$1
     local corpus="$build/corpus/$name"
     mkdir -p "$corpus"
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
         -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
         "$corpus" "$root/fuzz/seeds/$name" >"$build/fuzz_$name.log" 2>&1 || touch "$build/fuzz_$name.failed"
 }

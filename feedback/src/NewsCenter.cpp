@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -117,6 +118,11 @@ bool NewsCenter::parseNewsNode(const nlohmann::json& document)
             const nlohmann::json& timestamp = item.at("timestamp");
             if (!timestamp.is_number())
                 throw std::invalid_argument("timestamp is not a number");
+            // Beyond the range of a JavaScript date the cast to whole milliseconds would overflow.
+            constexpr double kLatestMilliseconds = 8.64e15;
+            const double milliseconds = timestamp.get<double>();
+            if (!(std::fabs(milliseconds) <= kLatestMilliseconds))
+                throw std::invalid_argument("timestamp out of range");
             const QUuid id = QUuid::fromString(text(item, "id"));
             const QString url = QString::fromStdString(orvane::json::tryGet(item, "url", ""));
             QList<QSharedPointer<NewsSlideItem>> slides;
@@ -125,7 +131,7 @@ bool NewsCenter::parseNewsNode(const nlohmann::json& document)
                     "parseNewsNode: Error parse news: news item does not contain url or slides.");
             stories << QSharedPointer<NewsFragment>::create(
                 title, previewImage, url,
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timestamp.get<double>())), id, slides);
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds)), id, slides);
         } catch (const std::exception& e) {
             logParse(QStringLiteral("parseNewsNode: Parse news item error: %1").arg(QString::fromUtf8(e.what())));
         }

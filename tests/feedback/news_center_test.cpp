@@ -114,6 +114,7 @@ TEST_F(FeedbackNewsCenter, StoriesSlidesAndButtonsAreReadMemberByMember)
                         R"({"title":"fractional","preview_image":"p","timestamp":1765800000000.75,"id":"{)" +
                             std::string(kId) + R"(}"})",
                         R"({"title":"string time","preview_image":"p","timestamp":"1765800000000","id":"x"})",
+                        R"({"title":"far time","preview_image":"p","timestamp":1.3829e+35,"id":"x"})",
                         R"({"title":"no uuid","preview_image":"p","timestamp":0,"id":"not-a-uuid"})",
                         R"({"preview_image":"p","timestamp":0,"id":"x"})"}));
 
@@ -152,7 +153,7 @@ TEST_F(FeedbackNewsCenter, StoriesSlidesAndButtonsAreReadMemberByMember)
                         "does not contain url or slides."),
               std::string::npos)
         << text;
-    EXPECT_EQ(framory::test::occurrences(text, "parseNewsNode: Parse news item error"), 3) << text;
+    EXPECT_EQ(framory::test::occurrences(text, "parseNewsNode: Parse news item error"), 4) << text;
     EXPECT_EQ(framory::test::occurrences(text, "parseSlideNode: Parse slide node error"), 2) << text;
     EXPECT_EQ(framory::test::occurrences(text, "parseNewsContentButtonItem: Parse item app-button error"), 1) << text;
     EXPECT_EQ(text.find("banner"), std::string::npos) << "other element types are skipped silently";
