@@ -1,6 +1,7 @@
 // Frame composition at 1920×1080 from 2304-pixel photos (the photo cache's
 // size for that frame): a cross-fade of two layers on all processors and on
-// two cores (this program run once more under `taskset -c 0,1`), beside the
+// two cores (this program run once more on the first two processors it may
+// use, so an outer `taskset` still holds), beside the
 // same frame made by OpenCV: each photo through warpAffine with the same
 // affine map (bilinear, outside black) and the two summed by addWeighted
 // with the same weights. The one-layer time is printed for reference. The
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -113,9 +115,26 @@ cross_fade_times cross_fade(const scene& s)
     return {compose_ms({s.first, s.second}), opencv_cross_fade_ms(s.first, s.second)};
 }
 
+// The first two processors this process may run on, as taskset's list.
+std::string first_two_processors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        std::perror("compose: sched_getaffinity");
+        std::exit(1);
+    }
+    std::string list;
+    int found = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            list += (found++ ? "," : "") + std::to_string(cpu);
+    return list;
+}
+
 cross_fade_times cross_fade_on_two_cores(const char* self)
 {
-    const std::string command = std::string("taskset -c 0,1 ") + self + " --cross-fade-only";
+    const std::string command = "taskset -c " + first_two_processors() + " " + self + " --cross-fade-only";
     FILE* child = popen(command.c_str(), "r");
     cross_fade_times times{-1, -1};
     if (!child || std::fscanf(child, "%lf %lf", &times.ours_ms, &times.opencv_ms) != 2 || pclose(child) != 0) {

@@ -2,11 +2,11 @@
 // (a page of posts), against nlohmann's SAX parser doing the same work: both
 // stream the text, decode every string and pick the captions by where they
 // stand; both must find the same objects and caption bytes.
+#include "orvane/ascii_case.h"
 #include "orvane/jsmn/parser.h"
 #include "support/bench_support.h"
 #include "support/feed_document.h"
 
-#include <boost/algorithm/string/predicate.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,6 +15,10 @@
 #include <vector>
 
 namespace {
+
+// A parse takes tens of milliseconds: more rounds than the default three, so
+// that one scheduler hiccup on a shared machine decides neither side.
+constexpr int kRounds = 15;
 
 // The peer: keeps the key each object or array stands under, as the path
 // of our reader does, and sums the texts of the "text" members of "node"s.
@@ -68,7 +72,8 @@ int main()
 {
     const std::string text = framory::bench::feedDocument(5 << 20);
 
-    // A reader as the record readers use it: each value found by its path.
+    // A reader as the record readers use it: each value found by its path
+    // (compared as they compare it, ASCII letters in either case).
     size_t captions = 0, objects = 0;
     CaptionSax sax;
     const auto timings = framory::bench::bestOfAlternating(
@@ -76,7 +81,7 @@ int main()
             captions = objects = 0;
             orvane::jsmn::ParseJsonResponse reader(
                 [&](const std::string& path, const orvane::jsmn::JsonValue& value) {
-                    if (boost::algorithm::iends_with(path, ".node.text"))
+                    if (orvane::asciiIEndsWith(path, ".node.text"))
                         captions += value.text.size();
                 },
                 [&](const std::string&, int, int) { ++objects; });
@@ -87,7 +92,8 @@ int main()
             sax = CaptionSax();
             if (!nlohmann::json::sax_parse(text, &sax))
                 std::abort();
-        });
+        },
+        kRounds);
 
     framory::bench::requireSame("objects", std::to_string(objects), std::to_string(sax.objects));
     framory::bench::requireSame("caption bytes", std::to_string(captions), std::to_string(sax.captions));

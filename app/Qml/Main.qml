@@ -18,8 +18,11 @@ Marlo.Main {
 
     readonly property QQC1.Action photoLibraryAction: QQC1.Action {
         text: qsTr("Add Instagram")
-        // The photo library arrives with its own screens.
-        enabled: false
+        enabled: !root.locked && !!root.viewModel && !!root.viewModel.photoLibraryViewModel
+        onTriggered: {
+            if (!root.screens.currentItem || root.screens.currentItem.objectName !== "photoLibrary")
+                root.screens.push(photoLibraryScreen)
+        }
     }
     readonly property QQC1.Action controlPanelAction: QQC1.Action {
         onTriggered: root.controlPanelPopup.open()
@@ -72,6 +75,15 @@ Marlo.Main {
     Component {
         id: playerComponent
         Player { viewModel: root.viewModel ? root.viewModel.playerViewModel : null }
+    }
+
+    Component {
+        id: photoLibraryScreen
+        PhotoLibrary {
+            objectName: "photoLibrary"
+            viewModel: root.viewModel.photoLibraryViewModel
+            onCloseRequested: root.screens.pop()
+        }
     }
 
     Component {

@@ -209,6 +209,7 @@ Item {
         previewVisible: root.__previewShown
         dialog: root.dialog
         musicFilter: root.__musicFilter
+        photoLibraryEnabled: !root.locked
         onAddPhotoBrowseRequested: root.addSlidesAction.trigger()
         onClearMusicRequested: root.clearMusicAction.trigger()
         onShowSettingsRequested: root.settingsRequested()

@@ -16,6 +16,8 @@ Item {
     // The window host's dialog object and the music dialog's filter.
     property var dialog: null
     property string musicFilter
+    // The photo library is not offered while a render runs.
+    property bool photoLibraryEnabled: true
     readonly property bool minimized: itemCount === 0
     readonly property var __storyboard: viewModel && viewModel.storyboardViewModel ? viewModel.storyboardViewModel : null
     readonly property var __music: viewModel && viewModel.musicViewModel ? viewModel.musicViewModel : null
@@ -182,8 +184,7 @@ Item {
                 image: "qrc:/image/add-instagram.png"
                 titleText: qsTr("Add Instagram") + "..."
                 description: qsTr("Download and add photos from any public Instagram account.")
-                // The photo library comes with its own issue.
-                enabled: false
+                enabled: root.photoLibraryEnabled
                 onTriggered: root.addPhotoInstagramRequested()
             }
         }

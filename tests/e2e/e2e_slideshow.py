@@ -28,7 +28,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, Session, wait_for  # noqa: E402
+from e2elib import E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
 
 SAMPLES = "/usr/share/doc/opencv-doc/examples/data"
 # Real photos (some with faces) from OpenCV's samples: photo 1 ... photo 8.
@@ -79,29 +79,13 @@ def log(message):
     print("[%s] %s" % (time.strftime("%H:%M:%S"), message), flush=True)
 
 
-class Scenario:
+class Scenario(MainWindowScenario):
     def __init__(self, session, fixtures):
-        self.s = session
+        super().__init__(session, log)
         self.fixtures = fixtures
-        self.app = None
-        self.window = None
-        self.origin = (0, 0)
-        self.videos = os.path.join(session.home, "Videos", "Framory")
         self.grid = None    # the storyboard's picture once it is made: "back to the grid"
 
     # --- helpers ------------------------------------------------------------
-    def at(self, place):
-        return self.origin[0] + place[0], self.origin[1] + place[1]
-
-    def click(self, place):
-        self.s.click(*self.at(place))
-
-    def shot(self, name):
-        self.s.move(2, 2)   # the pointer off the picture
-        path = self.s.screenshot(name)
-        log("screenshot " + os.path.relpath(path, self.s.workdir))
-        return path
-
     def grid_picture(self):
         x, y = self.at(GRID_REGION[:2])
         return self.s.settled_picture((x, y) + GRID_REGION[2:])
@@ -157,12 +141,6 @@ class Scenario:
             raise E2EError("no primary button below the dialog's icon at %r" % (icon,))
         self.s.click((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
 
-    def menu(self, title, item):
-        self.click(title)
-        # The open menu is a window of its own.
-        wait_for(self.other_windows, "the menu to open", 30)
-        self.click(item)
-
     def settings(self):
         """The settings file the application keeps (QSettings' ini with \\x escapes)."""
         path = os.path.join(self.s.home, "config", "framory.app", "Framory.conf")
@@ -194,10 +172,6 @@ class Scenario:
     def video_files(self):
         return sorted(n for n in os.listdir(self.videos) if not n.startswith(".")) \
             if os.path.isdir(self.videos) else []
-
-    def other_windows(self):
-        """The visible windows besides the main one: an open menu, a file dialog."""
-        return [w for w in self.s.visible_windows() if w != self.window]
 
     def wait_dialog(self):
         """The file dialog (a window of its own, larger than a menu), with the keyboard."""
@@ -247,12 +221,7 @@ class Scenario:
 
     # --- the steps ------------------------------------------------------------
     def start(self):
-        self.s.start_services()
-        self.app = self.s.start_app()
-        self.window = self.s.wait_window("^Framory$")
-        x, y, width, height = self.s.window_geometry(self.window)
-        self.origin = (x, y)
-        log("main window %dx%d at %d,%d" % (width, height, x, y))
+        self.open_main_window()
         self.wait_red((465, 515), "the Add Photos button of the empty grid")  # drawn: ready for input
 
     def add_photos(self):

@@ -576,3 +576,47 @@ class Session:
     @staticmethod
     def wait_for(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.1):
         return wait_for(predicate, what, timeout, interval)
+
+
+class MainWindowScenario:
+    """Base of a scenario on the application's main window: places are (x, y)
+    from the window's top-left corner; `log` prints a scenario's line."""
+
+    def __init__(self, session, log):
+        self.s = session
+        self.log = log
+        self.app = None
+        self.window = None
+        self.origin = (0, 0)
+        self.videos = os.path.join(session.home, "Videos", "Framory")
+
+    def open_main_window(self):
+        """The fake desktop services, then the application up to its main window."""
+        self.s.start_services()
+        self.app = self.s.start_app()
+        self.window = self.s.wait_window("^Framory$")
+        x, y, width, height = self.s.window_geometry(self.window)
+        self.origin = (x, y)
+        self.log("main window %dx%d at %d,%d" % (width, height, x, y))
+
+    def at(self, place):
+        return self.origin[0] + place[0], self.origin[1] + place[1]
+
+    def click(self, place, button=1):
+        self.s.click(*self.at(place), button=button)
+
+    def shot(self, name):
+        self.s.move(2, 2)   # the pointer off the picture
+        path = self.s.screenshot(name)
+        self.log("screenshot " + os.path.relpath(path, self.s.workdir))
+        return path
+
+    def other_windows(self):
+        """The visible windows besides the main one: an open menu, a file dialog."""
+        return [w for w in self.s.visible_windows() if w != self.window]
+
+    def menu(self, title, item):
+        self.click(title)
+        # The open menu is a window of its own.
+        wait_for(self.other_windows, "the menu to open", 30)
+        self.click(item)

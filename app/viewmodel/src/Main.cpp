@@ -2,6 +2,7 @@
 
 #include "ViewModel/Convert.h"
 #include "ViewModel/Music.h"
+#include "ViewModel/Photo.h"
 #include "ViewModel/Settings.h"
 #include "ViewModel/Storyboard.h"
 
@@ -32,13 +33,14 @@ void openLink(Link link)
 
 } // namespace
 
-Main::Main(const boost::shared_ptr<orvane::Log>& /*sdkLog*/,
+Main::Main(const boost::shared_ptr<orvane::Log>& sdkLog,
            const QSharedPointer<orvane::http::HttpRequestsPool>& /*requestsPool*/,
            const QSharedPointer<SoftwareUpdate::Manager>& updateManager,
            std::unique_ptr<Feedback::MessageCenter> messageCenter, std::unique_ptr<Feedback::NewsCenter> newsCenter)
     : AppUtils::Qml::MainViewModel(updateManager, std::move(messageCenter), std::move(newsCenter), QString())
 {
     photoProvider_ = QSharedPointer<Base::Qml::ImageProvider>::create(Qt::IgnoreAspectRatio);
+    photoLibrary_ = std::make_unique<PhotoLibrary>(sdkLog, photoProvider_);
     aboutRecord().setCompany(QStringLiteral("Orvane"));
     slideshow_ = orvane::media::slideshow2::slideshow_create::create(engineSettings());
     storyboard_ = QSharedPointer<Storyboard>::create(slideshow_, photoProvider_);
@@ -49,6 +51,7 @@ Main::Main(const boost::shared_ptr<orvane::Log>& /*sdkLog*/,
     if (Feedback::MessageCenter* center = this->messageCenter())
         center->start();
     connect(convert_.get(), &Convert::stateChanged, this, &Main::onConvertStateChanged);
+    connect(photoLibrary_.get(), &PhotoLibrary::addSelectionRequested, this, &Main::onAddInstagramPhotosRequested);
 }
 
 Main::~Main()
@@ -61,6 +64,7 @@ Main::~Main()
     settings_.reset();
     music_.reset();
     storyboard_.reset();
+    photoLibrary_.reset();
     photoProvider_.reset();
     slideshow_.reset();
 }
@@ -77,9 +81,30 @@ orvane::media_settings_ptr Main::engineSettings()
     return settings;
 }
 
+QQuickImageProvider* Main::bannerProvider() const
+{
+    return adReceiver_.bannerProvider();
+}
+
 QQuickImageProvider* Main::photoProvider() const
 {
     return photoProvider_.data();
+}
+
+PhotoLibrary* Main::photoLibraryViewModel() const
+{
+    return photoLibrary_.get();
+}
+
+void Main::onAddInstagramPhotosRequested()
+{
+    PhotoStack* stack = photoLibrary_->photoStack();
+    if (!stack)
+        return;
+    for (const auto& item : stack->selectedPhotos()) {
+        if (auto* photo = qobject_cast<Photo*>(item.data()))
+            storyboard_->addSlide(photo->fileName(), QString());
+    }
 }
 
 Storyboard* Main::storyboardViewModel() const

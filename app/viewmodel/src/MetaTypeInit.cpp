@@ -4,6 +4,9 @@
 #include "ViewModel/Convert.h"
 #include "ViewModel/Main.h"
 #include "ViewModel/Music.h"
+#include "ViewModel/Photo.h"
+#include "ViewModel/PhotoLibrary.h"
+#include "ViewModel/PhotoStack.h"
 #include "ViewModel/Player.h"
 #include "ViewModel/Settings.h"
 #include "ViewModel/Slide.h"
@@ -48,6 +51,14 @@ void registerModule()
     qRegisterMetaType<ViewModel::Convert::State>("ViewModel::Convert::State");
     qRegisterMetaType<ViewModel::Convert::Error>("ViewModel::Convert::Error");
     registerUncreatable<ViewModel::Player>("PlayerViewModel");
+    registerUncreatable<ViewModel::Photo>("PhotoViewModel");
+    qRegisterMetaType<ViewModel::PhotoStack*>("PhotoStack *");
+    registerUncreatable<ViewModel::PhotoStack>("PhotoStackViewModel");
+    qRegisterMetaType<ViewModel::PhotoStack::State>("ViewModel::PhotoStack::State");
+    qRegisterMetaType<ViewModel::PhotoStack::Error>("ViewModel::PhotoStack::Error");
+    qRegisterMetaType<ViewModel::PhotoLibrary*>("PhotoLibrary *");
+    registerUncreatable<ViewModel::PhotoLibrary>("PhotoLibraryViewModel");
+    qRegisterMetaType<ViewModel::PhotoLibrary::State>("ViewModel::PhotoLibrary::State");
 }
 
 } // namespace

@@ -74,6 +74,37 @@ void ApplicationContext::checkAuth(const AuthCallback& callback) const
     core_->checkAuth(callback);
 }
 
+void ApplicationContext::performAuth(const std::string& userName, const std::string& password,
+                                     const AuthCallback& callback)
+{
+    core_->performAuth(userName, password, callback);
+}
+
+void ApplicationContext::logOut()
+{
+    core_->logOut();
+}
+
+void ApplicationContext::authTwoFactor(const std::string& code, const AuthCallback& callback)
+{
+    core_->authTwoFactor(code, callback);
+}
+
+void ApplicationContext::authTwoFactorResend(const AuthCallback& callback)
+{
+    core_->authTwoFactorResend(callback);
+}
+
+void ApplicationContext::checkpointSelect(int choice, const AuthCallback& callback)
+{
+    core_->checkpointSelect(choice, callback);
+}
+
+void ApplicationContext::checkpointConfirm(const std::string& code, const AuthCallback& callback)
+{
+    core_->checkpointConfirm(code, callback);
+}
+
 void ApplicationContext::reloginRequired(const AuthCallback& callback)
 {
     core_->reloginRequired(callback);

@@ -18,6 +18,8 @@
 #include "orvane/log.h"
 #include "orvane/path_utils.h"
 
+#include "files/path_text.h"
+
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -96,7 +98,7 @@ NimbraCore::NimbraCore(const std::wstring& folder, bool noThumbnails, const Nimb
       databaseName_(settings.databaseName),
       noThumbnails_(noThumbnails),
       stubDatabase_(DataBase::createStub()),
-      downloadManager_(DownloadManager::create(getHttpContext())),
+      downloadManager_(DownloadManager::create(getHttpContext(), settings.spaceQuery)),
       remoteSettings_(getHttpContext(), std::string()),
       clientSettings_(instagram::InternalSettigns::createDefault()),
       httpErrorModerator_(boost::make_shared<HttpErrorModerator>()),
@@ -296,7 +298,7 @@ int NimbraCore::createDb()
     if (boost::atomic_load(&database_))
         return 0;
     try {
-        const fs::path folder(folder_);
+        const fs::path folder = files::toPath(folder_);
         if (!fs::exists(folder)) {
             fs::create_directories(folder);
             restrictTo(folder, fs::owner_all);
@@ -328,16 +330,16 @@ int NimbraCore::loadFromDb()
 
 int NimbraCore::backupDb()
 {
-    const fs::path backup(folder_ + L"/" + utf8_to_wstring(databaseBackupFileName()));
+    const fs::path backup = files::toPath(folder_ + L"/" + utf8_to_wstring(databaseBackupFileName()));
     try {
-        getDb()->backup(backup.wstring());
+        getDb()->backup(files::toWide(backup));
     } catch (...) {
         logError("backup database error: " + boost::current_exception_diagnostic_information());
         // The copy goes beside the backup and replaces it only when whole:
         // a failed copy keeps the last good backup.
         const fs::path partial = backup.string() + ".part";
         boost::system::error_code error;
-        fs::copy_file(fs::path(databasePath()), partial, fs::copy_options::overwrite_existing, error);
+        fs::copy_file(files::toPath(databasePath()), partial, fs::copy_options::overwrite_existing, error);
         if (!error) {
             restrictTo(partial, fs::owner_read | fs::owner_write);
             fs::rename(partial, backup, error);
@@ -376,8 +378,8 @@ bool NimbraCore::changeLocationImpl(const std::wstring& from, const std::wstring
     // Folders this move created, deepest last, removed again on failure.
     std::vector<fs::path> created;
     try {
-        const fs::path source(from);
-        const fs::path target = fs::absolute(fs::path(to)).lexically_normal();
+        const fs::path source = files::toPath(from);
+        const fs::path target = fs::absolute(files::toPath(to)).lexically_normal();
         if (!fs::is_directory(source) || fs::exists(target))
             return false;
         // A target inside the library would move the library into itself.
@@ -393,7 +395,7 @@ bool NimbraCore::changeLocationImpl(const std::wstring& from, const std::wstring
             created.insert(created.begin(), parent);
         for (const fs::path& folder : created)
             fs::create_directory(folder);
-        if (utils::moveDir(from, target.wstring()))
+        if (utils::moveDir(from, files::toWide(target)))
             return true;
     } catch (...) {
     }

@@ -12,6 +12,8 @@
 #include "orvane/instagram2/subscription_impl.h"
 #include "orvane/instagram2/subscriptions.h"
 
+#include "files/path_text.h"
+
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -28,7 +30,7 @@ constexpr std::size_t kRecoveryPosts = 7;
 // True when the folder is there; throws when it cannot be made at all.
 bool createDirectory(const std::wstring& path)
 {
-    const boost::filesystem::path folder(path);
+    const boost::filesystem::path folder = files::toPath(path);
     if (boost::filesystem::is_directory(folder))
         return true;
     return boost::filesystem::create_directory(folder) || boost::filesystem::is_directory(folder);

@@ -3,8 +3,11 @@
 #include "orvane/encoding.h"
 #include "orvane/instagram2/subscription.h"
 
+#include "files/path_text.h"
+
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <ctime>
 
 namespace orvane::instagram2 {
@@ -23,23 +26,73 @@ std::wstring createFileName(const orvane::instagram::InstagramElementDescription
     return utf8_to_wstring(name);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence of a character from U+00A0
+// on that starts at `at`; 0 for anything else (overlong forms, surrogates,
+// C1 controls, cut sequences).
+std::size_t utf8SequenceLength(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u)
+            return 0;
+        point = (point << 6) | (byte(at + i) & 0x3Fu);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || point < 0xA0 || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+} // namespace
+
 bool isSafePostId(const std::string& id)
 {
     if (id.empty() || id.size() > kMaxPostIdBytes || id.front() == '.')
         return false;
-    for (const char c : id) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '_' || c == '-' || c == '.';
-        if (!allowed)
+    for (std::size_t at = 0; at < id.size();) {
+        const auto c = static_cast<unsigned char>(id[at]);
+        if (c < 0x80) {
+            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                 c == '_' || c == '-' || c == '.';
+            if (!allowed)
+                return false;
+            ++at;
+            continue;
+        }
+        // Other scripts' letters (a hashtag's name becomes part of its posts'
+        // ids): well-formed UTF-8 beyond the control range, which holds no
+        // separator of a path.
+        const std::size_t length = utf8SequenceLength(id, at);
+        if (length == 0)
             return false;
+        at += length;
     }
     return true;
 }
 
 bool liesInside(const std::wstring& folder, const std::wstring& path)
 {
-    const boost::filesystem::path root = boost::filesystem::path(folder).lexically_normal();
-    const boost::filesystem::path relative = boost::filesystem::path(path).lexically_normal().lexically_relative(root);
+    const boost::filesystem::path root = files::toPath(folder).lexically_normal();
+    const boost::filesystem::path relative = files::toPath(path).lexically_normal().lexically_relative(root);
     if (relative.empty() || relative == ".")
         return false;
     for (const auto& part : relative) {

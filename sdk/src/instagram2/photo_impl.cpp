@@ -12,6 +12,8 @@
 #include "orvane/instagram2/subscription_impl.h"
 #include "orvane/log.h"
 
+#include "files/path_text.h"
+
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -243,7 +245,7 @@ bool PhotoImpl::saveThumb() const
         return false;
     // The database already names this file: a failed write keeps the bytes
     // so that a later call can still store them.
-    if (!writeFileAtomically(boost::filesystem::path(thumbnailFileName()), thumbnail_->data(), thumbnail_->size()))
+    if (!writeFileAtomically(files::toPath(thumbnailFileName()), thumbnail_->data(), thumbnail_->size()))
         return false;
     thumbnail_.reset();
     thumbnailCached_ = false;
@@ -266,14 +268,14 @@ void PhotoImpl::updateWriteTime()
     if (time <= 0)
         return;
     boost::system::error_code ignored;
-    boost::filesystem::last_write_time(boost::filesystem::path(fileName()), static_cast<std::time_t>(time), ignored);
+    boost::filesystem::last_write_time(files::toPath(fileName()), static_cast<std::time_t>(time), ignored);
 }
 
 void PhotoImpl::updateExif()
 {
     if (isVideo())
         return;
-    const boost::filesystem::path path(fileName());
+    const boost::filesystem::path path = files::toPath(fileName());
     try {
         // Tagged in a copy that replaces the photo only when complete: a
         // failure or crash midway never damages the downloaded file.

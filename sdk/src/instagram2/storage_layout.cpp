@@ -5,6 +5,8 @@
 #include "orvane/instagram2/nimbra_core.h"
 #include "orvane/path_utils.h"
 
+#include "files/path_text.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
@@ -45,24 +47,24 @@ bool isStrictlyBelow(const fs::path& parent, const fs::path& child)
 std::wstring belowSource(const std::wstring& root, const boost::shared_ptr<Subscription>& source,
                          const std::wstring& element)
 {
-    return (fs::path(getDownloadPath(root, source)) / element).lexically_normal().wstring();
+    return files::toWide((files::toPath(getDownloadPath(root, source)) / files::toPath(element)).lexically_normal());
 }
 
 } // namespace
 
 std::wstring normalizePath(const std::wstring& folder, const std::wstring& path)
 {
-    const fs::path given(path);
+    const fs::path given = files::toPath(path);
     if (given.has_root_directory())
         return path;
     if (path.empty())
         return folder;
-    return (fs::path(folder) / given).wstring();
+    return files::toWide(files::toPath(folder) / given);
 }
 
 std::wstring denormalizePath(const std::wstring& folder, const std::wstring& path)
 {
-    if (!fs::path(path).has_root_directory())
+    if (!files::toPath(path).has_root_directory())
         return path;
     return utils::makeRelativePath(folder, path);
 }
@@ -75,7 +77,7 @@ std::wstring normalizePath(NimbraCore* core, const std::wstring& path)
 std::wstring denormalizePath(NimbraCore* core, const std::wstring& path)
 {
     // Stored paths are mostly relative already: no need to ask for the folder.
-    if (!core || !fs::path(path).has_root_directory())
+    if (!core || !files::toPath(path).has_root_directory())
         return path;
     return denormalizePath(core->getFolder(), path);
 }
@@ -84,13 +86,13 @@ std::wstring getDownloadPath(const std::wstring& root, const boost::shared_ptr<S
 {
     const std::string name = source ? folderNameOf(*source) : std::string();
     const std::string legal = legalPathForTitle(wstring_to_utf8(utf8_to_utf16(name)));
-    const fs::path normalRoot = fs::path(root).lexically_normal();
-    fs::path folder = (fs::path(root + L"/") / utf8_to_wstring(legal)).lexically_normal();
+    const fs::path normalRoot = files::toPath(root).lexically_normal();
+    fs::path folder = (files::toPath(root + L"/") / legal).lexically_normal();
     // A name the rules let through but that would leave the root or be the
     // root itself still gets a folder of its own below it.
     if (!isStrictlyBelow(normalRoot, folder))
-        folder = (fs::path(root + L"/") / utf8_to_wstring("_" + legal)).lexically_normal();
-    return folder.wstring();
+        folder = (files::toPath(root + L"/") / ("_" + legal)).lexically_normal();
+    return files::toWide(folder);
 }
 
 std::wstring getDownloadPathStory(const std::wstring& root, const boost::shared_ptr<Subscription>& source)

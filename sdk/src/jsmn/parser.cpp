@@ -7,6 +7,7 @@
 #include "orvane/ascii_case.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orvane::jsmn {
@@ -21,10 +22,37 @@ constexpr size_t kMinimumTokens = 64;
 // quadratic in the depth: it is stopped every this many tokens to look at
 // the depth, so a hostile text cannot get more than this far past the limit.
 constexpr unsigned kTokensBetweenDepthChecks = 1024;
+// The largest token buffer a thread keeps for its next reader (16 MiB, the
+// guess for a text of about 6.5 MB).
+constexpr size_t kMaxSpareTokens = (16u << 20) / sizeof(jsmntok_t);
+
+// A token buffer that outlives its reader. Answers are read one after
+// another by a reader made for each, and a buffer of megabytes newly mapped
+// for every parse costs a page fault per page it fills.
+struct TokenBuffer {
+    std::unique_ptr<jsmntok_t[]> list;
+    size_t capacity = 0;
+};
+thread_local TokenBuffer spareTokens;
 
 } // namespace
 
 struct ParserBase::Tokens {
+    Tokens()
+    {
+        list = std::move(spareTokens.list);
+        capacity = std::exchange(spareTokens.capacity, 0);
+    }
+    ~Tokens()
+    {
+        if (capacity > spareTokens.capacity && capacity <= kMaxSpareTokens) {
+            spareTokens.list = std::move(list);
+            spareTokens.capacity = capacity;
+        }
+    }
+    Tokens(const Tokens&) = delete;
+    Tokens& operator=(const Tokens&) = delete;
+
     jsmn_parser state{};
     // jsmn fills every token it hands out, so the buffer is not cleared.
     std::unique_ptr<jsmntok_t[]> list;

@@ -2,11 +2,36 @@
 
 #include "text/utf8_append.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orvane::jsmn {
 
 namespace {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The end of the run of plain ASCII at `p`: the first backslash or byte
+// above 0x7F, or `end`. Eight bytes at a time while they last (a word with
+// no such byte has neither its high bits nor a zero byte after xor with
+// backslashes), then byte by byte.
+const char* plainRunEnd(const char* p, const char* end)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = kOnes * 0x80u;
+    constexpr std::uint64_t kBackslashes = kOnes * static_cast<unsigned char>('\\');
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t noBackslash = word ^ kBackslashes;
+        if (((noBackslash - kOnes) & ~noBackslash & kHighBits) != 0 || (word & kHighBits) != 0)
+            break;
+        p += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80 && *p != '\\')
+        ++p;
+    return p;
+}
 
 // Copies the multi-byte UTF-8 sequence at `p` when it is well-formed (no
 // overlong form, no surrogate, nothing above U+10FFFF); otherwise skips the
@@ -87,9 +112,7 @@ void decodeJsonString(const char* begin, const char* end, std::string& out)
     out.clear();
     const char* p = begin;
     while (p < end) {
-        const char* run = p;
-        while (run < end && static_cast<unsigned char>(*run) < 0x80 && *run != '\\')
-            ++run;
+        const char* run = plainRunEnd(p, end);
         out.append(p, run);
         p = run;
         if (p == end)

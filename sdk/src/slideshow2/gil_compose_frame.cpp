@@ -3,10 +3,10 @@
 // threads takes in turn. Where the processor has AVX2 (chosen at run time),
 // a row goes in chunks through two steps: the source points and weights of
 // four pixels at a time, then the bilinear blend of each pixel with its
-// three channels in the lanes of one vector; elsewhere a plain loop does the
-// same. No fused multiply-add is enabled and the file is compiled without
-// contraction, so every lane rounds exactly as the plain double-precision
-// formula in the header does.
+// three channels in the lanes of one vector (with AVX-512, two pixels in
+// one vector); elsewhere a plain loop does the same. No fused multiply-add
+// is enabled and the file is compiled without contraction, so every lane
+// rounds exactly as the plain double-precision formula in the header does.
 #include "slideshow2/gil_compose_frame.h"
 
 #include "orvane/cpu_count.h"
@@ -186,16 +186,17 @@ ORVANE_AVX2 inline std::int32_t blend(const layer_plan& plan, const chunk_points
     return _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q));
 }
 
-// Points 0 … n − 1 added to the frame pixels from `out`. Each pixel is read
+// Points first … n − 1 added to the frame pixels from `out` (the pixel of
+// point `first`). Each pixel is read
 // as 4 bytes but written as 3, so no read overlaps the write before it (that
 // would stall every pixel on store forwarding). The last pixel of a row is
 // read as 3 bytes too: the byte after it may belong to a row another thread
 // draws, or lie past the frame.
-ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row,
-                              std::uint8_t* out)
+ORVANE_AVX2 void blend_points_from(const layer_plan& plan, const chunk_points& pts, int first, int n, bool ends_row,
+                                   std::uint8_t* out)
 {
     const int whole = ends_row ? n - 1 : n;
-    for (int k = 0; k < n; ++k, out += 3) {
+    for (int k = first; k < n; ++k, out += 3) {
         std::int32_t frame;
         if (k < whole)
             std::memcpy(&frame, out, 4);
@@ -207,28 +208,114 @@ ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, i
     }
 }
 
-ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
+ORVANE_AVX2 void blend_points(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row, std::uint8_t* out)
+{
+    blend_points_from(plan, pts, 0, n, ends_row, out);
+}
+
+using blend_points_function = void (*)(const layer_plan&, const chunk_points&, int, bool, std::uint8_t*);
+
+// Frame row j in chunks of columns: the source points of a chunk, then
+// their blend into the frame.
+ORVANE_AVX2 void draw_row_chunks(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row,
+                                 blend_points_function blend_chunk)
 {
     chunk_points pts;
     for (std::ptrdiff_t i0 = 0; i0 < width; i0 += chunk_columns) {
         const int n = static_cast<int>(std::min<std::ptrdiff_t>(chunk_columns, width - i0));
         find_points(plan, j, i0, n, pts);
-        blend_points(plan, pts, n, i0 + n == width, row + 3 * i0);
+        blend_chunk(plan, pts, n, i0 + n == width, row + 3 * i0);
     }
 }
 
+ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
+{
+    draw_row_chunks(plan, j, width, row, blend_points);
+}
+
+#define ORVANE_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
+// GCC 12's AVX-512 intrinsics start from an undefined vector that its
+// optimiser then reports as maybe uninitialised; nothing here reads one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Two points, k and k + 1, in the eight lanes of one vector: the same lane
+// operations in the same order as blend(), so the same bytes.
+ORVANE_AVX512 inline __m512d load_pixel_pair(const std::uint8_t* first, const std::uint8_t* second)
+{
+    std::int32_t a, b;
+    std::memcpy(&a, first, 4);
+    std::memcpy(&b, second, 4);
+    return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b))));
+}
+
+ORVANE_AVX512 inline __m512d weight_pair(const double* weights, int k)
+{
+    return _mm512_permutexvar_pd(_mm512_set_epi64(1, 1, 1, 1, 0, 0, 0, 0),
+                                 _mm512_castpd128_pd512(_mm_loadu_pd(weights + k)));
+}
+
+// blend_points two pixels at a time; the last pixel of a row, and an odd
+// one left, go through blend_points_from.
+ORVANE_AVX512 void blend_points_avx512(const layer_plan& plan, const chunk_points& pts, int n, bool ends_row,
+                                       std::uint8_t* out)
+{
+    const int whole = ends_row ? n - 1 : n;
+    int k = 0;
+    for (; k + 1 < whole; k += 2, out += 6) {
+        const std::uint8_t* top0 = plan.top[pts.iy[k]] + pts.ix3[k];
+        const std::uint8_t* below0 = plan.below[pts.iy[k]] + pts.ix3[k];
+        const std::uint8_t* top1 = plan.top[pts.iy[k + 1]] + pts.ix3[k + 1];
+        const std::uint8_t* below1 = plan.below[pts.iy[k + 1]] + pts.ix3[k + 1];
+        const int right0 = pts.right[k], right1 = pts.right[k + 1];
+        __m512d sum = _mm512_mul_pd(weight_pair(pts.w00, k), load_pixel_pair(top0, top1));
+        sum = _mm512_add_pd(sum, _mm512_mul_pd(weight_pair(pts.w10, k), load_pixel_pair(top0 + right0, top1 + right1)));
+        sum = _mm512_add_pd(sum, _mm512_mul_pd(weight_pair(pts.w01, k), load_pixel_pair(below0, below1)));
+        sum = _mm512_add_pd(sum,
+                            _mm512_mul_pd(weight_pair(pts.w11, k), load_pixel_pair(below0 + right0, below1 + right1)));
+        __m512d s = _mm512_add_pd(load_pixel_pair(out, out + 3), sum);
+        s = _mm512_min_pd(_mm512_max_pd(s, _mm512_setzero_pd()), _mm512_set1_pd(255));
+        // Bytes 0-2 and 4-6 are the two pixels; lanes 3 and 7 are dropped.
+        const __m128i bytes = _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(s));
+        const __m128i packed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const std::int32_t low = _mm_cvtsi128_si32(packed);
+        const std::int16_t high = static_cast<std::int16_t>(_mm_extract_epi16(packed, 2));
+        std::memcpy(out, &low, 4);
+        std::memcpy(out + 4, &high, 2);
+    }
+    blend_points_from(plan, pts, k, n, ends_row, out);
+}
+
+ORVANE_AVX512 void draw_row_avx512(const layer_plan& plan, double j, std::ptrdiff_t width, std::uint8_t* row)
+{
+    draw_row_chunks(plan, j, width, row, blend_points_avx512);
+}
+
+#pragma GCC diagnostic pop
+#undef ORVANE_AVX512
 #undef ORVANE_AVX2
 
 using draw_row_function = void (*)(const layer_plan&, double, std::ptrdiff_t, std::uint8_t*);
 
-// ORVANE_COMPOSE_NO_AVX2=1 takes the plain loop on any processor, so its
-// bytes can be checked where AVX2 would always be chosen.
+bool told(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+// ORVANE_COMPOSE_NO_AVX2=1 takes the plain loop on any processor and
+// ORVANE_COMPOSE_NO_AVX512=1 the AVX2 one, so the bytes of each can be
+// checked where a wider one would always be chosen.
 draw_row_function pick_draw_row()
 {
-    if (const char* no_avx2 = std::getenv("ORVANE_COMPOSE_NO_AVX2"); no_avx2 && std::strcmp(no_avx2, "1") == 0)
+    if (told("ORVANE_COMPOSE_NO_AVX2"))
         return draw_row_plain;
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? draw_row_avx2 : draw_row_plain;
+    if (!__builtin_cpu_supports("avx2"))
+        return draw_row_plain;
+    if (!told("ORVANE_COMPOSE_NO_AVX512") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return draw_row_avx512;
+    return draw_row_avx2;
 }
 
 const draw_row_function draw_row = pick_draw_row();

@@ -20,16 +20,23 @@ TEST(ApplicationModule, EnumerationsResolveByName)
         engine,
         "import QtQml 2.15\nimport orvane.application 1.0 as Application\n"
         "QtObject { property int paused: Application.ConvertViewModel.PauseState;"
-        " property int muxer: Application.ConvertViewModel.FailedMediaMuxer }",
+        " property int muxer: Application.ConvertViewModel.FailedMediaMuxer;"
+        " property int failed: Application.PhotoStackViewModel.ErrorState;"
+        " property int invalid: Application.PhotoStackViewModel.InvalidUserError;"
+        " property int loaded: Application.PhotoLibraryViewModel.DoneState }",
         &errors);
     ASSERT_NE(probe, nullptr) << errors.toStdString();
     EXPECT_EQ(probe->property("paused").toInt(), 1);
     EXPECT_EQ(probe->property("muxer").toInt(), 4);
+    EXPECT_EQ(probe->property("failed").toInt(), 3);
+    EXPECT_EQ(probe->property("invalid").toInt(), 4);
+    EXPECT_EQ(probe->property("loaded").toInt(), 1);
 }
 
 TEST(ApplicationModule, ViewModelsCannotBeCreatedInQml)
 {
-    for (const char* type : {"MainViewModel", "ConvertViewModel", "SettingsViewModel", "SlideViewModel", "PlayerViewModel"}) {
+    for (const char* type : {"MainViewModel", "ConvertViewModel", "SettingsViewModel", "SlideViewModel", "PlayerViewModel",
+                             "PhotoViewModel", "PhotoStackViewModel", "PhotoLibraryViewModel"}) {
         QQmlEngine engine;
         QString errors;
         const auto probe = framory::test::createFromQml(
@@ -43,7 +50,9 @@ TEST(ApplicationModule, PropertyPointerTypesResolve)
 {
     for (const char* name : {"Music*", "Settings*", "Storyboard*", "Convert*", "ViewModel::Main*",
                              "ViewModel::Convert::State", "ViewModel::Convert::Error",
-                             "ViewModel::Settings::Format", "ViewModel::Slide::State"})
+                             "ViewModel::Settings::Format", "ViewModel::Slide::State",
+                             "PhotoStack*", "PhotoLibrary*", "ViewModel::PhotoStack::State",
+                             "ViewModel::PhotoStack::Error", "ViewModel::PhotoLibrary::State"})
         EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
 }
 

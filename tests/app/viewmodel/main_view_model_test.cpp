@@ -4,6 +4,13 @@
 
 #include "support/qt/editor_fixtures.h"
 
+#include "photo_library_fakes.h"
+
+#include "Base/NotifyList.h"
+#include "Base/NotifyListModel.h"
+#include "Base/NotifySelectionModel.h"
+#include "ViewModel/Slide.h"
+
 #include "Base/Qml/ImageProvider.h"
 #include "Feedback/MessageCenter.h"
 #include "Feedback/NewsCenter.h"
@@ -124,6 +131,46 @@ TEST_F(MainViewModel, DestroyedMidRenderCancelsQuietlyAndSavesTheStoryboard)
     const QString text = QString::fromUtf8(stored.readAll());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(text.contains(photo(i))) << text.toStdString();
+}
+
+TEST_F(MainViewModel, AddsThePhotoLibrarySelectionAsSlidesInGridOrder)
+{
+    auto main = makeMain();
+    EXPECT_NE(main->bannerProvider(), nullptr);
+    EXPECT_NE(main->bannerProvider(), main->photoProvider());
+    EXPECT_EQ(main->bannerProvider(), main->adReceiver()->bannerProvider());
+    ViewModel::PhotoLibrary* library = main->photoLibraryViewModel();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->photoProvider(), main->photoProvider());
+    auto* storyboard = main->storyboardViewModel();
+
+    // No current stack: nothing is added.
+    library->addSelected();
+    EXPECT_EQ(storyboard->slides()->rowCount(), 0);
+
+    // A stored source with four photos, made current by its name.
+    auto source = boost::make_shared<framory::test::FakeSubscription>("harbour");
+    for (int i = 0; i < 4; ++i)
+        source->media.push_back(boost::make_shared<framory::test::FakeLibraryPhoto>(photo(i).toStdWString()));
+    library->stackLoaded(boost::make_shared<framory::test::FakeUserHandle>(source));
+    library->addInstagram("Harbour");
+    ViewModel::PhotoStack* stack = library->photoStack();
+    ASSERT_NE(stack, nullptr);
+    stack->databaseLoadStackFinish(ViewModel::PhotoStore::Context::Success);
+    for (int row : {3, 0, 1})
+        stack->photosSelection()->select(stack->photos()->index(row), QItemSelectionModel::Select);
+
+    library->addSelected();
+    ASSERT_EQ(storyboard->slides()->rowCount(), 3);
+    QStringList paths;
+    for (int row = 0; row < 3; ++row) {
+        auto* slide = qobject_cast<ViewModel::Slide*>(
+            storyboard->slides()->data(storyboard->slides()->index(row), Base::NotifyListModel::ObjectRole)
+                .value<QObject*>());
+        ASSERT_NE(slide, nullptr);
+        paths << slide->filePath();
+    }
+    EXPECT_EQ(paths, (QStringList{photo(0), photo(1), photo(3)}));
 }
 
 } // namespace

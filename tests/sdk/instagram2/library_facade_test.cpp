@@ -178,3 +178,30 @@ TEST(LibraryFacade, ParseProcessesCountThemselvesInTheLog)
     EXPECT_EQ(fixture.logged(4, "", "[InstagramParseProcess] create: loc:1234, counter: 2"), 1);
     EXPECT_EQ(fixture.logged(4, "", "[InstagramParseProcess] destroy: #sunset, counter: 1"), 1);
 }
+
+TEST(LibraryFacade, ForwardsTheSignInStepsToTheCore)
+{
+    // A shut-down core answers each step at once with NotAuthorized: the
+    // answer shows the step reached the core without a service behind it.
+    LibraryFixture fixture;
+    const auto library = open(fixture, "");
+    library->Shutdown();
+    using Step = std::function<void(const ApplicationContext::AuthCallback&)>;
+    const std::pair<const char*, Step> steps[] = {
+        {"performAuth", [&](const auto& cb) { library->performAuth("harbour_views", "secret", cb); }},
+        {"authTwoFactor", [&](const auto& cb) { library->authTwoFactor("123456", cb); }},
+        {"authTwoFactorResend", [&](const auto& cb) { library->authTwoFactorResend(cb); }},
+        {"checkpointSelect", [&](const auto& cb) { library->checkpointSelect(1, cb); }},
+        {"checkpointConfirm", [&](const auto& cb) { library->checkpointConfirm("123456", cb); }},
+        {"checkAuth", [&](const auto& cb) { library->checkAuth(cb); }},
+    };
+    for (const auto& [name, step] : steps) {
+        std::vector<ApplicationContext::AuthState> states;
+        step([&states](ApplicationContext::AuthState state, const std::string&, const std::string&) {
+            states.push_back(state);
+        });
+        EXPECT_EQ(states, std::vector<ApplicationContext::AuthState>{ApplicationContext::NotAuthorized}) << name;
+    }
+    library->logOut();
+    EXPECT_EQ(fixture.logText().find("Perform logout"), std::string::npos) << "no sign-out after shutdown";
+}

@@ -22,7 +22,7 @@ struct LibraryFixture {
 
     boost::shared_ptr<orvane::instagram2::NimbraCore> makeCore(const std::string& databaseName = "nimbra")
     {
-        return orvane::instagram2::NimbraCore::create(folder, false, {2, log, databaseName, {}});
+        return orvane::instagram2::NimbraCore::create(folder, false, {2, log, databaseName, {}, {}});
     }
     std::string logText() const { return readFile(logPath); }
     // How many lines of the SDK log have this level, tag ("" for none) and

@@ -1,16 +1,23 @@
 // Parse processes against the fake photo service: a user source imported
 // end to end (pages, a carousel, a video whose address only its post page
 // gives, a location, the profile picture), the refresh that downloads only
-// what is new, and the driver's outcomes as a table.
+// what is new or jumps to where a cancelled run stopped, the driver's
+// outcomes as a table, admission, cancels in every wait, the renaming of a
+// source whose page is gone, the selection of posts and the stops (depth,
+// daily limit, hashtag overflow, disk space).
+#include "orvane/encoding.h"
 #include "orvane/instagram2/application_context.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/download_manager.h"
 #include "orvane/instagram2/instagram_parse_process.h"
 #include "orvane/instagram2/photo.h"
+#include "orvane/instagram2/photo_impl.h"
 #include "orvane/instagram2/subscription_impl.h"
 #include "orvane/instagram2/subscriptions.h"
 
 #include "fetch_job_fixture.h"
+#include "support/loopback_peers.h"
+#include "support/nginx_file_server.h"
 #include "support/run_process.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -178,6 +185,63 @@ protected:
                                  [&](const FakeRequest& r) { return r.url.find(part) != std::string::npos; }));
     }
 
+    static std::vector<std::string> downloaded(const Run& run)
+    {
+        std::vector<std::string> ids;
+        for (const auto& event : run.events)
+            if (event.rfind("downloaded ", 0) == 0)
+                ids.push_back(event.substr(11));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // Waits until the core's log holds the line `times` times (polls, 60 s
+    // at most).
+    bool logShows(int level, const std::string& prefix, int times = 1) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (library_.logged(level, "", prefix) < times) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // Waits until the fake saw a request whose address holds `part`.
+    bool requested(const std::string& part) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (count(fake_.requests(), part) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // A fresh core on the library (or on `folder`) whose download manager
+    // asks `space` (when given) for the free bytes, writing no thumbnails if
+    // so asked.
+    void reopen(std::function<std::uint64_t(const std::wstring&)> space = {}, bool noThumbnails = false,
+                const std::wstring& folder = {})
+    {
+        core_->Shutdown();
+        core_ = NimbraCore::create(folder.empty() ? library_.folder : folder, noThumbnails,
+                                   {2, library_.log, "nimbra", {}, std::move(space)});
+        core_->getHttpContext().connectionSettings()->proxy = fake_.proxy();
+        auto loaded = std::make_shared<std::optional<Code>>();
+        core_->load({{}, [loaded](Code code) { *loaded = code; }}).wait();
+        EXPECT_EQ(*loaded, Code::Success);
+    }
+    // The post's thumbnail, then its media held under `hold`.
+    FakeRoute heldMedia(const std::string& path, const std::string& hold) const
+    {
+        FakeAnswer first;
+        first.bodyFile = jpeg_;
+        first.headers = {{"Content-Type", "image/jpeg"}};
+        FakeAnswer held = first;
+        held.hold = hold;
+        return route(path, {first, held}, "i.svc.test");
+    }
+
     BerlinTime berlin_;
     TempDir pictures_;
     std::string jpeg_;
@@ -277,10 +341,34 @@ TEST_F(ParseProcessOnTheWire, EndsEveryRunWithOneCode)
          Code::DownloadDepthReached, {{"svc.test", 0}}},
         {"a file where the source's folder goes", "harbour_views", {route("/harbour_views/", {html(userPage("314"))})},
          [this] { writeFile(folder("harbour_views"), "in the way"); }, Code::UnexpectedError, {{"/graphql/", 0}}},
+        {"a file where the thumbnail folder goes", "harbour_views",
+         {route("/harbour_views/", {html(userPage("314"))})},
+         [this] {
+             fs::create_directories(folder("harbour_views"));
+             writeFile(folder("harbour_views/.thumb.nimbra"), "in the way");
+         },
+         Code::UnexpectedError, {{"/graphql/", 0}}},
+        // The profile picture comes first and counts: depth 2 leaves the
+        // second post unasked.
+        {"the depth reached after two downloads", "depth_views",
+         {route("/depth_views/", {html(userPage("315"))}),
+          feed({feedPage({node("33", 1577865903), node("32", 1577865902), node("31", 1577865901)}, "")}),
+          media("/media/*"), media("/pic/*")},
+         [this] { core_->setDownloadDepth(2); }, Code::DownloadDepthReached,
+         {{"/pic/profile.jpg", 2}, {"/media/33.jpg", 2}, {"/media/32.jpg", 0}}},
+        {"the daily limit reached before the first download", "daily_views",
+         {route("/daily_views/", {html(userPage("316"))}), feed({feedPage({node("41", 1577865901)}, "")}),
+          media("/media/*"), media("/pic/*")},
+         [this] {
+             core_->setDailyDownloadPostsLimit(3);
+             core_->initDailyEventsCounter(std::chrono::system_clock::now(), 3, {}, {});
+         },
+         Code::DailyLimitReached, {{"/pic/", 0}, {"/media/", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core_->setDownloadDepth(-1);
+        core_->setDailyDownloadPostsLimit(-1);
         if (c.before)
             c.before();
         fake_.setRoutes(c.routes);
@@ -314,15 +402,451 @@ TEST_F(ParseProcessOnTheWire, ANameOnlyProcessReportsTheSourceOnce)
 
 TEST_F(ParseProcessOnTheWire, ACancelWhileWaitingEndsWithOneCancelled)
 {
-    FakeAnswer held = FakeAnswer::ok(userPage("314"), "text/html");
-    held.hold = "page";
-    fake_.setRoutes({route("/harbour_views/", {held})});
+    const auto held = [](FakeAnswer answer, const std::string& name) {
+        answer.hold = name;
+        return answer;
+    };
+    const FakeAnswer page = html(userPage("314"));
+    const FakeAnswer emptyFeed = FakeAnswer::ok(feedPage({}, ""));
+    const struct {
+        const char* name;
+        std::string query;
+        std::vector<FakeRoute> routes;
+        std::string waitsFor;   // the held request's address part
+    } cases[] = {
+        {"the query address", "https://www.svc.test/explore/held/",
+         {route("/explore/held/", {held(html("x"), "query")})}, "/explore/held/"},
+        {"the source page", "harbour_views", {route("/harbour_views/", {held(page, "source")})}, "/harbour_views/"},
+        {"a page of posts", "harbour_views",
+         {route("/harbour_views/", {page}), route("/graphql/query/", {held(emptyFeed, "feed")})}, "/graphql/"},
+        {"a thumbnail", "harbour_views",
+         {route("/harbour_views/", {page}), route("/graphql/query/", {emptyFeed}),
+          route("/pic/profile.jpg", {held(html("x"), "thumbnail")}, "i.svc.test")},
+         "/pic/profile.jpg"},
+        {"a download after the walk", "harbour_views",
+         {route("/harbour_views/", {page}), route("/graphql/query/", {emptyFeed}),
+          heldMedia("/pic/profile.jpg", "download")},
+         "coro complete, photosInProgress: 1,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int walksOver = library_.logged(6, "", "[InstagramParseProcess] " + c.waitsFor);
+        fake_.setRoutes(c.routes);
+        auto run = std::make_shared<Run>();
+        auto finished = std::make_shared<std::promise<void>>();
+        orvane::Controller controller = core_->parse(c.query, photosAndVideos(), record(run, finished));
+        if (c.waitsFor[0] == '/')
+            ASSERT_TRUE(requested(c.waitsFor));
+        else
+            ASSERT_TRUE(logShows(6, "[InstagramParseProcess] " + c.waitsFor, walksOver + 1));
+        controller.cancel();
+        finish(run, finished->get_future(), [&] {
+            for (const char* name : {"query", "source", "feed", "thumbnail", "download"})
+                fake_.release(name);
+        });
+        EXPECT_EQ(run->codes, std::vector<Code>{Code::Cancelled});
+        EXPECT_TRUE(controller.wait_for_usec(30000000)) << "the work ends with the code";
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, AdmitsTwoProcessesAtOnceInArrivalOrder)
+{
+    // Private sources end right after their page; each page is held, so an
+    // admitted process keeps its slot until its page is let go.
+    const std::vector<std::string> names{"slot_a", "slot_b", "slot_c", "slot_d", "slot_e"};
+    std::vector<FakeRoute> routes;
+    for (const auto& name : names) {
+        FakeAnswer page = html(userPage("318", true));
+        page.hold = name;
+        routes.push_back(route("/" + name + "/", {page}));
+    }
+    fake_.setRoutes(routes);
+    std::vector<std::shared_ptr<Run>> runs;
+    std::vector<std::future<void>> finished;
+    std::vector<orvane::Controller> controllers;
+    for (const auto& name : names) {
+        runs.push_back(std::make_shared<Run>());
+        auto done = std::make_shared<std::promise<void>>();
+        finished.push_back(done->get_future());
+        controllers.push_back(core_->parse(name, photosAndVideos(), record(runs.back(), done)));
+    }
+    const auto paths = [this] {
+        std::vector<std::string> result;
+        for (const auto& request : fake_.requests())
+            result.push_back(request.url.substr(request.url.find("/slot_") + 1, 6));
+        return result;
+    };
+    fake_.waitForRequests(2);
+    // A queued process cancelled: one 4 at once, and it never asks.
+    controllers[2].cancel();
+    ASSERT_EQ(finished[2].wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(runs[2]->codes, std::vector<Code>{Code::Cancelled});
+    EXPECT_EQ(paths(), (std::vector<std::string>{"slot_a", "slot_b"})) << "two at once";
+    fake_.release("slot_a");
+    fake_.waitForRequests(3);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"slot_a", "slot_b", "slot_d"})) << "the next in arrival order";
+    for (const auto& name : names)
+        fake_.release(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i == 2)
+            continue;
+        ASSERT_EQ(finished[i].wait_for(std::chrono::seconds(60)), std::future_status::ready) << names[i];
+        EXPECT_EQ(runs[i]->codes, std::vector<Code>{Code::PrivateAccount}) << names[i];
+    }
+    EXPECT_EQ(paths(), (std::vector<std::string>{"slot_a", "slot_b", "slot_d", "slot_e"}));
+}
+
+TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksNoSourcePage)
+{
+    const auto source = core_->getUsers()->createIfNotExist("harbour_views", Subscription::User, photosAndVideos());
+    source->setInitialized(true);
+    source->setInstagramId("314");
+    fake_.setRoutes({feed({feedPage({node("81", 1577865901)}, "")}), media("/media/*")});
+    const auto run = update(source);
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(count(run->requests, "/harbour_views/"), 0);
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"81_314"}) << "no profile picture without the page";
+}
+
+TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileNames)
+{
+    const std::string videoFirst =
+        R"(,"__typename":"GraphSidecar","edge_sidecar_to_children":{"edges":[)"
+        R"({"node":{"id":"9851","shortcode":"c1","display_url":"https://i.svc.test/media/9851.jpg","is_video":true,)"
+        R"("video_url":"https://i.svc.test/media/9851.mp4"}},)"
+        R"({"node":{"id":"9852","shortcode":"c2","display_url":"https://i.svc.test/media/9852.jpg","is_video":false}}]})";
+    SubscriptionFilter window = photosAndVideos();
+    window.fromDateTime = 1500000000;
+    window.toDateTime = 1500000010;
+    window.downloadVideos = false;
+    SubscriptionFilter nothing = window;
+    nothing.downloadPhotos = false;
+    const struct {
+        const char* name;
+        std::string source;
+        SubscriptionFilter filter;
+        std::vector<std::string> nodes;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Bounds inclusive; a carousel is split and each item tested; a photo
+        // before the range rejects every later photo unseen (981 lies inside).
+        {"bounds, kinds and the before-range stop", "window_views", window,
+         {node("988", 1500000011), node("987", 1500000010), node("985", 1500000009, videoFirst),
+          node("984", 1500000008, R"(,"__typename":"GraphVideo")", true), node("983", 1500000000),
+          node("982", 1499999999), node("981", 1500000005)},
+         {"983_55", "9852_55", "987_55", "window_views_profilepic"}},
+        {"every switch off: the profile picture only", "bare_views", nothing, {node("987", 1500000005)},
+         {"bare_views_profilepic"}},
+        {"ids unfit for a file name", "odd_views", photosAndVideos(),
+         {node("../x", 1500000003), node("a/b", 1500000002), node(".hidden", 1500000001), node("986", 1500000000)},
+         {"986_55", "odd_views_profilepic"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.setRoutes({route("/" + c.source + "/", {html(userPage("55"))}), feed({feedPage(c.nodes, "")}),
+                         media("/media/*"), media("/pic/*")});
+        const auto run = parse(c.source, c.filter);
+        EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+        EXPECT_EQ(downloaded(*run), c.expected);
+    }
+    // Nothing of the unfit ids was written, inside the library or beside it.
+    const auto found = runProcess({"find", library_.temp.path().string(), "(", "-name", "*x_55*", "-o", "-name",
+                                   "*b_55*", "-o", "-name", ".hidden*", ")"});
+    EXPECT_EQ(found.exitCode, 0) << found.errors;
+    EXPECT_EQ(found.output, "");
+}
+
+TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArrived)
+{
+    const std::string tagFeed =
+        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":1,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":""},"edges":[)" +
+        node("61", 1577865901) + R"(]}}},"status":"ok"})";
+    const struct {
+        Subscription::OverflowBehavior behavior;
+        Code code;
+    } cases[] = {{Subscription::StopAtOverflow, Code::TooManyPhotosInTag},
+                 {Subscription::StopAfterUpdateLimit, Code::Success}};   // 200 downloads of a run first
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.behavior));
+        // A stored hashtag source already holding 1000 media.
+        const auto source = core_->getUsers()->createIfNotExist("sunset", Subscription::Tag, photosAndVideos());
+        source->setOverflowBehavior(c.behavior);
+        for (int i = 0; i < 1000; ++i) {
+            orvane::instagram::InstagramElementDescription post;
+            post.id = "stored" + std::to_string(i) + "_sunset";
+            post.displayUrl = "https://i.svc.test/stored.jpg";
+            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
+            photo->setDownloaded(true);
+            source->addPhoto(photo);
+        }
+        fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+        const auto run = parse("#sunset");
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(downloaded(*run), std::vector<std::string>{"61_sunset"}) << "the file that arrived is reported";
+        EXPECT_TRUE(source->exist("61_sunset"));
+        EXPECT_EQ(source->totalMediaCount(), 1001u);
+        core_->remove(source);
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDownloadEnds)
+{
+    // Page 2 fails while the download of page 1's post is held: the walk
+    // ends first, the held download then ends the run with the walk's code.
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}),
+                     route("/graphql/query/", {FakeAnswer::ok(feedPage({node("51", 1577865901)}, "P2")),
+                                               FakeAnswer::withStatus(500)}),
+                     heldMedia("/media/51.jpg", "media"), media("/pic/*")});
+    auto run = std::make_shared<Run>();
+    auto finished = std::make_shared<std::promise<void>>();
+    core_->parse("harbour_views", photosAndVideos(), record(run, finished));
+    EXPECT_TRUE(logShows(6, "[InstagramParseProcess] coro complete, photosInProgress:"));
+    fake_.release("media");
+    finish(run, finished->get_future());
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::PostsPageFailed});
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"51_314", "harbour_views_profilepic"}));
+
+    // No room: at once, and for a download that starts only after the walk
+    // (five held transfers fill the manager; the sixth waits in its queue).
+    for (const bool afterTheWalk : {false, true}) {
+        SCOPED_TRACE(afterTheWalk ? "no room once the walk is over" : "no room at all");
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        reopen([calls, afterTheWalk](const std::wstring&) -> std::uint64_t {
+            return afterTheWalk && ++*calls <= 5 ? std::uint64_t(1) << 40 : 0;
+        });
+        const std::string source = afterTheWalk ? "late_views" : "space_views";
+        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}),
+                                      feed({feedPage({node("75", 1577865905), node("74", 1577865904),
+                                                      node("73", 1577865903), node("72", 1577865902),
+                                                      node("71", 1577865901)},
+                                                     "")})};
+        for (const std::string path : {"/pic/profile.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
+                                       "/media/72.jpg"})
+            routes.push_back(heldMedia(path, afterTheWalk ? "space" : "never"));
+        routes.push_back(media("/media/*"));
+        fake_.setRoutes(routes);
+        const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: 6,";
+        const int before = library_.logged(6, "", walkOver);
+        auto spaceRun = std::make_shared<Run>();
+        auto spaceFinished = std::make_shared<std::promise<void>>();
+        core_->parse(source, photosAndVideos(), record(spaceRun, spaceFinished));
+        if (afterTheWalk) {
+            EXPECT_TRUE(logShows(6, walkOver, before + 1));
+            fake_.release("space");
+        }
+        finish(spaceRun, spaceFinished->get_future());
+        EXPECT_EQ(spaceRun->codes, std::vector<Code>{Code::NotEnoughDiskSpace});
+        if (afterTheWalk) {
+            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 1) << "its thumbnail only";
+        }
+        EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, ARefreshJumpsToWhereACancelledRunStopped)
+{
+    // Run 1 is cancelled while page 2 is held, once page 1's media are in.
+    const std::string page1 = feedPage({node("94", 1577865904), node("93", 1577865903)}, "P2");
+    FakeAnswer page2 = FakeAnswer::ok(feedPage({node("92", 1577865902), node("91", 1577865901)}, "P3"));
+    page2.hold = "page2";
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}),
+                     route("/graphql/query/", {FakeAnswer::ok(page1), page2}), media("/media/*"), media("/pic/*")});
     auto run = std::make_shared<Run>();
     auto finished = std::make_shared<std::promise<void>>();
     orvane::Controller controller = core_->parse("harbour_views", photosAndVideos(), record(run, finished));
-    fake_.waitForRequests(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    SubscriptionImplPtr source;
+    while (!(source && source->totalMediaCount() == 3) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        source = core_->getUsers()->search("harbour_views", Subscription::User, photosAndVideos());
+    }
+    ASSERT_TRUE(source && source->totalMediaCount() == 3) << "the picture and page 1's posts";
+    while (count(fake_.requests(), "/graphql/") < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(count(fake_.requests(), "/graphql/"), 2) << "page 2 asked and held";
     controller.cancel();
-    finish(run, finished->get_future(), [this] { fake_.release("page"); });
+    finish(run, finished->get_future(), [this] { fake_.release("page2"); });
     EXPECT_EQ(run->codes, std::vector<Code>{Code::Cancelled});
-    EXPECT_TRUE(controller.wait_for_usec(30000000)) << "the work ends with the code";
+    // Page 2's interval is kept with the depth reached before it, also for
+    // the next start of the library.
+    core_->Shutdown();
+    EXPECT_EQ(sqlite(database(), "SELECT lastId, depth FROM intervals;"), "P2|3\n");
+    reopen();
+    source = core_->getUsers()->search("harbour_views", Subscription::User, photosAndVideos());
+    ASSERT_TRUE(source);
+
+    // The refresh meets page 1 wholly stored, jumps to P2 and counts depth
+    // on from 3: with a depth of 4 only one of page 2's posts is taken.
+    fake_.setRoutes({route("/graphql/query/", {FakeAnswer::ok(page1),
+                                               FakeAnswer::ok(feedPage({node("92", 1577865902),
+                                                                        node("91", 1577865901)},
+                                                                       "P3"))}),
+                     media("/media/*")});
+    core_->setDownloadDepth(4);
+    const auto refresh = update(source);
+    EXPECT_EQ(refresh->codes, std::vector<Code>{Code::DownloadDepthReached});
+    EXPECT_EQ(downloaded(*refresh), std::vector<std::string>{"92_314"});
+    std::vector<std::string> pages;
+    for (const auto& request : refresh->requests)
+        if (request.url.find("/graphql/") != std::string::npos)
+            pages.push_back(graphqlVariables(request.url));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[1].find("\"P2\""), std::string::npos) << pages[1];
+}
+
+TEST_F(ParseProcessOnTheWire, ASourceWhosePageIsGoneIsRenamedOnceThroughItsStoredPosts)
+{
+    const std::string renamed =
+        R"({"graphql":{"shortcode_media":{"id":"21","shortcode":"r21","owner":{"id":"314","username":"new_name"}}}})";
+    const struct {
+        const char* name;
+        FakeAnswer newPage;
+        Code code;
+    } cases[] = {
+        {"the new name's page is read", html(userPage("314", true)), Code::PrivateAccount},
+        {"the new name is gone too: no second round", html("gone", 404), Code::NotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = core_->getUsers()->createIfNotExist("old_name", Subscription::User, photosAndVideos());
+        source->setInitialized(true);
+        for (const std::string id : {"21", "22"}) {
+            orvane::instagram::InstagramElementDescription post;
+            post.id = id + "_314";
+            post.shortcode = "r" + id;
+            post.permalink = "https://www.svc.test/p/r" + id + "/";
+            post.displayUrl = "https://i.svc.test/media/" + id + ".jpg";
+            const auto photo = PhotoImpl::create(core_, source, post, {}, L"t", L"m");
+            photo->setDownloaded(true);
+            source->addPhoto(photo);
+        }
+        fake_.setRoutes({route("/old_name/", {html("gone", 404)}), route("/p/r22/", {FakeAnswer::ok(renamed)}),
+                         route("/p/r21/", {FakeAnswer::ok(renamed)}), route("/new_name/", {c.newPage})});
+        const auto run = update(source);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(source->title(), "new_name");
+        EXPECT_EQ(count(run->requests, "/p/r2"), 1) << "one stored post read";
+        EXPECT_EQ(count(run->requests, "/new_name/"), 1);
+        core_->remove(source);
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, ImportsATypedPostAddressWithMediaFromNginxThroughTheTunnel)
+{
+    // Media from nginx over TLS, reached through the fake's CONNECT tunnel
+    // to 127.0.0.1, as a CDN of the service would serve them.
+    TempDir served;
+    const std::string ppm = served.file("big.ppm");
+    writeFile(ppm, "P6\n640 800\n255\n" + std::string(640 * 800 * 3, '\x60'));
+    const auto made = runProcess({"cjpeg", "-quality", "90", "-outfile", served.file("big.jpg"), ppm});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    TestCertificates& certificates = fake_.certificates();
+    if (!fs::exists(certificates.cert("localhost")))
+        certificates.makeLeaf("localhost", "ca", "DNS:localhost,IP:127.0.0.1");
+    NginxFileServer nginx(served.path().string(), "4m", &certificates);
+    const std::string big = nginx.url("/big.jpg");
+    const auto onNginx = [&big](std::string post) {
+        const std::string from = "https://i.svc.test/media/";
+        const auto at = post.find(from);
+        return post.replace(at, post.find(".jpg", at) + 4 - at, big);
+    };
+    const std::string typed =
+        R"({"graphql":{"shortcode_media":{"id":"77","shortcode":"Rm1","display_url":")" + big +
+        R"(","taken_at_timestamp":1577865905,"owner":{"id":"314","username":"harbour_views"}}}})";
+    fake_.setRoutes({route("/p/Rm1/", {FakeAnswer::ok(typed)}), route("/harbour_views/", {html(userPage("314"))}),
+                     feed({feedPage({onNginx(node("78", 1577865906))}, "")}), media("/pic/*")});
+    const auto run = parse("https://www.svc.test/p/Rm1/");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"77_314", "78_314", "harbour_views_profilepic"}))
+        << "the typed post is remembered and imported with its owner's posts";
+    EXPECT_EQ(std::count(run->events.begin(), run->events.end(), "name harbour_views 0"), 1);
+    EXPECT_EQ(nginx.requests().size(), 4u) << "thumbnail and photo of both posts";
+
+    for (const std::string name : {"2020-01-01 09.05.05 77_314", "2020-01-01 09.05.06 78_314"}) {
+        SCOPED_TRACE(name);
+        const std::string photo = folder("harbour_views/" + name + ".jpg");
+        // The thumbnail: 300 pixels high (the scaler truncates the width).
+        const auto thumb =
+            runProcess({"exiftool", "-s3", "-ImageHeight", folder("harbour_views/.thumb.nimbra/" + name + ".jpg")});
+        EXPECT_EQ(thumb.output, "300\n") << thumb.errors;
+        // The photo: tagged with its owner, its time the post's.
+        const auto tags = runProcess({"exiftool", "-s3", "-Artist", "-ImageWidth", photo});
+        EXPECT_EQ(tags.output, "harbour_views\n640\n") << tags.errors;
+        const auto time = runProcess({"stat", "-c", "%Y", photo});
+        EXPECT_EQ(time.output, name.find("77_") != std::string::npos ? "1577865905\n" : "1577865906\n");
+    }
+}
+
+TEST_F(ParseProcessOnTheWire, ALibraryWithoutThumbnailsMakesNoThumbnailFolder)
+{
+    reopen({}, true);
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("81", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    const auto run = parse("harbour_views");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_TRUE(fs::exists(folder("harbour_views/2020-01-01 09.05.01 81_314.jpg")));
+    EXPECT_FALSE(fs::exists(folder("harbour_views/.thumb.nimbra")));
+}
+
+// Also run with LANG and LC_ALL unset (an entry of its own): names in another
+// script must not depend on the locale.
+TEST_F(ParseProcessOnTheWire, ImportsACyrillicHashtag)
+{
+    const std::string sunset = "\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd1\x82";
+    // The library itself in a folder of that script: made, loaded, backed up.
+    const std::string library = library_.temp.file("\xd0\xb1\xd0\xb8\xd0\xb1\xd0\xbb\xd0\xb8\xd0\xbe");
+    reopen({}, false, orvane::utf8_to_wstring(library));
+    EXPECT_TRUE(fs::exists(library + "/.nimbra.sqlite.backup"));
+    const std::string tagFeed =
+        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":1,"page_info":{"has_next_page":false,)"
+        R"("end_cursor":""},"edges":[)" +
+        node("91", 1577865901) + R"(]}}},"status":"ok"})";
+    fake_.setRoutes({route("/explore/tags/*", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+    const auto run = parse("#" + sunset);
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"91_" + sunset});
+    const auto found =
+        runProcess({"find", library_.temp.path().string(), "-name", "2020-01-01 09.05.01 91_" + sunset + ".jpg"});
+    EXPECT_NE(found.output.find(library + "/#" + sunset + "/2020-01-01"), std::string::npos)
+        << found.output << found.errors;
+}
+
+TEST_F(ParseProcessOnTheWire, TakesStoriesFirstAndLetsTheReceiverDecideARunWithoutPages)
+{
+    core_->resetUserName("viewer.one");
+    core_->setSessionId("fixture-session-7");
+    const FakeAnswer reels = FakeAnswer::ok(
+        R"({"data":{"reels_media":[{"id":"r1","items":[{"id":"s1","__typename":"GraphStoryImage",)"
+        R"("taken_at_timestamp":1600000000,"display_url":"https://i.svc.test/media/s1.jpg",)"
+        R"("display_resources":[{"src":"https://i.svc.test/media/s1.jpg","config_width":64,"config_height":80}],)"
+        R"("owner":{"id":"314","username":"harbour_views"}}]}]}})");
+    SubscriptionFilter withStories = photosAndVideos();
+    withStories.downloadStories = true;
+    SubscriptionFilter storiesOnly = withStories;
+    storiesOnly.downloadPhotos = storiesOnly.downloadVideos = false;
+    const struct {
+        const char* name;
+        SubscriptionFilter filter;
+        std::vector<FakeAnswer> graphql;   // the receiver's answer, then the pages
+        Code code;
+        std::vector<std::string> downloaded;
+    } cases[] = {
+        {"stories, then the pages", withStories, {reels, FakeAnswer::ok(feedPage({node("6", 1577865902)}, ""))},
+         Code::Success, {"6_314", "harbour_views_profilepic", "s1_314"}},
+        // No page is read: the unreadable stories answer is the run's outcome.
+        {"stories only, unreadable", storiesOnly, {FakeAnswer::ok("<html>fixture</html>")}, Code::EmptyResult,
+         {"harbour_views_profilepic"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), route("/graphql/query/", c.graphql),
+                         media("/media/*"), media("/pic/*")});
+        const auto run = parse("harbour_views", c.filter);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(downloaded(*run), c.downloaded);
+        EXPECT_EQ(count(run->requests, "/graphql/"), int(c.graphql.size()));
+        core_->remove(core_->getUsers()->search("harbour_views", Subscription::User, c.filter));
+    }
+    EXPECT_TRUE(fs::exists(folder("harbour_views/story/2020-09-13 14.26.40 s1_314.jpg")));
 }

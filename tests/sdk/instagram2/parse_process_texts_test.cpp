@@ -61,7 +61,14 @@ TEST(ParseProcessTexts, OnlyPlainIdsNameFiles)
         {"987_55", true},           {"a.b-c_D9", true},     {"harbour_views_profilepic", true},
         {"", false},                {"../x", false},        {"a/b", false},
         {".hidden", false},         {"..", false},          {"a b", false},
-        {"a\\b", false},            {"a\nb", false},        {"caf\xc3\xa9", false},
+        {"a\\b", false},            {"a\nb", false},        {"caf\xc3\xa9", true},
+        {"91_\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd1\x82", true},   // a Cyrillic hashtag's posts
+        {"\xf0\x9f\x8c\x85", true},   // U+1F305
+        {"a\xc0\xaf" "b", false},          // "/" in an overlong form
+        {"a\xc2\x85" "b", false},          // a C1 control
+        {"a\xed\xa0\x80", false},      // a surrogate
+        {"a\xd0", false},                // cut short
+        {"a\xff" "b", false},               {"a\xc2\xa0" "b", true},   // U+00A0
         {std::string(200, '1'), true}, {std::string(201, '1'), false},
     };
     for (const auto& c : cases)

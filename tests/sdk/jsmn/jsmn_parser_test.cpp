@@ -369,3 +369,61 @@ TEST(JsmnParser, ReusedReaderGrowsItsTokensForDenseTexts)
     }
     EXPECT_FALSE(reader.parse("[1,2"));
 }
+
+// Readers made one after another take over the token buffer of the last
+// one; a reader that lives across others keeps its own. Each sees only its
+// own text.
+TEST(JsmnParser, ReadersOneAfterAnotherSeeOnlyTheirOwnText)
+{
+    const auto dense = [](int items) {
+        std::string text = "[";
+        for (int i = 0; i < items; ++i)
+            text += (i ? ",{\"k\":[1,2]}" : "{\"k\":[1,2]}");
+        return text + "]";
+    };
+    int outerValues = 0;
+    jsmn::ParseJsonResponse outer([&](const std::string&, const jsmn::JsonValue&) { ++outerValues; }, {});
+    ASSERT_TRUE(outer.parse(dense(30)));
+    for (const int items : {50000, 1, 20000, 3}) {
+        int values = 0;
+        jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue&) { ++values; }, {});
+        ASSERT_TRUE(reader.parse(dense(items))) << items;
+        EXPECT_EQ(values, 2 * items) << items;
+        EXPECT_FALSE(reader.parse("[1,2")) << items;
+    }
+    outerValues = 0;
+    ASSERT_TRUE(outer.parse(dense(7)));
+    EXPECT_EQ(outerValues, 14);
+}
+
+// Strings are scanned for escapes and bytes beyond ASCII several bytes at
+// a time: each special sequence decodes the same wherever it falls in the
+// run of plain bytes before it.
+TEST(JsmnParser, DecodesSpecialSequencesAtEveryOffset)
+{
+    struct Case {
+        const char* written;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"\\n", "\n"},
+        {"\\\\", "\\"},
+        {"\\u00e9", "\xc3\xa9"},
+        {"\\ud83d\\ude00", "\xf0\x9f\x98\x80"},
+        {"\xc3\xa9", "\xc3\xa9"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xff", ""},           // not UTF-8: left out
+        {"\xe2\x82", ""},       // a sequence cut short
+        {"\x7f", "\x7f"},       // the last ASCII byte is plain
+    };
+    for (const Case& c : cases) {
+        for (size_t before = 0; before <= 17; ++before) {
+            const std::string plain(before, 'a');
+            const std::string text = "{\"s\":\"" + plain + c.written + plain + "\"}";
+            std::string value;
+            jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue& v) { value = v.text; }, {});
+            ASSERT_TRUE(reader.parse(text)) << hex(text);
+            EXPECT_EQ(hex(value), hex(plain + c.decoded + plain)) << hex(text);
+        }
+    }
+}

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -188,20 +187,20 @@ TEST(ComposeFrame, TwoWeightedPhotosAddAndSaturate)
     EXPECT_EQ(gil::const_view(frame)(2, 1), gil::rgb8_pixel_t(0, 0, 0));
 }
 
-// The same comparisons through the plain loop used where the processor
-// lacks AVX2: this program again, told to take that loop.
-TEST(ComposeFrame, PlainLoopMatchesReferenceToo)
+// The same comparisons through the narrower loops a processor without
+// AVX-512 or without AVX2 takes: this program again, told to take them (the
+// filter keeps this case out of those runs).
+TEST(ComposeFrame, NarrowerLoopsMatchReferenceToo)
 {
-    if (std::getenv("ORVANE_COMPOSE_NO_AVX2"))
-        GTEST_SKIP() << "already the plain loop";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const framory::test::ProcessResult run =
-        framory::test::runProcess({"env", "ORVANE_COMPOSE_NO_AVX2=1", self,
-                                   "--gtest_filter=*ComposeMatchesReference*:ComposeFrame.*:-*PlainLoop*"});
-    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("[  PASSED  ]"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
+    for (const char* narrower : {"ORVANE_COMPOSE_NO_AVX512=1", "ORVANE_COMPOSE_NO_AVX2=1"}) {
+        const framory::test::ProcessResult run = framory::test::runProcess(
+            {"env", narrower, self, "--gtest_filter=*ComposeMatchesReference*:ComposeFrame.*:-*NarrowerLoops*"});
+        EXPECT_EQ(run.exitCode, 0) << narrower << run.output << run.errors;
+        EXPECT_NE(run.output.find("[  PASSED  ]"), std::string::npos) << narrower << run.output;
+        EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << narrower << run.output;
+    }
 }
 
 TEST(ComposeFrame, LogsAverageRateWhenDestroyed)

@@ -115,9 +115,18 @@ void Application::initialize(const QString& key, bool installMessageHandler)
             qDebug("Unable to create single instance.");
         return;
     }
-    // No live owner: a block still found was left by one that crashed.
+    // No live owner: a block still found was left by one that crashed. It
+    // can also turn up only once our key file is made: the IPC key comes from
+    // the file's inode, and a file system reuses the inode of a crashed
+    // owner's deleted file, so the new file's key can be that block's.
     running_ = false;
-    if (attachOwnBlock() || (!isAnotherUsersBlock(sharedMemory_.nativeKey()) && sharedMemory_.create(blockSize)))
+    const auto createBlock = [this] {
+        if (isAnotherUsersBlock(sharedMemory_.nativeKey()))
+            return false;
+        return sharedMemory_.create(blockSize)
+               || (sharedMemory_.error() == QSharedMemory::AlreadyExists && attachOwnBlock());
+    };
+    if (attachOwnBlock() || createBlock())
         becomeOwner();
     else
         qDebug("Unable to create single instance.");

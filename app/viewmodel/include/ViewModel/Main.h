@@ -4,9 +4,11 @@
 // settings and the storyboard, music, settings, render and preview view
 // models around it, offers the Help menu's web links, and raises the main
 // window when a render ends. QML: the uncreatable "MainViewModel" of "orvane.application".
+#include "AppUtils/Qml/AdReceiver.h"
 #include "AppUtils/Qml/MainViewModel.h"
 #include "ViewModel/Convert.h"
 #include "ViewModel/Music.h"
+#include "ViewModel/PhotoLibrary.h"
 #include "ViewModel/Player.h"
 #include "ViewModel/Settings.h"
 #include "ViewModel/Storyboard.h"
@@ -39,15 +41,18 @@ namespace ViewModel {
 
 class Main : public AppUtils::Qml::MainViewModel {
     Q_OBJECT
+    Q_PROPERTY(AppUtils::Qml::AdReceiver* adReceiver READ adReceiver CONSTANT)
+    Q_PROPERTY(QQuickImageProvider* bannerProvider READ bannerProvider CONSTANT)
     Q_PROPERTY(QQuickImageProvider* photoProvider READ photoProvider CONSTANT)
+    Q_PROPERTY(PhotoLibrary* photoLibraryViewModel READ photoLibraryViewModel CONSTANT)
     Q_PROPERTY(Storyboard* storyboardViewModel READ storyboardViewModel CONSTANT)
     Q_PROPERTY(Music* musicViewModel READ musicViewModel CONSTANT)
     Q_PROPERTY(Settings* settingsViewModel READ settingsViewModel CONSTANT)
     Q_PROPERTY(Convert* convertViewModel READ convertViewModel CONSTANT)
     Q_PROPERTY(Player* playerViewModel READ playerViewModel CONSTANT)
 public:
-    // The SDK log is for the photo library's view model; the request pool is
-    // kept for the children that will talk to the network.
+    // The SDK log is for the photo library's store; the request pool is not
+    // used (the store has an HTTP context of its own).
     Main(const boost::shared_ptr<orvane::Log>& sdkLog,
          const QSharedPointer<orvane::http::HttpRequestsPool>& requestsPool,
          const QSharedPointer<SoftwareUpdate::Manager>& updateManager,
@@ -58,7 +63,10 @@ public:
     // correction and the face cascade of ":/profile/facedetect" when it exists.
     static orvane::media_settings_ptr engineSettings();
 
+    AppUtils::Qml::AdReceiver* adReceiver() { return &adReceiver_; }
+    QQuickImageProvider* bannerProvider() const;
     QQuickImageProvider* photoProvider() const;
+    PhotoLibrary* photoLibraryViewModel() const;
     Storyboard* storyboardViewModel() const;
     Music* musicViewModel() const;
     Settings* settingsViewModel() const;
@@ -76,11 +84,17 @@ public:
     Q_INVOKABLE void showYoutube();
     Q_INVOKABLE void showInstagram();
 
+protected slots:
+    // The photo library's selection, in grid order, appended as slides.
+    void onAddInstagramPhotosRequested();
+
 private:
     void onConvertStateChanged();
 
     boost::shared_ptr<orvane::media::slideshow2::slideshow> slideshow_;
+    AppUtils::Qml::AdReceiver adReceiver_;
     QSharedPointer<Base::Qml::ImageProvider> photoProvider_;
+    std::unique_ptr<PhotoLibrary> photoLibrary_;
     QSharedPointer<Storyboard> storyboard_;
     QSharedPointer<Music> music_;
     QSharedPointer<Settings> settings_;

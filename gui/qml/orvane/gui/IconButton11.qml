@@ -24,6 +24,13 @@ Item {
     function __tooltip() {
         return typeof windowTooltip !== "undefined" ? windowTooltip : undefined
     }
+    // While the window closes, the pointer's exit can reach a tooltip that is
+    // being torn down and has lost its functions.
+    function __hideTooltip() {
+        var tooltip = __tooltip()
+        if (tooltip && typeof tooltip.hideTooltip === "function")
+            tooltip.hideTooltip()
+    }
 
     implicitWidth: iconWidth
     implicitHeight: iconHeight
@@ -51,9 +58,9 @@ Item {
             if (tooltip && root.tooltipText.length > 0)
                 tooltip.showTooltip(root.tooltipText, root, root.tooltipAlign, root.tooltipVAlign)
         }
-        onExited: { var t = root.__tooltip(); if (t) t.hideTooltip() }
-        onCanceled: { var t = root.__tooltip(); if (t) t.hideTooltip() }
-        onPressed: { var t = root.__tooltip(); if (t) t.hideTooltip() }
+        onExited: root.__hideTooltip()
+        onCanceled: root.__hideTooltip()
+        onPressed: root.__hideTooltip()
         onClicked: {
             root.forceActiveFocus()
             root.clicked(mouse)

@@ -140,6 +140,12 @@ public:
     void Shutdown();
     void setInternalSettingsUrl(const std::vector<std::string>& addresses);
     void checkAuth(const AuthCallback& callback) const;
+    void performAuth(const std::string& userName, const std::string& password, const AuthCallback& callback);
+    void logOut();
+    void authTwoFactor(const std::string& code, const AuthCallback& callback);
+    void authTwoFactorResend(const AuthCallback& callback);
+    void checkpointSelect(int choice, const AuthCallback& callback);
+    void checkpointConfirm(const std::string& code, const AuthCallback& callback);
     void reloginRequired(const AuthCallback& callback);
     void newSessionReceived(const AuthCallback& callback);
     void setSessionId(const std::string& sessionId);

@@ -70,6 +70,9 @@ struct NimbraCoreSettings {
     std::string databaseName;
     // Service hosts and proxy of every request and download.
     ApplicationContext::Connection connection;
+    // Bytes free on the library's volume before each download; unset: the
+    // file system is asked (tests bring their own).
+    std::function<std::uint64_t(const std::wstring& folder)> spaceQuery;
 };
 
 // Shared by every request performer of one core: a throttled request holds

@@ -21,8 +21,10 @@ constexpr std::size_t kMaxPostIdBytes = 200;
 // The post's local taken-at time ("%Y-%m-%d %H.%M.%S ") and its id; the id
 // alone without a time. No extension.
 std::wstring createFileName(const orvane::instagram::InstagramElementDescription& post);
-// Non-empty, at most kMaxPostIdBytes bytes of letters, digits, "_", "-" and
-// ".", not beginning with ".": such an id stays one element of a path.
+// Non-empty, at most kMaxPostIdBytes bytes of ASCII letters and digits, "_",
+// "-", "." and well-formed UTF-8 characters from U+00A0 on (a hashtag's name
+// in any script ends its posts' ids), not beginning with ".": such an id
+// stays one element of a path.
 bool isSafePostId(const std::string& id);
 // Whether `path` lies strictly inside `folder`, compared lexically.
 bool liesInside(const std::wstring& folder, const std::wstring& path);
