@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test.
+# UndefinedBehaviorSanitizer and runs every test (the end-to-end ones drive
+# this build's program).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh --tests
+# Each stage prints its wall time; the list of them comes before ctest.
+source scripts/stage.sh
+stage install ./scripts/install-deps.sh --tests
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 build=build/test
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
-cmake --build "$build" -j "$jobs"
-
-# The end-to-end test (tests/e2e) drives the release program, as ./run.sh builds it.
-./run.sh --build-only
-export FRAMORY_E2E_APP=$PWD/build/release/Framory/bin/framory
+test_build() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
+    cmake --build "$build" -j "$jobs"
+}
+stage "test build" test_build
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+stage_summary
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

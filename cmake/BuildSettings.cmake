@@ -8,4 +8,6 @@ function(framory_target_settings target)
     # The folder a target is declared in, for IDEs and build-time reports.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set_target_properties(${target} PROPERTIES FOLDER "${folder}")
+    # Unity groups (cmake/BuildSpeed.cmake).
+    framory_speed_up(${target})
 endfunction()

@@ -31,6 +31,11 @@
 # A helper program of the area declared just before (a probe the tests start),
 # built whenever the area's program is.
 #
+#   framory_split_test(<entry> <count>)
+# Runs a long GoogleTest entry of the calling folder as <count> entries, so
+# that `ctest -j` runs its parts side by side instead of waiting for one long
+# entry at the end; call it after the entry's properties are set.
+#
 #   framory_add_test_subareas()
 # Adds every subfolder of the calling folder that has a CMakeLists.txt: the
 # areas of tests/, the SDK's areas of tests/sdk/, an area's sub-areas.
@@ -121,5 +126,32 @@ function(framory_add_test_subareas)
         if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt AND NOT dir MATCHES "/tests/support$")
             add_subdirectory(${dir})
         endif()
+    endforeach()
+endfunction()
+
+# GoogleTest's own sharding (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX: every
+# count-th case, in the program's order). The first shard keeps the entry's
+# name, the others are <entry>.2 … <entry>.<count>, with the entry's properties.
+function(framory_split_test test count)
+    set(copied ENVIRONMENT LABELS TIMEOUT FIXTURES_REQUIRED RESOURCE_LOCK RUN_SERIAL PROCESSORS COST WORKING_DIRECTORY)
+    get_test_property(${test} ENVIRONMENT environment)
+    if(NOT environment)
+        set(environment "")
+    endif()
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=0")
+    # The entry's program: the test program of the same name.
+    foreach(index RANGE 2 ${count})
+        set(shard ${test}.${index})
+        math(EXPR shard_index "${index} - 1")
+        add_test(NAME ${shard} COMMAND ${test})
+        foreach(property IN LISTS copied)
+            get_test_property(${test} ${property} value)
+            if(value)
+                set_tests_properties(${shard} PROPERTIES ${property} "${value}")
+            endif()
+        endforeach()
+        set_tests_properties(${shard} PROPERTIES
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${shard_index}")
     endforeach()
 endfunction()

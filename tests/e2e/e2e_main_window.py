@@ -29,7 +29,7 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, Session, wait_for  # noqa: E402
+from e2elib import START_TIMEOUT, E2EError, Session, wait_for  # noqa: E402
 
 # Each photo: file name, EXIF orientation, colour of its upper half once
 # shown upright (the lower half is dark grey).
@@ -99,15 +99,11 @@ class Scenario:
                 GRID_ORIGIN[1] + row * GRID_STEP + TILE_SIZE // 2)
 
     def start(self):
-        # Under the sanitizers: Mesa and the X libraries unload modules whose
-        # allocations LeakSanitizer then reports without a name to suppress;
-        # leaks are the unit tests' business, this run checks behaviour.
-        options = ":".join(filter(None, [self.s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-        self.app = self.s.start_app(extra_env={"ASAN_OPTIONS": options, "FRAMORY_REPORT_FIRST_FRAME": "1"})
-        self.window = self.s.wait_window("^Framory$", timeout=180)
+        self.app = self.s.start_app(extra_env={"FRAMORY_REPORT_FIRST_FRAME": "1"})
+        self.window = self.s.wait_window("^Framory$", START_TIMEOUT)
         # Mapped is not drawn: under load the first frame comes well after the
         # window, and keys or clicks before it go nowhere.
-        self.app.wait_log(r"^first frame ", timeout=180)
+        self.app.wait_log(r"^first frame ", START_TIMEOUT)
         x, y, _, _ = self.s.window_geometry(self.window)
         self.origin = (x, y)
         self.s.focus(self.window)
@@ -158,9 +154,7 @@ class Scenario:
         dialog = wait_for(lambda: (self.dialog_windows() or [None])[0], "the file dialog", timeout=60)
         self.s.focus(dialog)
         for entry in entries:
-            self.s.key("ctrl+a")
-            self.s.type_text(entry)
-            self.s.key("Return")
+            self.s.enter_in_file_dialog(entry)
         wait_for(lambda: not self.dialog_windows(), "the file dialog to close", timeout=60)
 
     # --- the steps ---------------------------------------------------------------

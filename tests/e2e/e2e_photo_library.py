@@ -11,8 +11,7 @@ and added; Make renders them, which ffprobe checks. An unknown name shows
 its error; Ctrl+Q ends the program with 0 and no QML warning.
 
 usage: /usr/bin/python3 e2e_photo_library.py [--app PATH/Framory/bin/framory] --workdir DIR
-The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
-checkout (build/release, which ./run.sh --build-only builds).
+The program is --app (ctest gives its build's program), else $FRAMORY_E2E_APP.
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -28,16 +27,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
+from e2elib import RED, E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "peers")
 SAMPLES = "/usr/share/doc/opencv-doc/examples/data"
 SAMPLE_PHOTOS = ["messi5.jpg", "baboon.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg"]
 SERVICE_NAMES = "DNS:svc.test,DNS:www.svc.test,DNS:i.svc.test,DNS:*.svc.test"
-RELEASE_PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "release",
-                               "Framory", "bin", "framory")
 SLIDE_SECONDS = 6
-RED = (207, 34, 42)        # the kit's primary colour: main buttons
 RENDER_TIMEOUT = 900
 
 # Places in the main window (x, y from its top-left corner).
@@ -204,7 +200,6 @@ class Scenario(MainWindowScenario):
 
     def run(self, fake):
         self.open_main_window()
-        self.s.wait_pixel(*self.at((465, 515)), RED, "the Add Photos button of the empty grid")
         if fake.requests():
             raise E2EError("the service was contacted before a name was typed: %r" % fake.requests())
 
@@ -286,11 +281,11 @@ class Scenario(MainWindowScenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM))
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", ""))
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
     if not os.access(arguments.app, os.X_OK):
-        sys.exit("no program at %s: ./run.sh --build-only builds it (./test.sh does)" % arguments.app)
+        sys.exit("no program at %r: give --app or FRAMORY_E2E_APP" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     fake = None

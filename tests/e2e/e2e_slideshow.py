@@ -9,9 +9,8 @@ output folder that cannot exist, a photo moved away after it was added, and
 quitting during a render.
 
 usage: /usr/bin/python3 e2e_slideshow.py [--app PATH/Framory/bin/framory] --workdir DIR
-The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
-checkout (build/release, which ./run.sh --build-only builds); a missing
-program or tool fails the run.
+The program is --app (ctest gives its build's program), else $FRAMORY_E2E_APP;
+a missing program or tool fails the run.
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -28,7 +27,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
+from e2elib import RED, E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
 
 SAMPLES = "/usr/share/doc/opencv-doc/examples/data"
 # Real photos (some with faces) from OpenCV's samples: photo 1 ... photo 8.
@@ -36,12 +35,8 @@ SAMPLE_PHOTOS = ["messi5.jpg", "basketball1.png", "baboon.jpg", "fruits.jpg",
                  "building.jpg", "home.jpg", "butterfly.jpg", "starry_night.jpg"]
 SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
-RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
 ERROR_RED = (252, 70, 30)  # the error icon's circle
-# The program ./run.sh builds, from this checkout.
-RELEASE_PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "release",
-                               "Framory", "bin", "framory")
-RENDER_TIMEOUT = 900       # a 48 s full-HD render on two loaded cores, with room
+RENDER_TIMEOUT = 900       # a 48 s full-HD render of the sanitizer build on two loaded cores, with room
 
 # Places in the main window (x, y from its top-left corner).
 MENU_FILE = (13, 9)
@@ -220,10 +215,6 @@ class Scenario(MainWindowScenario):
         return wait_for(lambda: (self.partial_files() or [None])[0], what, 60)
 
     # --- the steps ------------------------------------------------------------
-    def start(self):
-        self.open_main_window()
-        self.wait_red((465, 515), "the Add Photos button of the empty grid")  # drawn: ready for input
-
     def add_photos(self):
         log("1. File > Add Photos...: eight photos")
         self.menu(MENU_FILE, ITEM_ADD_PHOTOS)
@@ -231,12 +222,10 @@ class Scenario(MainWindowScenario):
         dx, dy, _, _ = self.s.window_geometry(dialog)
         file_list = (dx + 100, dy + 20, 380, 160)
         home_list = self.s.grab_rgb(*file_list)
-        self.s.type_text(self.fixtures + "/")
-        self.s.key("Return")    # into the folder
+        self.s.enter_in_file_dialog(self.fixtures + "/")    # into the folder
         self.s.wait_screen_change(file_list, home_list, 30)
         # The names, quoted, as the dialog takes several; Return opens them.
-        self.s.type_text(" ".join('"photo %d.jpg"' % i for i in range(1, 9)))
-        self.s.key("Return")
+        self.s.enter_in_file_dialog(" ".join('"photo %d.jpg"' % i for i in range(1, 9)))
         wait_for(lambda: len(self.storyboard()) == 8, "eight photos in the storyboard", 60)
         expected = ["photo %d.jpg" % i for i in range(1, 9)]
         if self.storyboard() != expected:
@@ -253,8 +242,7 @@ class Scenario(MainWindowScenario):
         log("1. File > Change Background Music...: an mp3")
         self.menu(MENU_FILE, ITEM_MUSIC)
         self.wait_dialog()
-        self.s.type_text(os.path.join(self.fixtures, "tune.mp3"))
-        self.s.key("Return")
+        self.s.enter_in_file_dialog(os.path.join(self.fixtures, "tune.mp3"))
         self.wait_setting("Music/filePath", os.path.join(self.fixtures, "tune.mp3"))
         self.wait_no_dialog("the music dialog to close")
         self.s.move(2, 2)
@@ -436,7 +424,7 @@ class Scenario(MainWindowScenario):
             raise E2EError("after quitting the folder holds %r" % os.listdir(self.videos))
 
     def run(self):
-        self.start()
+        self.open_main_window()
         self.add_photos()
         self.export_settings()
         self.first_render()
@@ -459,13 +447,12 @@ def make_fixtures(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM),
-                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP, else the"
-                             " Release program that ./run.sh --build-only builds)")
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", ""),
+                        help="the program, .../Framory/bin/framory (default: $FRAMORY_E2E_APP)")
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
     arguments = parser.parse_args()
     if not os.access(arguments.app, os.X_OK):
-        sys.exit("no program at %s: ./run.sh --build-only builds it (./test.sh does)" % arguments.app)
+        sys.exit("no program at %r: give --app or FRAMORY_E2E_APP" % arguments.app)
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:

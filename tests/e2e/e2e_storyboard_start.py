@@ -23,7 +23,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import E2EError, Session  # noqa: E402
+from e2elib import START_TIMEOUT, E2EError, Session  # noqa: E402
 
 DEPTH = 50000
 FOLDER_FILES = 30000
@@ -59,14 +59,11 @@ class Start:
 
     def run(self, what):
         """Starts the program, waits for its window and its first frame, quits it with Ctrl+Q."""
-        # Under the sanitizers Mesa's unloaded modules leave leaks without a
-        # name to suppress; leaks are the unit tests' business.
-        options = ":".join(filter(None, [self.s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         started = time.monotonic()
-        app = self.s.start_app(extra_env={"ASAN_OPTIONS": options, "FRAMORY_REPORT_FIRST_FRAME": "1"})
-        window = self.s.wait_window("^Framory$", timeout=180)
+        app = self.s.start_app(extra_env={"FRAMORY_REPORT_FIRST_FRAME": "1"})
+        window = self.s.wait_window("^Framory$", START_TIMEOUT)
         mapped = time.monotonic() - started
-        app.wait_log(r"^first frame ", timeout=180)
+        app.wait_log(r"^first frame ", START_TIMEOUT)
         log("   %s: window mapped %.2f s after the start, first frame %.2f s" %
             (what, mapped, time.monotonic() - started))
         app.assert_running()
@@ -116,7 +113,7 @@ def main():
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
     if not args.app or not os.path.isfile(args.app):
-        raise E2EError("no program: name it with --app or FRAMORY_E2E_APP (./test.sh builds and names it)")
+        raise E2EError("no program: name it with --app or FRAMORY_E2E_APP (ctest names its build's program)")
     with Session(args.workdir, app=args.app) as session:
         session.set_logical_dpi(96)
         start = Start(session)

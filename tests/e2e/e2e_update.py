@@ -28,7 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import (E2EError, Session, assert_same_tree, end_process, processes_of, start_nginx,  # noqa: E402
+from e2elib import (START_TIMEOUT, E2EError, Session, assert_same_tree, end_process, processes_of, start_nginx,  # noqa: E402
                     wait_for)
 
 PROGRAM = "framory"
@@ -97,13 +97,6 @@ class Release:
         return [line for line in self.server.requests() if line.startswith("GET " + FEED_PATH + " ")]
 
 
-def press_in(session, name, key):
-    """Focuses the one visible window called `name` and presses `key` in it."""
-    window = session.wait_window(name)
-    session.focus(window)
-    session.key(key)
-
-
 def run(app_dir, workdir):
     if os.path.isdir(workdir):
         shutil.rmtree(workdir)
@@ -111,12 +104,8 @@ def run(app_dir, workdir):
     program = os.path.join(release.installed, "bin", PROGRAM)
     try:
         with Session(os.path.join(workdir, "session")) as s:
-            # Under the sanitizers Mesa's unloaded modules leave leaks without
-            # a name to suppress; leaks are the unit tests' business.
-            options = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-            env = {"FRAMORY_LINKS_FILE": release.links, "ASAN_OPTIONS": options}
-            app = s.start_app(program=program, extra_env=env)
-            s.wait_window("^Framory$", timeout=180)
+            app = s.start_app(program=program, extra_env={"FRAMORY_LINKS_FILE": release.links})
+            s.wait_window("^Framory$", START_TIMEOUT)
             log("1. %s %s started from %s" % (PROGRAM, release.old_version, release.installed))
 
             offered = s.wait_window("^Software Update$", timeout=60)
@@ -131,13 +120,18 @@ def run(app_dir, workdir):
             time.sleep(0.5)   # the queued "Ready to Install" state
             s.screenshot("ready")
             log("3. downloaded and extracted; Install and Relaunch")
-            press_in(s, "^Software Update$", "Return")
+            ready = s.wait_window("^Software Update$")
+            s.focus(ready)
+            s.key("Return")
             pressed = time.monotonic()
+            # The installer's window may come and go before the old program has
+            # finished ending (a sanitizer build takes seconds to exit): it is
+            # awaited first, told from the old one by its id.
+            wait_for(lambda: [w for w in s.find_windows("^Software Update$") if w != ready],
+                     "the installer's window", 120)
+            s.screenshot("installing")
             if app.wait_exit(120) != 0:
                 raise E2EError("the application ended with %s" % app.process.returncode)
-
-            s.wait_window("^Software Update$", timeout=120)
-            s.screenshot("installing")
             pids = wait_for(lambda: processes_of(program), "the relaunched application", 300)
             log("4. relaunched %.1f s after Install and Relaunch" % (time.monotonic() - pressed))
             pid = pids[0]
@@ -146,7 +140,7 @@ def run(app_dir, workdir):
                     arguments = f.read().split(b"\0")[:-1]
                 if arguments != [program.encode(), b"--suupdated=true"]:
                     raise E2EError("the relaunched command line is %r" % arguments)
-                window = s.wait_window("^Framory$", timeout=180)
+                window = s.wait_window("^Framory$", START_TIMEOUT)
                 x, y, width, height = s.window_geometry(window)
                 wait_for(lambda: s.pixel(x + width // 2, y + height // 2) != (0, 0, 0), "the window drawn", 120)
                 s.settled_picture((x, y, width, height))

@@ -41,6 +41,7 @@ Closing the session ends, by their own ids, only the processes it started.
 import glob
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -48,6 +49,10 @@ import subprocess
 import time
 
 DEFAULT_TIMEOUT = 60.0
+# Until a program's first window: ctest runs the sanitizer build's program,
+# which starts in tens of seconds on a loaded machine.
+START_TIMEOUT = 180.0
+XVFB_TIMEOUT = 90.0
 # What a session runs; a missing one fails the run at once, by name.
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "xkbcomp", "dbus-daemon", "ffmpeg", "ffprobe")
 PYTHON_MODULES = ("dbus", "gi")   # the fake desktop services (python3-dbus, python3-gi)
@@ -333,6 +338,11 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # A program of the sanitizer build: Mesa and the X libraries unload
+        # modules whose allocations LeakSanitizer then reports without a name
+        # to suppress; leaks are the unit tests' business, a session checks
+        # behaviour (the exit code still counts).
+        self.env["ASAN_OPTIONS"] = ":".join(filter(None, [self.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
 
     def close(self):
         for app in self.apps:
@@ -367,10 +377,12 @@ class Session:
                      "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 30
+        # Xvfb names its display once it listens: seconds, but over 30 s was
+        # seen with the machine loaded by sanitizer programs.
+        deadline = time.monotonic() + XVFB_TIMEOUT
         while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise E2EError("Xvfb did not start")
+            if not select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                raise E2EError("Xvfb did not name its display within %.0f s; see xvfb.log" % XVFB_TIMEOUT)
             chunk = os.read(read_end, 16)
             if not chunk:
                 raise E2EError("Xvfb ended at start; see xvfb.log")
@@ -523,6 +535,15 @@ class Session:
                        timeout=30)
         self._own_keys.update(missing)
 
+    def enter_in_file_dialog(self, text):
+        """Types `text` into the focused file dialog's name field in place of what the field
+        holds, then Return (a folder: moves there; names or a path: accepts them). The field is
+        not always empty: on a slow program the dialog fills it from the list's selection or
+        filter while it appears, and Return would take "*<typed folder>" as a name filter."""
+        self.key("ctrl+a")
+        self.type_text(text)
+        self.key("Return")
+
     def key(self, *keys):
         """One or more key strokes in xdotool's names: "ctrl+s", "Return", "Escape", "Tab"."""
         self._xdotool("key", "--delay", 60, *keys)
@@ -578,6 +599,10 @@ class Session:
         return wait_for(predicate, what, timeout, interval)
 
 
+RED = (207, 34, 42)        # the kit's primary colour: main buttons, the info icon
+EMPTY_GRID_ADD_PHOTOS = (465, 515)   # in the main window of a new user
+
+
 class MainWindowScenario:
     """Base of a scenario on the application's main window: places are (x, y)
     from the window's top-left corner; `log` prints a scenario's line."""
@@ -591,13 +616,16 @@ class MainWindowScenario:
         self.videos = os.path.join(session.home, "Videos", "Framory")
 
     def open_main_window(self):
-        """The fake desktop services, then the application up to its main window."""
+        """The fake desktop services, then the application up to its main window, drawn."""
         self.s.start_services()
         self.app = self.s.start_app()
-        self.window = self.s.wait_window("^Framory$")
+        self.window = self.s.wait_window("^Framory$", START_TIMEOUT)
         x, y, width, height = self.s.window_geometry(self.window)
         self.origin = (x, y)
         self.log("main window %dx%d at %d,%d" % (width, height, x, y))
+        # Mapped is not drawn: input before the first frame goes nowhere.
+        self.s.wait_pixel(*self.at(EMPTY_GRID_ADD_PHOTOS), RED, "the Add Photos button of the empty grid",
+                          timeout=START_TIMEOUT)
 
     def at(self, place):
         return self.origin[0] + place[0], self.origin[1] + place[1]

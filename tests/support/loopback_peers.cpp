@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace framory::test {
@@ -20,17 +19,6 @@ void openssl(const std::vector<std::string>& args)
     const ProcessResult result = runProcess(argv);
     if (result.exitCode != 0)
         throw std::runtime_error("openssl failed: " + result.errors);
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -60,7 +48,7 @@ void TestCertificates::makeLeaf(const std::string& name, const std::string& ca, 
 {
     const std::string request = dir_.file(name + ".csr");
     const std::string extensions = dir_.file(name + ".ext");
-    writeText(extensions, "subjectAltName=" + altNames +
+    writeFile(extensions, "subjectAltName=" + altNames +
                               "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
                               "extendedKeyUsage=serverAuth\n");
     openssl({"req", "-new", "-newkey", "rsa:2048", "-sha256", "-nodes", "-keyout", key(name), "-out", request, "-subj",
@@ -101,7 +89,7 @@ ScriptedServer::ScriptedServer(const Scenario& scenario, const TestCertificates*
         routes[path] = list;
     }
     const std::string scenarioFile = dir_.file("scenario.json");
-    writeText(scenarioFile, routes.dump());
+    writeFile(scenarioFile, routes.dump());
     const std::string script = std::string(FRAMORY_TEST_PEERS) + "/scripted_server.py";
     const std::string captureDir = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
@@ -118,7 +106,7 @@ ScriptedServer::ScriptedServer(const Scenario& scenario, const TestCertificates*
 
 std::string ScriptedServer::request(int n) const
 {
-    return readText(dir_.file(std::to_string(n) + ".req"));
+    return readFile(dir_.file(std::to_string(n) + ".req"));
 }
 
 NginxServer::NginxServer(const TestCertificates& certificates, const std::string& certificate)
@@ -126,7 +114,7 @@ NginxServer::NginxServer(const TestCertificates& certificates, const std::string
     const std::string prefix = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         const std::string conf = dir_.file("nginx.conf");
-        writeText(conf, "daemon off;\nmaster_process off;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
+        writeFile(conf, "daemon off;\nmaster_process off;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
                             "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n"
                             "  log_format sni '$ssl_server_name $status';\n"
                             "  access_log " + prefix + "/access.log sni;\n"
@@ -146,7 +134,7 @@ NginxServer::NginxServer(const TestCertificates& certificates, const std::string
 
 std::string NginxServer::accessLog() const
 {
-    return readText(dir_.file("access.log"));
+    return readFile(dir_.file("access.log"));
 }
 
 } // namespace framory::test

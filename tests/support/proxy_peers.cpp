@@ -1,5 +1,6 @@
 #include "support/proxy_peers.h"
 
+#include "support/file_contents.h"
 #include "support/run_process.h"
 
 #include <nlohmann/json.hpp>
@@ -8,24 +9,11 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace framory::test {
 
 namespace {
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool runningAsRoot()
 {
@@ -65,7 +53,7 @@ ScriptedProxy::ScriptedProxy(const std::vector<Step>& steps)
             list.push_back({{step.kind, true}});
     }
     const std::string scenarioFile = dir_.file("scenario.json");
-    writeText(scenarioFile, list.dump());
+    writeFile(scenarioFile, list.dump());
     const std::string script = std::string(FRAMORY_TEST_PEERS) + "/scripted_proxy.py";
     const std::string captureDir = dir_.path().string();
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
@@ -75,7 +63,7 @@ ScriptedProxy::ScriptedProxy(const std::vector<Step>& steps)
 
 std::string ScriptedProxy::receivedBytes(int n) const
 {
-    return readText(dir_.file(std::to_string(n) + ".bin"));
+    return readFile(dir_.file(std::to_string(n) + ".bin"));
 }
 
 std::string ScriptedProxy::received(int n) const
@@ -90,7 +78,7 @@ SquidProxy::SquidProxy(const ProxyCredentials& credentials, int connectPort)
     const ProcessResult hash = runProcess({"openssl", "passwd", "-apr1", credentials.password});
     if (hash.exitCode != 0)
         throw std::runtime_error("openssl passwd failed: " + hash.errors);
-    writeText(dir_.file("passwd"), credentials.user + ":" + hash.output);
+    writeFile(dir_.file("passwd"), credentials.user + ":" + hash.output);
     daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
         const std::string conf = dir_.file("squid.conf");
         std::string text = "http_port 127.0.0.1:" + std::to_string(port) +
@@ -109,7 +97,7 @@ SquidProxy::SquidProxy(const ProxyCredentials& credentials, int connectPort)
                            "\nhttp_access deny all\n";
         if (runningAsRoot())
             text += "cache_effective_user proxy\n";
-        writeText(conf, text);
+        writeFile(conf, text);
         return std::vector<std::string>{"squid", "-N", "-f", conf};
     });
 }
@@ -126,7 +114,7 @@ TinyProxy::TinyProxy(const ProxyCredentials& credentials, int connectPort)
                            "\nBasicAuth " + credentials.user + " " + credentials.password + "\n";
         if (runningAsRoot())
             text += "User nobody\nGroup nogroup\n";
-        writeText(conf, text);
+        writeFile(conf, text);
         return std::vector<std::string>{"tinyproxy", "-d", "-c", conf};
     });
 }
@@ -144,7 +132,7 @@ DanteServer::DanteServer(int blockedPort)
         text += "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
                 "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " + std::to_string(blockedPort) +
                 "\n}\nsocks pass {\n  from: 0.0.0.0/0 to: 0.0.0.0/0\n}\n";
-        writeText(conf, text);
+        writeFile(conf, text);
         return std::vector<std::string>{"danted", "-f", conf, "-N", "1", "-p", run + "/danted.pid"};
     });
 }

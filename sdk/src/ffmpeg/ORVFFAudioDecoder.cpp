@@ -14,8 +14,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // The layout FFmpeg gets for the description's mask and channel count; a
 // mask naming another count gives way to the default layout of the count.
 void setChannelLayout(AVCodecContext& context, int64_t mask, int channels)

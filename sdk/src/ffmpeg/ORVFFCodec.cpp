@@ -7,10 +7,6 @@
 
 namespace orvane::media {
 
-namespace {
-InitializeFFMPEG initializeFFMPEG;
-}
-
 AVCodecContextPtr orv_create_codec_context()
 {
     AVCodecContextPtr context(avcodec_alloc_context3(nullptr), ffmpeg::codec_context_free());

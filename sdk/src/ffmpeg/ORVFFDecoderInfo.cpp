@@ -12,8 +12,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // Every value a description reports, copied once; the copies of the extra
 // data and the matrices are owned here.
 struct codec_values {

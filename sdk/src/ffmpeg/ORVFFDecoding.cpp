@@ -5,10 +5,6 @@
 
 namespace orvane::media {
 
-namespace {
-InitializeFFMPEG initializeFFMPEG;
-}
-
 frame_decoding::frame_decoding(AVCodecContext& context) : context_(context), packet_(ffmpeg::alloc_packet()) {}
 
 int frame_decoding::push(const media_packet& packet)

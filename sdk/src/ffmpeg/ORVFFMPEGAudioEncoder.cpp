@@ -19,8 +19,7 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-register_encoder<ffmpeg_audio_encoder, audio_encoder_factory> registrar("ffmpeg");
+register_encoder<ffmpeg_audio_encoder, audio_encoder_factory> ffmpegAudioRegistrar("ffmpeg");
 
 // The requested format when the codec lists it, else the first listed
 // format that is its planar or packed counterpart, else the first listed.

@@ -19,8 +19,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 const std::string optionPatternTail = R"(\/([a-zA-Z0-9_:-]+)\[([_a-zA-Z0-9_:-]*)\])";
 
 bool parse_option_key(const std::string& key, const std::string& pattern, std::string& name, std::string& type)

@@ -22,8 +22,7 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-register_encoder<ffmpeg_video_encoder, video_encoder_factory> registrar("ffmpeg");
+register_encoder<ffmpeg_video_encoder, video_encoder_factory> ffmpegVideoRegistrar("ffmpeg");
 
 AVPixelFormat ParsePixFormat(const std::string& text)
 {

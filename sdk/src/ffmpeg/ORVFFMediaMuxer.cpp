@@ -21,8 +21,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // Output goes through FFmpeg's file protocol only: a path that looks like a
 // URL ("http://…", "pipe:1") is still a file name.
 constexpr const char* fileProtocol = "file";

@@ -6,8 +6,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // Reads every field from the AVPacket on each call.
 class ff_media_packet_impl : public media_packet::Impl {
 public:

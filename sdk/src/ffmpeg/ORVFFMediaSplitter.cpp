@@ -13,8 +13,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // The one input a context may open: the path given at opening, once.
 // Demuxers that open further inputs (playlists, references, segments) do so
 // through the context's io_open, or, like concat, through a nested context

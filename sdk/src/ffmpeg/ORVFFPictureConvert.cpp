@@ -15,10 +15,6 @@ extern "C" {
 
 namespace orvane::media {
 
-namespace {
-InitializeFFMPEG initializeFFMPEG;
-}
-
 picture_convert::~picture_convert() { delete impl_; }
 
 boost::shared_ptr<video_data> picture_convert::convert(const boost::shared_ptr<video_data>& frame)

@@ -9,8 +9,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // Extra room in the resampler's output for the samples its filter holds back.
 constexpr size_t scratchHeadroom = 1024;
 

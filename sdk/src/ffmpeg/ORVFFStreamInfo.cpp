@@ -10,8 +10,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 orv_rational_t rational(AVRational value) { return {value.num, value.den}; }
 
 class ff_file_info_general_impl : public file_info_general::Impl {

@@ -18,10 +18,6 @@ InitializeFFMPEG::InitializeFFMPEG()
     initialized = true;
 }
 
-namespace {
-InitializeFFMPEG initializeFFMPEG;
-}
-
 AVChannelLayout orv_av_channel_layout(int64_t mask, int channels)
 {
     AVChannelLayout layout{};

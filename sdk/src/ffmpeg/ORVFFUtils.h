@@ -7,16 +7,18 @@
 
 namespace orvane::media {
 
-// Sets FFmpeg's log level to AV_LOG_INFO once per process. Every FFmpeg
-// wrapper source holds one static object, so the level is set before main
-// and no caller has to remember it; later objects change nothing, so a level
-// the application set afterwards stays. FFmpeg 5.1 needs no registration and
-// no lock manager.
+// Sets FFmpeg's log level to AV_LOG_INFO once per process. The library holds
+// one static object (below), so the level is set when the library loads and
+// no caller has to remember it; later objects change nothing, so a level the
+// application set afterwards stays. FFmpeg 5.1 needs no registration and no
+// lock manager.
 class InitializeFFMPEG {
 public:
     InitializeFFMPEG();
     static bool initialized;
 };
+
+inline const InitializeFFMPEG initializeFFMPEG;
 
 // FFmpeg's layout for the SDK's 64-bit channel mask. A mask of 0 gives
 // FFmpeg's default layout for the channel count. The result has

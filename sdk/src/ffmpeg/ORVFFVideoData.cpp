@@ -12,8 +12,6 @@ extern "C" {
 namespace orvane::media {
 
 namespace {
-InitializeFFMPEG initializeFFMPEG;
-
 // FFmpeg's eight data pointers; the last seven planes are unused by formats
 // with fewer planes and stay null.
 constexpr int frameDataPointers = AV_NUM_DATA_POINTERS;

@@ -10,8 +10,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 double seconds(int64_t units, orv_rational_t time_base)
 {
     return time_base.den == 0 ? 0.0 : static_cast<double>(units) * time_base.num / time_base.den;

@@ -107,11 +107,6 @@ bool isTimerAborted(const error_code& ec)
     return ec == boost::system::errc::operation_canceled;
 }
 
-std::string codeText(const error_code& ec)
-{
-    return std::string(ec.category().name()) + ":" + std::to_string(ec.value());
-}
-
 std::chrono::steady_clock::time_point saturatedExpiry(std::chrono::nanoseconds duration)
 {
     using clock = std::chrono::steady_clock;
@@ -296,7 +291,7 @@ void HttpDownloaderImpl::open()
 void HttpDownloaderImpl::handleOpen(const error_code& opened)
 {
     const error_code ec = openResultHook_ ? openResultHook_(opened) : opened;
-    logger_.write(severity::debug, "handleOpen ", codeText(ec), ", ", ec.message());
+    logger_.write(severity::debug, "handleOpen ", detail::codeText(ec), ", ", ec.message());
     if (isCancellation(ec))
         return finish(ec);
     if (canceled())
@@ -350,7 +345,7 @@ void HttpDownloaderImpl::retry(const error_code& ec)
 
 void HttpDownloaderImpl::handleRead(const error_code& ec, std::size_t length)
 {
-    logger_.write(severity::trace, "handleRead length=", length, ", ", codeText(ec), ":", ec.message());
+    logger_.write(severity::trace, "handleRead length=", length, ", ", detail::codeText(ec), ":", ec.message());
     if (isCancellation(ec))
         return finish(ec);
     try {
@@ -404,7 +399,7 @@ void HttpDownloaderImpl::readStep(const error_code& ec, std::size_t length)
             decoder_->close();
         return finish(ec);
     } else if (ec) {
-        logger_.write(severity::warning, "handleRead: ", codeText(ec), ":", ec.message());
+        logger_.write(severity::warning, "handleRead: ", detail::codeText(ec), ":", ec.message());
         writeBody(length);   // what arrived before the break counts: a resumed download asks for the rest
         return finish(ec);
     }
@@ -443,7 +438,7 @@ void HttpDownloaderImpl::handleTimeout(const error_code& ec, std::uint64_t gener
         if (generation != timeoutGeneration_)
             return;
     }
-    logger_.write(severity::debug, "handleTimeout ", codeText(ec), ":", ec.message());
+    logger_.write(severity::debug, "handleTimeout ", detail::codeText(ec), ":", ec.message());
     if (canceled())
         return finish(canceledCode());
     error_code ignored;
@@ -453,14 +448,14 @@ void HttpDownloaderImpl::handleTimeout(const error_code& ec, std::uint64_t gener
 
 void HttpDownloaderImpl::handleCancel(const error_code& ec)
 {
-    logger_.write(severity::debug, "handleCancel ", codeText(ec), ":", ec.message());
+    logger_.write(severity::debug, "handleCancel ", detail::codeText(ec), ":", ec.message());
     if (canceled())
         finish(canceledCode());
 }
 
 void HttpDownloaderImpl::handleResume(const error_code& readCode, std::size_t length, const error_code& ec)
 {
-    logger_.write(severity::debug, "handleResume ", codeText(ec), ":", ec.message());
+    logger_.write(severity::debug, "handleResume ", detail::codeText(ec), ":", ec.message());
     if (canceled())
         return finish(canceledCode());
     if (!stream_->isOpen())
@@ -532,7 +527,7 @@ void HttpDownloaderImpl::finish(const error_code& ec)
         if (!callback) {
             logger_.write(severity::warning, "Try to call notification function after finish");
         } else {
-            logger_.write(severity::debug, "finish ", codeText(ec), ":", ec.message());
+            logger_.write(severity::debug, "finish ", detail::codeText(ec), ":", ec.message());
             try {
                 callback(HttpDownloaderEvent::Finish, ec);
             } catch (...) {

@@ -173,4 +173,10 @@ HttpHeaders composePageHeaders(const HttpHeaders& common, const HttpCookies& coo
                                const boost::shared_ptr<HttpSessionEmulator>& session, const std::string& url,
                                const HttpHeaders& headers);
 
+// The method of a page download: HEAD when only the headers are wanted.
+inline boost::beast::http::verb headOrGet(bool head)
+{
+    return head ? boost::beast::http::verb::head : boost::beast::http::verb::get;
+}
+
 } // namespace orvane::http

@@ -12,15 +12,6 @@ namespace orvane::http {
 
 namespace bhttp = boost::beast::http;
 
-namespace {
-
-bhttp::verb headOrGet(bool head)
-{
-    return head ? bhttp::verb::head : bhttp::verb::get;
-}
-
-} // namespace
-
 HttpDownloaderHelper::HttpDownloaderHelper(const HttpApplicationContext& context)
     : HttpDownloaderHelper(context.connectionSettings(), context.commonHeaders(), context.session())
 {

@@ -69,15 +69,6 @@ public:
     boost::weak_ptr<HttpDownloaderImpl> downloader;
 };
 
-namespace {
-
-bhttp::verb headOrGet(bool head)
-{
-    return head ? bhttp::verb::head : bhttp::verb::get;
-}
-
-} // namespace
-
 boost::shared_ptr<HttpDownloaderHelperAsync> HttpDownloaderHelperAsync::create(HttpApplicationContext& context)
 {
     struct Made : HttpDownloaderHelperAsync {

@@ -321,10 +321,11 @@ bool IsRedirect(const HttpSimpleResponse& response)
 
 std::string ErrorMessage(const HttpSimpleResponse& response)
 {
-    std::string text = aux::format("Request to '%1%' failed with error: %2% (%3%).", response.url,
-                                   codeText(response.error), response.error.message());
+    std::string text = orvane::aux::format("Request to '%1%' failed with error: %2% (%3%).", response.url,
+                                           codeText(response.error), response.error.message());
     if (response.httpError)
-        text += aux::format(" http error: %1% (%2%)", codeText(*response.httpError), response.httpError->message());
+        text += orvane::aux::format(" http error: %1% (%2%)", codeText(*response.httpError),
+                                    response.httpError->message());
     return text;
 }
 

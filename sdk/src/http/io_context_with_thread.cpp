@@ -50,7 +50,7 @@ void IoContextWithThread::run(const boost::shared_ptr<boost::asio::io_context>& 
             const std::size_t handlers = io->run(ec);
             if (ec)
                 throw boost::system::system_error(ec);
-            Log2::write_impl(severity::info, aux::format("IO thread: %1% handlers were executed", handlers));
+            Log2::write_impl(severity::info, orvane::aux::format("IO thread: %1% handlers were executed", handlers));
             return;
         } catch (...) {
             guard.reset();

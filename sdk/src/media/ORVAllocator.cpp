@@ -11,10 +11,6 @@ extern "C" {
 
 namespace orvane {
 
-namespace {
-media::InitializeFFMPEG initializeFFMPEG;
-}
-
 void ff_alloc(uint8_t** out, size_t size, size_t extra)
 {
     if (!out)

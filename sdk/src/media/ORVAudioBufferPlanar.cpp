@@ -14,8 +14,6 @@ namespace orvane::media {
 
 namespace {
 
-InitializeFFMPEG initializeFFMPEG;
-
 // FFmpeg's size of `samples` planar samples with alignment 1, and the size
 // of one plane through `plane_size`; negative when FFmpeg refuses.
 int planarSize(const audio_format& format, int samples, int* plane_size)

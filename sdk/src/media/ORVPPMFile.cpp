@@ -12,7 +12,7 @@
 namespace orvane::media {
 
 namespace {
-register_encoder<ppm_encoder_impl, video_encoder_factory> registrar("ppm");
+register_encoder<ppm_encoder_impl, video_encoder_factory> ppmRegistrar("ppm");
 
 using ppm_packet = common_media_packet2_t<Allocator::DefaultByteAllocator>;
 } // namespace

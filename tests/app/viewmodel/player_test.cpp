@@ -24,7 +24,7 @@ namespace slideshow2 = orvane::media::slideshow2;
 namespace {
 
 // Records the calls the view model makes, as text, in order.
-class RecordingSlideshow : public slideshow2::slideshow {
+class RecordingPreviewSlideshow : public slideshow2::slideshow {
     class Impl : public slideshow2::slideshow::Impl {
     public:
         boost::shared_ptr<orvane::media::av_source> get_slideshow_source() override
@@ -58,7 +58,7 @@ class RecordingSlideshow : public slideshow2::slideshow {
 
 public:
     // A source of `frames` video frames and `audioMs` of sound.
-    RecordingSlideshow(int frames, double audioMs) : RecordingSlideshow(new Impl)
+    RecordingPreviewSlideshow(int frames, double audioMs) : RecordingPreviewSlideshow(new Impl)
     {
         impl_->source = boost::make_shared<FakeSource>(frames, audioMs);
         impl_->source->onSeek([this](double position) { impl_->calls.push_back("seek " + std::to_string(int(position))); });
@@ -68,7 +68,7 @@ public:
     FakeSource& source() { return *impl_->source; }
 
 private:
-    explicit RecordingSlideshow(Impl* impl) : slideshow(impl), impl_(impl) {}
+    explicit RecordingPreviewSlideshow(Impl* impl) : slideshow(impl), impl_(impl) {}
     Impl* impl_;   // owned by slideshow
 };
 
@@ -78,7 +78,7 @@ using Calls = std::vector<std::string>;
 
 TEST(PlayerViewModel, FrameHeightFollowsTheShownHeightUpTo480Lines)
 {
-    auto show = boost::make_shared<RecordingSlideshow>(25, 1000);
+    auto show = boost::make_shared<RecordingPreviewSlideshow>(25, 1000);
     ViewModel::Player preview(show);
     EXPECT_EQ(preview.surfaceHeight(), 480);
     EXPECT_EQ(show->takeCalls(), (Calls{"apply {\"frame-height\":\"480\"}"}));
@@ -100,7 +100,7 @@ TEST(PlayerViewModel, FrameHeightFollowsTheShownHeightUpTo480Lines)
 
 TEST(PlayerViewModel, OpeningPlaysTheSlideshowFromItsStartAndClosingStopsEverything)
 {
-    auto show = boost::make_shared<RecordingSlideshow>(25, 1000);
+    auto show = boost::make_shared<RecordingPreviewSlideshow>(25, 1000);
     ViewModel::Player preview(show);
     Multimedia::Qml::VideoSurface surface;
     QSignalSpy surfaces(&preview, &ViewModel::Player::surfaceChanged);
@@ -140,7 +140,7 @@ TEST(PlayerViewModel, OpeningPlaysTheSlideshowFromItsStartAndClosingStopsEveryth
 
 TEST(PlayerViewModel, ASlideshowWithoutSoundLeavesThePlayerStopped)
 {
-    auto show = boost::make_shared<RecordingSlideshow>(25, 0);
+    auto show = boost::make_shared<RecordingPreviewSlideshow>(25, 0);
     ViewModel::Player preview(show);
     Multimedia::Qml::VideoSurface surface;
     preview.setSurface(&surface);

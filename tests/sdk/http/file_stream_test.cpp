@@ -15,7 +15,7 @@ using framory::test::readFile;
 
 namespace {
 
-void writeText(orvane::OutputStream& stream, std::string text)
+void writeWhole(orvane::OutputStream& stream, std::string text)
 {
     EXPECT_EQ(stream.write(text.size(), text.data()), text.size());
 }
@@ -42,12 +42,12 @@ TEST(FileStream, OffsetKeepsThatManyBytesAndAppends)
     std::ofstream(path) << "0123456789";
     {
         FileStream resumed(path, 4);
-        writeText(resumed, "abc");
+        writeWhole(resumed, "abc");
     }
     EXPECT_EQ(readFile(path), "0123abc");
     {
         FileStream fresh(path, 0);
-        writeText(fresh, "x");
+        writeWhole(fresh, "x");
         fresh.close();
         char more[] = "more";
         EXPECT_EQ(fresh.write(4, more), 0u);
@@ -56,7 +56,7 @@ TEST(FileStream, OffsetKeepsThatManyBytesAndAppends)
 
     // Resuming at the file's exact end keeps all of it.
     FileStream atEnd(path, 1);
-    writeText(atEnd, "y");
+    writeWhole(atEnd, "y");
     atEnd.flush();
     EXPECT_EQ(readFile(path), "xy");
 }
@@ -90,7 +90,7 @@ TEST(FileStreamLazy, OpensAtTheFirstWriteOnly)
     EXPECT_FALSE(boost::filesystem::exists(path));
     {
         FileStreamLazy lazy(path, 0);
-        writeText(lazy, "data");
+        writeWhole(lazy, "data");
     }
     EXPECT_EQ(readFile(path), "data");
 

@@ -16,7 +16,7 @@ using namespace orvane::instagram;
 
 namespace {
 
-const bool kTestHosts = (framory::test::useTestServiceHosts(), true);
+const bool kAuthStateHosts = (framory::test::useTestServiceHosts(), true);
 
 HttpSimpleResponse page(std::string body, HttpCookies cookies = {})
 {
@@ -47,7 +47,7 @@ std::string encryption(const std::string& key, const std::string& keyId, const s
 
 TEST(AuthToken, CarriesOnlyTheSessionId)
 {
-    ASSERT_TRUE(kTestHosts);
+    ASSERT_TRUE(kAuthStateHosts);
     EXPECT_TRUE(AuthToken().getCookies().empty());
     EXPECT_TRUE(AuthToken(std::string()).getCookies().empty());
     EXPECT_EQ(AuthToken(std::string("s1")).getCookies(), (HttpCookies{{"sessionid", "s1"}}));

@@ -11,7 +11,7 @@ using namespace orvane::instagram;
 
 namespace {
 
-std::string page(const std::string& content)
+std::string challengePage(const std::string& content)
 {
     return R"(<script type="text/javascript">window._sharedData = {"entry_data":{"Challenge":[{"extraData":)"
            R"({"content":)" +
@@ -38,28 +38,28 @@ TEST(ChallengeReaders, ChoicesOfPages)
     };
     const std::vector<Row> rows = {
         {"first element without fields, second with two",
-         page(R"([{"__typename":"Text"},{"fields":[{"values":[{"label":"SMS","value":"0"},)"
+         challengePage(R"([{"__typename":"Text"},{"fields":[{"values":[{"label":"SMS","value":"0"},)"
               R"({"label":"Mail","value":"1"}]}]}])"),
          "SMS=0;Mail=1;"},
         {"only the first element with choices",
-         page(R"([{"fields":[{"values":[{"label":"A","value":"a"}]}]},{"fields":[{"values":[{"label":"B","value":"b"}]}]}])"),
+         challengePage(R"([{"fields":[{"values":[{"label":"A","value":"a"}]}]},{"fields":[{"values":[{"label":"B","value":"b"}]}]}])"),
          "A=a;"},
-        {"a single content object", page(R"({"fields":[{"values":[{"label":"Only","value":"x"}]}]})"), "Only=x;"},
-        {"numeric value 0", page(R"([{"fields":[{"values":[{"label":"N","value":0}]}]}])"), "N=0;"},
+        {"a single content object", challengePage(R"({"fields":[{"values":[{"label":"Only","value":"x"}]}]})"), "Only=x;"},
+        {"numeric value 0", challengePage(R"([{"fields":[{"values":[{"label":"N","value":0}]}]}])"), "N=0;"},
         {"no value, empty value, null value left out; no label kept",
-         page(R"([{"fields":[{"values":[{"label":"A"},{"label":"B","value":""},{"label":"C","value":null},)"
+         challengePage(R"([{"fields":[{"values":[{"label":"A"},{"label":"B","value":""},{"label":"C","value":null},)"
               R"({"value":"v"}]}]}])"),
          "=v;"},
-        {"keys in capitals", page(R"([{"fields":[{"values":[{"LABEL":"Up","VALUE":"u"}]}]}])"), "Up=u;"},
+        {"keys in capitals", challengePage(R"([{"fields":[{"values":[{"LABEL":"Up","VALUE":"u"}]}]}])"), "Up=u;"},
         {"nested label not read",
-         page(R"([{"fields":[{"values":[{"value":"1","inner":{"label":"deep"}}]}]}])"), "=1;"},
+         challengePage(R"([{"fields":[{"values":[{"value":"1","inner":{"label":"deep"}}]}]}])"), "=1;"},
         {"parent key ending in fields",
-         page(R"([{"formfields":[{"values":[{"label":"L","value":"2"}]}]}])"), "L=2;"},
+         challengePage(R"([{"formfields":[{"values":[{"label":"L","value":"2"}]}]}])"), "L=2;"},
         {"empty text", "", ""},
         {"no shared data", "<html><body>challenge</body></html>", ""},
-        {"truncated JSON", page(R"([{"fields":[{"values":[{"label":"A","value":"a"})"), ""},
+        {"truncated JSON", challengePage(R"([{"fields":[{"values":[{"label":"A","value":"a"})"), ""},
         {"no challenge", R"(<script>window._sharedData = {"config":{}};</script>)", ""},
-        {"1,000-deep nesting", page(deep), ""},
+        {"1,000-deep nesting", challengePage(deep), ""},
     };
     for (const Row& row : rows)
         EXPECT_EQ(labels(processChallengeHtml(row.page)), row.choices) << row.what;

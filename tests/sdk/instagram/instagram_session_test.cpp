@@ -29,7 +29,7 @@ using framory::test::FakeRoute;
 
 namespace {
 
-const bool kTestHosts = (framory::test::useTestServiceHosts(), true);
+const bool kSessionHosts = (framory::test::useTestServiceHosts(), true);
 
 // What the four callbacks heard.
 struct Events {
@@ -74,7 +74,7 @@ const char* const kAppId = "936619743392459";
 
 TEST(InstagramSession, DecoratesOnlyRequestsToTheService)
 {
-    ASSERT_TRUE(kTestHosts);
+    ASSERT_TRUE(kSessionHosts);
     Events events;
     auto session = sessionFor(events);
     session->processResponse(answer("https://www.svc.test/", {{"Set-Cookie", "csrftoken=tok; Path=/; Domain=svc.test"}}));

@@ -24,7 +24,7 @@ using State = ApplicationContext::AuthState;
 
 namespace {
 
-constexpr auto kDeadline = std::chrono::seconds(30);
+constexpr auto kSessionDeadline = std::chrono::seconds(30);
 const char* const kSessionId = "fixture-session-91c4";
 const char* const kNewSessionId = "fixture-session-new-3d0e";
 const char* const kPassword = "  pass word\t";   // blanks belong to it
@@ -145,7 +145,7 @@ public:
     Report get()
     {
         auto future = state_->report.get_future();
-        EXPECT_EQ(future.wait_for(kDeadline), std::future_status::ready);
+        EXPECT_EQ(future.wait_for(kSessionDeadline), std::future_status::ready);
         return future.get();
     }
 
@@ -365,7 +365,7 @@ TEST_F(LibrarySessionOnTheWire, NoticesAreDroppedWhileASignOutRuns)
     fake_.release("held-logout");
 
     // Handled again once the sign-out has ended.
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kSessionDeadline;
     while (relogins == 0 && std::chrono::steady_clock::now() < deadline) {
         core_->onReloginRequired(reason);
         if (relogins == 0)

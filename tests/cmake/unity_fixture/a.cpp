@@ -1,0 +1,4 @@
+namespace {
+int helper() { return 1; }
+}
+int a() { return helper(); }

@@ -1,0 +1,4 @@
+namespace {
+int helper() { return 2; }
+}
+int b() { return helper(); }
