@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test (the end-to-end ones drive
-# this build's program).
+# UndefinedBehaviorSanitizer and the Release program, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 # Each stage prints its wall time; the list of them comes before ctest.
@@ -16,6 +15,11 @@ test_build() {
     cmake --build "$build" -j "$jobs"
 }
 stage "test build" test_build
+
+# The end-to-end tests that render (tests/e2e) drive the release program, as
+# ./run.sh builds it.
+stage "release build" ./run.sh --build-only
+export FRAMORY_E2E_APP=$PWD/build/release/Framory/bin/framory
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
