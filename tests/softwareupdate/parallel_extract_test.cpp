@@ -90,19 +90,19 @@ TEST(ParallelExtract, ReportsEachEntryAndStopsWhenAsked)
 TEST(ParallelExtract, FlippedByteInEachPartFailsTheCrc)
 {
     const std::size_t noiseAt[] = {1u << 20, 5u << 20};
+    TempDir dir;
+    fs::create_directories(dir.path() / "tree");
+    writeFile(dir.file("tree/big.txt"), mixedContent(6u << 20, {noiseAt[0], noiseAt[1]}, kSeed));
+    packLzma2WithParts(dir.path() / "tree", dir.file("big.7z"));
+    const std::string bytes = readFile(dir.file("big.7z"));
     for (std::size_t at : noiseAt) {
-        TempDir dir;
-        fs::create_directories(dir.path() / "tree");
-        writeFile(dir.file("tree/big.txt"), mixedContent(6u << 20, {noiseAt[0], noiseAt[1]}, kSeed));
-        const std::string archive = dir.file("big.7z");
-        packLzma2WithParts(dir.path() / "tree", archive);
-        const std::string noise = noiseOf(at, kSeed).substr(100 * 1024, 64);
-        const std::string bytes = readFile(archive);
-        const std::size_t found = bytes.find(noise);
+        const std::string archive = dir.file("damaged.7z");
+        writeFile(archive, bytes);
+        const std::size_t found = bytes.find(noiseOf(at, kSeed).substr(100 * 1024, 64));
         ASSERT_NE(found, std::string::npos) << at;
         flipByte(archive, static_cast<long>(found + 10));
 
-        const Extracted result = extractArchive(ArchiveFormat::SevenZip, archive, dir.file("out"));
+        const Extracted result = extractArchive(ArchiveFormat::SevenZip, archive, dir.file("out" + std::to_string(at)));
         EXPECT_EQ(result.code, 2) << at;
         EXPECT_EQ(result.errors, std::vector<std::string>{"Error 3 while extracting in SzArEx_Extract"}) << at;
     }
