@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,55 @@ std::string treeListing(const fs::path& root)
 int diffTrees(const fs::path& a, const fs::path& b)
 {
     return runProcess({"diff", "-r", "--no-dereference", a.string(), b.string()}).exitCode;
+}
+
+namespace {
+
+constexpr std::size_t kNoiseBytes = 256 * 1024;
+
+// A small seeded generator: the same bytes on every machine.
+class Seeded {
+public:
+    explicit Seeded(std::uint64_t seed) : state_(seed * 0x9e3779b97f4a7c15ull + 1) {}
+    std::uint32_t next()
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+} // namespace
+
+std::string noiseOf(std::size_t at, unsigned seed)
+{
+    Seeded random(seed * 131u + at);
+    std::string noise(kNoiseBytes, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random.next() >> 7);
+    return noise;
+}
+
+std::string mixedContent(std::size_t size, const std::vector<std::size_t>& noiseAt, unsigned seed)
+{
+    static const char* const kWords[] = {"slide ", "photo ", "music ", "zoom ", "pan ", "face ", "show ", "fade ",
+                                         "frame ", "title ", "album ", "story ", "board ", "timing ", "render ", "\n"};
+    Seeded random(seed);
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size)
+        text += kWords[random.next() % 16];
+    text.resize(size);
+    for (std::size_t at : noiseAt)
+        text.replace(at, kNoiseBytes, noiseOf(at, seed));
+    return text;
+}
+
+void packLzma2WithParts(const fs::path& tree, const std::string& archive)
+{
+    runIn(tree, {"7z", "a", "-snl", "-bd", "-bso0", "-m0=lzma2:d=1m", "-mmt=4", archive, "."});
 }
 
 void flipByte(const std::string& path, long offset)

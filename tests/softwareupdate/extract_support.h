@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ std::string treeListing(const boost::filesystem::path& root);
 
 // Exit code of `diff -r --no-dereference a b` (0: same tree, same bytes).
 int diffTrees(const boost::filesystem::path& a, const boost::filesystem::path& b);
+
+// `size` bytes of text (seeded, compressible about 3:1) holding, at each of
+// `noiseAt`, 256 KiB of seeded noise that LZMA2 stores as it is.
+std::string mixedContent(std::size_t size, const std::vector<std::size_t>& noiseAt, unsigned seed);
+
+// The noise mixedContent puts at `at` (the same seed).
+std::string noiseOf(std::size_t at, unsigned seed);
+
+// Packs the folder `tree` as one solid LZMA2 block that holds independent
+// parts: a 1 MiB dictionary on four threads (two blocks at once) resets it
+// every 4 MiB.
+void packLzma2WithParts(const boost::filesystem::path& tree, const std::string& archive);
 
 // The file's bytes with one byte XOR 0xff at `offset` (from the end when
 // negative).

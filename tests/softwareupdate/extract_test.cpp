@@ -72,6 +72,14 @@ void packBsdtar7z(const fs::path& tree, const std::string& archive)
     runIn(tree, argv);
 }
 
+// The fixture tree beside a file large enough for a block with independent
+// parts: the parallel extraction.
+void packWithParts(const fs::path& tree, const std::string& archive)
+{
+    writeFile((tree / "big.txt").string(), mixedContent(6u << 20, {1u << 20, 5u << 20}, 7));
+    packLzma2WithParts(tree, archive);
+}
+
 void packZip(const fs::path& tree, const std::string& archive)
 {
     runIn(tree, {"zip", "-qry", archive, "."});
@@ -88,6 +96,7 @@ void peerExtract(ArchiveFormat format, const std::string& archive, const fs::pat
 
 const Packing kPackings[] = {
     {"SolidLzma2", ArchiveFormat::SevenZip, packSolid7z},
+    {"SolidLzma2Parts", ArchiveFormat::SevenZip, packWithParts},
     {"LzmaNotSolid", ArchiveFormat::SevenZip, packLzma7z},
     {"Bsdtar", ArchiveFormat::SevenZip, packBsdtar7z},
     {"Zip", ArchiveFormat::Zip, packZip},
@@ -124,16 +133,22 @@ TEST(ExtractUnderCLocale, KeepsNamesBeyondAscii)
     packSolid7z(dir.path() / "tree", dir.file("update.7z"));
     packZip(dir.path() / "tree", dir.file("update.zip"));
 
+    makeFixtureTree(dir.path() / "partsTree");
+    packWithParts(dir.path() / "partsTree", dir.file("parts.7z"));
+
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     const Extracted sevenZip = extractArchive(ArchiveFormat::SevenZip, dir.file("update.7z"), dir.file("7z"));
     const Extracted zip = extractArchive(ArchiveFormat::Zip, dir.file("update.zip"), dir.file("zip"));
+    const Extracted parts = extractArchive(ArchiveFormat::SevenZip, dir.file("parts.7z"), dir.file("parts"));
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_EQ(sevenZip.code, 0);
     EXPECT_EQ(zip.code, 0);
     EXPECT_EQ(treeListing(dir.path() / "7z"), treeListing(dir.path() / "tree"));
     EXPECT_EQ(treeListing(dir.path() / "zip"), treeListing(dir.path() / "tree"));
+    EXPECT_EQ(parts.code, 0);
+    EXPECT_EQ(treeListing(dir.path() / "parts"), treeListing(dir.path() / "partsTree"));
 }
 
 // ---- progress and interruption ---------------------------------------------

@@ -1,11 +1,14 @@
-// orvane::lzmacxx::Decoder: 7z archives through libarchive's reader, written
-// by our own output tree. The result codes and texts keep the numbers of the
+// orvane::lzmacxx::Decoder: 7z archives through libarchive's reader, or, for
+// a solid LZMA2 block with independent parts, through our own parallel
+// reader; both written by our own output tree. The result codes and texts keep the numbers of the
 // LZMA SDK's decoder that earlier releases used (1 data error, 3 CRC error,
 // 16 damaged headers, 17 no 7z signature).
 #include "orvane/lzmacxx/Decoder.h"
 
 #include "entry_name.h"
+#include "entry_source.h"
 #include "output_tree.h"
+#include "parallel_source.h"
 #include "thread_locale.h"
 
 #include <archive.h>
@@ -14,6 +17,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -58,6 +62,50 @@ ArchivePtr openReader(int fd)
     return reader;
 }
 
+// libarchive's 7z reader as an entry source. A bad CRC comes as a warning
+// with the entry's last piece: it fails like any other failure, as the CRC
+// error.
+class LibarchiveSource : public EntrySource {
+public:
+    explicit LibarchiveSource(ArchivePtr reader) : reader_(std::move(reader)) {}
+
+    ReadStatus nextEntry(EntryHeader& header) override
+    {
+        struct archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader_.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return ReadStatus::End;
+        if (status != ARCHIVE_OK)
+            return failure(status);
+        const char* name = archive_entry_pathname_utf8(entry);
+        const char* target = archive_entry_symlink_utf8(entry);
+        header.name = name ? name : "";
+        header.type = archive_entry_filetype(entry);
+        header.permissions = archive_entry_perm(entry);
+        header.linkTarget = target ? target : "";
+        return ReadStatus::Ok;
+    }
+
+    ReadStatus nextData(const char*& data, std::size_t& size, off_t& offset) override
+    {
+        const void* block = nullptr;
+        la_int64_t at = 0;
+        const int status = archive_read_data_block(reader_.get(), &block, &size, &at);
+        if (status == ARCHIVE_EOF)
+            return ReadStatus::End;
+        if (status != ARCHIVE_OK)
+            return failure(status);
+        data = static_cast<const char*>(block);
+        offset = static_cast<off_t>(at);
+        return ReadStatus::Ok;
+    }
+
+private:
+    static ReadStatus failure(int status) { return status == ARCHIVE_WARN ? ReadStatus::CrcError : ReadStatus::DataError; }
+
+    ArchivePtr reader_;
+};
+
 class Extraction {
 public:
     Extraction(DecodeDelegate& delegate, int archiveFd, const std::string& outputFolder)
@@ -67,9 +115,24 @@ public:
 
     int run()
     {
+        // An archive whose block has independent parts unpacks them on
+        // several threads; every other archive goes through libarchive.
         std::size_t count = 0;
+        if (const std::unique_ptr<EntrySource> parallel =
+                openParallelSource(archiveFd_, outputFolder_, usableCpus(), count))
+            return extractAll(*parallel, count);
         if (const int result = countEntries(count))
             return result;
+        ArchivePtr reader;
+        if (count > 0 && !(reader = openReader(archiveFd_)))
+            return headersError(kHeadersError);
+        LibarchiveSource source(std::move(reader));
+        return extractAll(source, count);
+    }
+
+    // The entries of `source` (`count` of them) into the output folder.
+    int extractAll(EntrySource& source, std::size_t count)
+    {
         // Only after the headers were read: a damaged archive reports that.
         std::unique_ptr<OutputTree> tree;
         try {
@@ -77,21 +140,16 @@ public:
         } catch (const std::system_error& e) {
             return report(kFileSystemFailure, e.what());
         }
-        if (count == 0)
-            return kDone;
-        const ArchivePtr reader = openReader(archiveFd_);
-        if (!reader)
-            return headersError(kHeadersError);
         for (std::size_t i = 0; i < count; ++i) {
-            struct archive_entry* entry = nullptr;
-            const int status = archive_read_next_header(reader.get(), &entry);
-            if (status == ARCHIVE_EOF)
+            EntryHeader header;
+            const ReadStatus status = source.nextEntry(header);
+            if (status == ReadStatus::End)
                 break;
             // Headers were read once already: what fails now is data (a
             // link's target is entry data).
-            if (status != ARCHIVE_OK)
-                return dataError(status);
-            if (const int result = extractEntry(*tree, reader.get(), entry))
+            if (status != ReadStatus::Ok)
+                return readError(status);
+            if (const int result = extractEntry(*tree, source, header))
                 return result;
             delegate_.decodeProgress(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count));
             if (delegate_.decodeCheckInterrupt())
@@ -118,11 +176,11 @@ private:
                           .str());
     }
 
-    // A bad CRC comes as a warning with the entry's last piece: it fails
-    // like any other failure, as the CRC error.
-    int dataError(int status)
+    int readError(ReadStatus status)
     {
-        const int code = status == ARCHIVE_WARN ? kCrcError : kDataError;
+        if (status == ReadStatus::WriteError)
+            return writeError();
+        const int code = status == ReadStatus::CrcError ? kCrcError : kDataError;
         return report(kArchiveFailure, (boost::format("Error %1% while extracting in SzArEx_Extract") % code).str());
     }
 
@@ -146,24 +204,20 @@ private:
         }
     }
 
-    int extractEntry(OutputTree& tree, struct archive* reader, struct archive_entry* entry)
+    int extractEntry(OutputTree& tree, EntrySource& source, const EntryHeader& header)
     {
-        const char* utf8Name = archive_entry_pathname_utf8(entry);
-        const std::string name = utf8Name ? utf8Name : "";
-        const mode_t type = archive_entry_filetype(entry);
-        const auto elements = safeElements(name, type == AE_IFDIR);
+        const auto elements = safeElements(header.name, header.type == S_IFDIR);
         if (!elements)
-            return report(kFileSystemFailure, unsafeNameMessage(name));
+            return report(kFileSystemFailure, unsafeNameMessage(header.name));
         std::error_code ec;
         std::size_t failedCount = 0;
-        if (type == AE_IFDIR) {
+        if (header.type == S_IFDIR) {
             if (!tree.openFolder(*elements, elements->size(), ec, failedCount))
                 return report(kWriteFailure, ec.message());
             return kDone;
         }
-        if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink_utf8(entry);
-            tree.deferLink(*elements, target ? target : "");
+        if (header.type == S_IFLNK) {
+            tree.deferLink(*elements, header.linkTarget);
             return kDone;
         }
         const UniqueFd folder = tree.openFolder(*elements, elements->size() - 1, ec, failedCount);
@@ -173,18 +227,18 @@ private:
         if (!file)
             return writeError();
         while (true) {
-            const void* data = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            const int status = archive_read_data_block(reader, &data, &size, &offset);
-            if (status == ARCHIVE_EOF)
+            const char* data = nullptr;
+            std::size_t size = 0;
+            off_t offset = 0;
+            const ReadStatus status = source.nextData(data, size, offset);
+            if (status == ReadStatus::End)
                 break;
-            if (status != ARCHIVE_OK)
-                return dataError(status);
-            if (!writeAll(file.get(), static_cast<const char*>(data), size, offset))
+            if (status != ReadStatus::Ok)
+                return readError(status);
+            if (!writeAll(file.get(), data, size, offset))
                 return writeError();
         }
-        unsigned mode = archive_entry_perm(entry);
+        unsigned mode = header.permissions;
         if (mode == kModeWithoutUnixAttributes)
             mode = kModeForWindowsAttributes;
         if (::fchmod(file.get(), fileMode(mode)) != 0 || !file.close())
