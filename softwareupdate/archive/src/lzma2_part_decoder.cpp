@@ -11,7 +11,6 @@ namespace orvane::archive {
 namespace {
 
 constexpr std::size_t kInputBytes = 256 * 1024;
-constexpr unsigned char kEndOfStream = 0x00;
 
 } // namespace
 
@@ -51,7 +50,7 @@ bool Lzma2PartDecoder::refill()
     if (endFed_)
         return false;
     endFed_ = true;
-    input_[0] = kEndOfStream;
+    input_[0] = kLzma2EndOfStream;
     stream_.next_in = input_.data();
     stream_.avail_in = 1;
     return true;

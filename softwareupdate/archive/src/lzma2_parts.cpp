@@ -10,7 +10,6 @@
 namespace orvane::archive {
 namespace {
 
-constexpr unsigned char kEndOfStream = 0x00;
 constexpr unsigned char kStoredResetDictionary = 0x01;
 constexpr unsigned char kStored = 0x02;
 constexpr unsigned char kPackedFirst = 0x80;
@@ -52,7 +51,7 @@ std::vector<Lzma2Part> findLzma2Parts(int fd, std::uint64_t packOffset, std::uin
         if (::pread(fd, header, wanted, static_cast<off_t>(packOffset + position)) != static_cast<ssize_t>(wanted))
             return {};
         const unsigned char control = header[0];
-        if (control == kEndOfStream)
+        if (control == kLzma2EndOfStream)
             break;
         std::uint64_t headerSize = 0;
         std::uint64_t dataSize = 0;

@@ -8,6 +8,9 @@
 
 namespace orvane::archive {
 
+// The control byte that ends an LZMA2 stream.
+constexpr unsigned char kLzma2EndOfStream = 0x00;
+
 struct Lzma2Part {
     std::uint64_t packOffset = 0;   // from the file's start
     std::uint64_t packSize = 0;     // its chunks, without the stream's end mark
