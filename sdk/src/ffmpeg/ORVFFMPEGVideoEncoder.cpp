@@ -1,6 +1,5 @@
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 
-#include "media/ORVEncoderFactory.h"
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "ffmpeg/ORVFFUtils.h"
@@ -23,7 +22,6 @@ namespace orvane::media {
 namespace {
 
 InitializeFFMPEG initializeFFMPEG;
-register_encoder<ffmpeg_video_encoder, video_encoder_factory> registrar("ffmpeg");
 
 AVPixelFormat ParsePixFormat(const std::string& text)
 {
