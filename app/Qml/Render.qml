@@ -30,6 +30,8 @@ FocusScope {
         case ConvertViewModel.FailedVideoEncoder: return qsTr("Video encoder has failed.")
         case ConvertViewModel.FailedCreateFile: return qsTr("Can't create the output file. Please check the preferences.")
         case ConvertViewModel.FailedMediaMuxer: return qsTr("Media muxer has failed.")
+        case ConvertViewModel.FailedMediaLibrary:
+            return qsTr("Can't load the media library of Framory, so no video can be made. Please reinstall Framory.")
         case ConvertViewModel.FailedReadPhoto:
             return qsTr("Can't read the photo %1.").arg(viewModel ? viewModel.failedPhoto : "")
         }
@@ -37,7 +39,7 @@ FocusScope {
     }
     function errorSubject(error) {
         var names = ["InvalidPreset", "FailedAudioEncoder", "FailedVideoEncoder", "FailedCreateFile",
-                     "FailedMediaMuxer", "FailedUnexpected", "FailedReadPhoto"]
+                     "FailedMediaMuxer", "FailedUnexpected", "FailedReadPhoto", "FailedMediaLibrary"]
         return "Slideshow creation failed: %1".arg(names[error] !== undefined ? names[error] : "FailedUnexpected")
     }
 

@@ -329,6 +329,8 @@ void Convert::onConversionFinished(quint64 run, int result)
     } else if (result == slideshow_produce::result_unreadable_photo) {
         d->storyboard->checkPhotos();
         fail(FailedReadPhoto, unreadable);
+    } else if (result == slideshow_produce::result_media_library) {
+        fail(FailedMediaLibrary);
     } else if (result != slideshow_produce::result_cancel) {
         const unsigned error = unsigned(result) - 2u;
         fail(error < 5u ? Error(error) : FailedUnexpected);

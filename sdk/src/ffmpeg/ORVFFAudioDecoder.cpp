@@ -138,13 +138,9 @@ public:
 
 } // namespace
 
-boost::shared_ptr<audio_decoder> audio_decoder::create(const audio_decoder_info* info)
+boost::shared_ptr<audio_decoder> create_ff_audio_decoder(const audio_decoder_info& info)
 {
-    if (!info)
-        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
-    if (info->get_codec_base() != 0)
-        return nullptr;
-    return boost::make_shared<ff_audio_decoder>(*info);
+    return boost::make_shared<ff_audio_decoder>(info);
 }
 
 } // namespace orvane::media

@@ -1,6 +1,6 @@
 #include "ffmpeg/ORVFFCodec.h"
 
-#include "media/ORVAllocator.h"
+#include "ffmpeg/ORVAllocator.h"
 #include "ffmpeg/ORVFFUtils.h"
 
 #include <boost/make_shared.hpp>

@@ -1,6 +1,6 @@
 #include "ffmpeg/ORVFFDecoderInfo.h"
 
-#include "media/ORVAllocator.h"
+#include "ffmpeg/ORVAllocator.h"
 #include "ffmpeg/ORVFFCodec.h"
 #include "ffmpeg/ORVFFUtils.h"
 

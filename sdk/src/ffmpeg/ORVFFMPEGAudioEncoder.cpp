@@ -1,6 +1,5 @@
 #include "ffmpeg/ORVFFMPEGAudioEncoder.h"
 
-#include "media/ORVEncoderFactory.h"
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/media/audio_data.h"
@@ -19,7 +18,6 @@ namespace orvane::media {
 
 namespace {
 
-register_encoder<ffmpeg_audio_encoder, audio_encoder_factory> ffmpegAudioRegistrar("ffmpeg");
 
 // The requested format when the codec lists it, else the first listed
 // format that is its planar or packed counterpart, else the first listed.

@@ -1,6 +1,5 @@
 #include "ffmpeg/ORVFFMPEGVideoEncoder.h"
 
-#include "media/ORVEncoderFactory.h"
 #include "ffmpeg/ORVFFEncoderContext.h"
 #include "ffmpeg/ORVFFMPEGOptions.h"
 #include "ffmpeg/ORVFFUtils.h"
@@ -22,7 +21,6 @@ namespace orvane::media {
 
 namespace {
 
-register_encoder<ffmpeg_video_encoder, video_encoder_factory> ffmpegVideoRegistrar("ffmpeg");
 
 AVPixelFormat ParsePixFormat(const std::string& text)
 {

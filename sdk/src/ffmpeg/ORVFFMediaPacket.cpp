@@ -1,8 +1,15 @@
 #include "ffmpeg/ORVFFMediaPacket.h"
 
 #include "ffmpeg/ORVFFUtils.h"
+#include "media/ORVCommonPacket.h"
+
+extern "C" {
+#include <libavcodec/defs.h>
+}
 
 namespace orvane::media {
+
+static_assert(kPacketPadding == AV_INPUT_BUFFER_PADDING_SIZE, "the packets' padding is FFmpeg's");
 
 namespace {
 

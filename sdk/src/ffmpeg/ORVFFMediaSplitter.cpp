@@ -240,8 +240,6 @@ void orv_av_seek_frame(AVFormatContext* context, int stream_index, orv_ts_t time
 
 } // namespace details
 
-media_splitter::~media_splitter() { delete impl_; }
-
 ff_media_splitter::ff_media_splitter(const char* path)
     : media_splitter(new av_media_splitter_impl(details::orv_av_open_input_file(path, nullptr, nullptr)))
 {
@@ -250,16 +248,6 @@ ff_media_splitter::ff_media_splitter(const char* path)
 ff_media_splitter::ff_media_splitter(const InputStreamPtr& stream, const std::string& format)
     : media_splitter(new av_media_splitter_impl(details::orv_av_open_input_file(stream, findFormat(format), nullptr)))
 {
-}
-
-media_splitter_ptr media_splitter_creator::create(const char* path)
-{
-    return boost::make_shared<ff_media_splitter>(path);
-}
-
-media_splitter_ptr media_splitter_creator::create(const InputStreamPtr& stream, const std::string& format)
-{
-    return boost::make_shared<ff_media_splitter>(stream, format);
 }
 
 } // namespace orvane::media

@@ -15,13 +15,6 @@ extern "C" {
 
 namespace orvane::media {
 
-picture_convert::~picture_convert() { delete impl_; }
-
-boost::shared_ptr<video_data> picture_convert::convert(const boost::shared_ptr<video_data>& frame)
-{
-    return impl_->convert(frame);
-}
-
 namespace {
 
 // As sws_getContext, with the slice threads set before the scaler is
@@ -133,15 +126,6 @@ swscale_picture_convert::swscale_picture_convert(int src_width, int src_height, 
     : picture_convert(new swscale_picture_convert_impl(src_width, src_height, src_pix_fmt, dst_width, dst_height,
                                                        dst_pix_fmt, flags))
 {
-}
-
-boost::shared_ptr<picture_convert> picture_convert_creator::create(int src_width, int src_height,
-                                                                   orv_pixel_format_t src_pix_fmt, int dst_width,
-                                                                   int dst_height, orv_pixel_format_t dst_pix_fmt,
-                                                                   int flags)
-{
-    return boost::make_shared<swscale_picture_convert>(src_width, src_height, src_pix_fmt, dst_width, dst_height,
-                                                       dst_pix_fmt, flags);
 }
 
 } // namespace orvane::media

@@ -94,16 +94,10 @@ private:
 
 } // namespace
 
-file_info_general::~file_info_general() { delete impl_; }
-
-std::wstring file_info_general::get_file_name() const { return utf8_to_wstring(impl_->get_file_name()); }
-
 ff_file_info_general::ff_file_info_general(const AVFormatContext* context)
     : file_info_general(new ff_file_info_general_impl(context))
 {
 }
-
-stream_info::~stream_info() { delete impl_; }
 
 stream_info_ptr ff_stream_info::create(const AVFormatContext* context, const AVStream* stream)
 {

@@ -95,13 +95,6 @@ ff_video_data_impl* deepCopy(const Source& source)
 }
 } // namespace
 
-video_data::~video_data() { delete impl_; }
-
-video_data_ptr video_data::Impl::duplicate() const
-{
-    return boost::make_shared<ff_video_data>(this);
-}
-
 ff_video_data::ff_video_data(ff_video_data_impl* impl) : video_data(impl), impl_(impl) {}
 
 ff_video_data::ff_video_data(AVFramePtr frame, int width, int height, orv_pixel_format_t pix_fmt)

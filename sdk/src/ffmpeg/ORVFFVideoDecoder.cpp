@@ -123,13 +123,9 @@ public:
 
 } // namespace
 
-video_decoder_ptr video_decoder_creator::create(const video_decoder_info* info, const additional_settings*)
+video_decoder_ptr create_ff_video_decoder(const video_decoder_info& info)
 {
-    if (!info)
-        BOOST_THROW_EXCEPTION(errors::invalid_pointer());
-    if (info->get_codec_base() != 0)
-        return nullptr;
-    return boost::make_shared<ff_video_decoder>(*info);
+    return boost::make_shared<ff_video_decoder>(info);
 }
 
 } // namespace orvane::media

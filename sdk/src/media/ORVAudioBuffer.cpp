@@ -1,5 +1,6 @@
 #include "media/ORVAudioBufferPlanar.h"
 #include "media/ORVAudioBufferSameFormat.h"
+#include "media/media_library.h"
 
 #include <boost/make_shared.hpp>
 
@@ -47,7 +48,7 @@ audio_convert_ptr audio_convert_utils::create_resample_convert(const boost::shar
                       output->get_sample_rate() == input->get_sample_rate();
     if (same)
         return boost::make_shared<audio_convert>(audio_buffer_same_format::get_buffer_impl(output));
-    return boost::make_shared<ff_swresample>(input, output);
+    return the_media_library().create_resampler(input, output);
 }
 
 } // namespace orvane::media

@@ -1,25 +1,30 @@
 #include "media/ORVAudioBufferPlanar.h"
 
-#include "ffmpeg/ORVFFUtils.h"
-
-extern "C" {
-#include <libavutil/samplefmt.h>
-}
+#include "orvane/media/audio_format.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace orvane::media {
 
 namespace {
 
-// FFmpeg's size of `samples` planar samples with alignment 1, and the size
-// of one plane through `plane_size`; negative when FFmpeg refuses.
+// The size of `samples` planar samples in FFmpeg's layout with alignment 1
+// (the planes back to back), and the size of one plane through `plane_size`;
+// negative, as FFmpeg's av_samples_get_buffer_size, for no samples, no
+// channels, an unknown format or a size beyond int.
 int planarSize(const audio_format& format, int samples, int* plane_size)
 {
-    return av_samples_get_buffer_size(plane_size, format.get_channels_count(), samples,
-                                      static_cast<AVSampleFormat>(format.get_sample_format()), 1);
+    const int sampleSize = audio_sample_format_bits(format.get_sample_format()) / 8;
+    const int channels = format.get_channels_count();
+    if (sampleSize <= 0 || samples <= 0 || channels <= 0 ||
+        int64_t{channels} * samples > (INT_MAX - channels) / sampleSize)
+        return -1;
+    *plane_size = samples * sampleSize;
+    return *plane_size * channels;
 }
 
 } // namespace

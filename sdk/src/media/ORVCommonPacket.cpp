@@ -2,10 +2,6 @@
 
 #include "orvane/errors.h"
 
-extern "C" {
-#include <libavcodec/defs.h>
-}
-
 #include <boost/make_shared.hpp>
 
 #include <cstdlib>
@@ -27,12 +23,12 @@ public:
         const uint8_t* data = source->get_data();
         const int size = source->get_size();
         if (data && size > 0) {
-            auto* copy = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE));
+            auto* copy = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + kPacketPadding));
             if (!copy)
                 BOOST_THROW_EXCEPTION(errors::bad_alloc());
             data_.reset(copy, [](uint8_t* bytes) { std::free(bytes); });
             std::memcpy(copy, data, static_cast<size_t>(size));
-            std::memset(copy + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memset(copy + size, 0, kPacketPadding);
         }
         size_ = size;
         pts_ = source->get_pts();

@@ -13,6 +13,11 @@
 
 namespace orvane::media {
 
+// Zero bytes kept after a packet's data for FFmpeg's readers, which may read
+// past the end (FFmpeg's AV_INPUT_BUFFER_PADDING_SIZE, checked where FFmpeg
+// is compiled in).
+inline constexpr int kPacketPadding = 64;
+
 // A packet whose fields and bytes are stored in it rather than read from
 // FFmpeg: the copies made by duplicate and the packets writers build.
 class stored_media_packet : public media_packet::Impl {

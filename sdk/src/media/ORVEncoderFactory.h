@@ -1,9 +1,12 @@
 #pragma once
-// The encoder registries and their registrars. Each encoder source holds a
-// static registrar, and ORVRegisterElements holds a second one per encoder;
+// The encoder registries and their registrars. An encoder source of the SDK
+// holds a static registrar, and ORVRegisterElements holds a second one;
 // whichever runs first during static initialisation registers:
 //
-//     static register_encoder<ffmpeg_video_encoder, video_encoder_factory> registrar("ffmpeg");
+//     static register_encoder<ppm_encoder_impl, video_encoder_factory> registrar("ppm");
+//
+// The FFmpeg encoders, in the media library, are registered by
+// ORVRegisterElements with creators that load it.
 //
 // The maps are written only during static initialisation (one thread) and
 // only read afterwards, so create may be called from any thread.

@@ -1,5 +1,5 @@
 #include "media/ORVRAWFile.h"
-#include "ffmpeg/ORVFFMediaMuxer.h"
+#include "media/media_library.h"
 #include "orvane/orv_log.h"
 
 #include <boost/algorithm/string/classification.hpp>
@@ -52,7 +52,7 @@ boost::shared_ptr<media_muxer> media_muxer_creator::create(const std::string& fo
     if (pieces[0] == "orvane" && pieces[1] == "ppm")
         return boost::make_shared<raw_file>(path);
     if (pieces[0] == "ffmpeg")
-        return boost::make_shared<ff_simple_media_muxer>(pieces[1], path, codec_contexts);
+        return the_media_library().create_muxer(pieces[1], path, codec_contexts);
     BOOST_THROW_EXCEPTION(error_invalid_format());
 }
 

@@ -1,11 +1,10 @@
-// The SDK's start-up: the second registrar of every encoder (whichever of the
-// two runs first during static initialisation registers) and
-// orvane_initialize.
+// The SDK's start-up: the registration of the FFmpeg encoders, the second
+// registrar of the PPM encoder (whichever of the two runs first during static
+// initialisation registers) and orvane_initialize.
 
 #include "media/ORVEncoderFactory.h"
 #include "media/ORVPPMFile.h"
-#include "ffmpeg/ORVFFMPEGAudioEncoder.h"
-#include "ffmpeg/ORVFFMPEGVideoEncoder.h"
+#include "media/media_library.h"
 #include "orvane/orvane_initialize.h"
 
 #include <cstdlib>
@@ -15,8 +14,15 @@ namespace orvane {
 
 namespace {
 media::register_encoder<media::ppm_encoder_impl, media::video_encoder_factory> ppmRegistrar("ppm");
-media::register_encoder<media::ffmpeg_video_encoder, media::video_encoder_factory> ffmpegVideoRegistrar("ffmpeg");
-media::register_encoder<media::ffmpeg_audio_encoder, media::audio_encoder_factory> ffmpegAudioRegistrar("ffmpeg");
+// The FFmpeg encoders live in the media library, loaded when the first one is made.
+const bool ffmpegVideoRegistered = media::video_encoder_factory::get().register_encoder(
+    "ffmpeg", [](const media::video_encoder_factory::settings_ptr& settings) {
+        return media::the_media_library().create_video_encoder(settings);
+    });
+const bool ffmpegAudioRegistered = media::audio_encoder_factory::get().register_encoder(
+    "ffmpeg", [](const media::audio_encoder_factory::settings_ptr& settings) {
+        return media::the_media_library().create_audio_encoder(settings);
+    });
 } // namespace
 
 void orvane_initialize() { std::srand(static_cast<unsigned>(std::time(nullptr))); }

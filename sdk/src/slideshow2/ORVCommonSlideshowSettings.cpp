@@ -1,5 +1,6 @@
 #include "ORVCommonSlideshowSettings.h"
 
+#include "media/rational.h"
 #include "orvane/errors.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/orv_log.h"
@@ -10,10 +11,6 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/throw_exception.hpp>
-
-extern "C" {
-#include <libavutil/rational.h>
-}
 
 #include <cfloat>
 #include <cmath>
@@ -87,8 +84,7 @@ orv_rational_t parse_aspect_str(const std::string& text)
     double value = 0;
     if (!boost::conversion::try_lexical_convert(text, value))
         value = boost::lexical_cast<double>(boost::replace_all_copy(text, ",", "."));
-    const AVRational q = av_d2q(value, 255);
-    return {q.num, q.den};
+    return nearest_rational(value, 255);
 }
 
 bool frame_geometry(double frameHeight, orv_rational_t aspect, int& width, int& height)

@@ -2,7 +2,7 @@
 // gray and runs the flat detection routine on it.
 #include "orvane/image/face_detect.h"
 
-#include "facedetect_api.h"
+#include "media/media_library.h"
 
 #include "orvane/errors.h"
 #include "orvane/file_utils.h"
@@ -56,16 +56,16 @@ private:
 
 class face_detect::Impl {
 public:
-    explicit Impl(const std::string& xml)
+    explicit Impl(const std::string& xml) : library_(media::the_media_library())
     {
         orvane_facedetect_context* made = nullptr;
-        if (orvane_facedetect_create_context(&made, xml.c_str()) != 0 || !made) {
+        if (library_.facedetect_create_context(&made, xml.c_str()) != 0 || !made) {
             orv_log_record(orv_log_error, "[face_detect::impl] create facedetect context failed");
             BOOST_THROW_EXCEPTION(errors::failure("can't create facedetect context"));
         }
         context_ = made;
     }
-    ~Impl() { orvane_facedetect_destroy_context(&context_); }
+    ~Impl() { library_.facedetect_destroy_context(&context_); }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
@@ -79,7 +79,7 @@ public:
         // 0.3 R + 0.59 G + 0.11 B in 14-bit fixed point, rounded.
         for (std::size_t i = 0; i < pixels; ++i, rgb += 3)
             gray_[i] = static_cast<unsigned char>((4915 * rgb[0] + 9667 * rgb[1] + 1802 * rgb[2] + 8192) >> 14);
-        const bool found = orvane_facedetect_routine(context_, gray_.data(), width, height, &x, &y) == 0;
+        const bool found = library_.facedetect_routine(context_, gray_.data(), width, height, &x, &y) == 0;
         if (!orv_log_trace.empty())
             orv_log_record(orv_log_trace, "[face_detect::impl::detect] sz:", width, "x", height, " res: ", x, ", ", y,
                            " detected: ", found ? 1 : 0, " time: ", timer.elapsed());
@@ -87,6 +87,7 @@ public:
     }
 
 private:
+    const media::media_library& library_;
     orvane_facedetect_context* context_ = nullptr;
     std::vector<unsigned char> gray_;   // reused between calls
 };

@@ -4,6 +4,7 @@
 
 #include "slideshow2/produce_errors.h"
 
+#include "media/media_library.h"
 #include "orvane/media/audio_encoder.h"
 #include "orvane/media/media_muxer.h"
 #include "orvane/media/video_encoder.h"
@@ -23,6 +24,8 @@ slideshow_produce::Result result_of_current_exception() noexcept
 {
     try {
         throw;
+    } catch (const media_library_error&) {
+        return slideshow_produce::result_media_library;
     } catch (const audio_encoder_queue::error&) {
         return slideshow_produce::result_audio_encoder;
     } catch (const video_encoder_queue::error&) {

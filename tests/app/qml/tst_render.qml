@@ -152,6 +152,8 @@ TestCase {
             { tag: "FailedUnexpected", error: ConvertViewModel.FailedUnexpected, text: "Unexpected error." },
             { tag: "FailedReadPhoto", error: ConvertViewModel.FailedReadPhoto, photo: "/photos/Été 2.jpg",
               text: "Can't read the photo /photos/Été 2.jpg." },
+            { tag: "FailedMediaLibrary", error: ConvertViewModel.FailedMediaLibrary,
+              text: "Can't load the media library of Framory, so no video can be made. Please reinstall Framory." },
         ]
     }
 

@@ -1,4 +1,4 @@
-#include "media/ORVAllocator.h"
+#include "ffmpeg/ORVAllocator.h"
 #include "ffmpeg/ORVFFVideoData.h"
 #include "orvane/media/video_format.h"
 #include "orvane/errors.h"

@@ -57,7 +57,8 @@ public:
         FailedCreateFile = 3,
         FailedMediaMuxer = 4,
         FailedUnexpected = 5,
-        FailedReadPhoto = 6   // failedPhoto names the photo
+        FailedReadPhoto = 6,  // failedPhoto names the photo
+        FailedMediaLibrary = 7   // the media library could not be loaded
     };
     Q_ENUM(Error)
 

@@ -44,6 +44,7 @@ public:
         result_muxer = 6,              // writing or finishing the container failed
         result_unexpected = 7,
         result_unreadable_photo = 8,   // a slide's photo could not be read (unreadable_photo() names it)
+        result_media_library = 9,      // the media library (FFmpeg) could not be loaded
     };
 
     // Percent done (0..100) and a copy of a recent frame in the source's

@@ -90,6 +90,7 @@ TEST_F(RenderViewModel, FinishReportsMapOntoStatesAndErrors)
         {6, {Convert::StopState, Convert::ErrorState}, Convert::FailedMediaMuxer},
         {7, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
         {8, {Convert::StopState, Convert::ErrorState}, Convert::FailedReadPhoto},
+        {9, {Convert::StopState, Convert::ErrorState}, Convert::FailedMediaLibrary},
         {12, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
         {-1, {Convert::StopState, Convert::ErrorState}, Convert::FailedUnexpected},
     };

@@ -1,4 +1,4 @@
-#include "media/ORVAllocator.h"
+#include "ffmpeg/ORVAllocator.h"
 
 #include "ffmpeg/ORVFFUtils.h"
 #include "orvane/errors.h"

@@ -1,0 +1,137 @@
+"""The program without its media library, in the real window.
+
+The program links neither FFmpeg nor OpenCV (ldd of the program); they come
+with the media library, lib/liborvane_media.so, which the SDK loads the first
+time it needs it. In a copy of the application folder whose media library is
+renamed away, the main window opens, two photos are added, and Make ends in
+the error dialog that names the media library (its problem report carries the
+text), with the log line that says why; the program keeps running and quits
+normally.
+
+usage: /usr/bin/python3 e2e_media_library.py [--app PATH/Framory/bin/framory] --workdir DIR
+The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
+checkout. Screenshots are in DIR/screenshots.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2elib import E2EError, Session, wait_for  # noqa: E402
+from e2e_slideshow import (ERROR_RED, MENU_FILE, ITEM_ADD_PHOTOS,  # noqa: E402
+                           RELEASE_PROGRAM, Scenario, make_fixtures)
+
+MEDIA_LIBRARY = "liborvane_media.so"
+LINKED_ONLY_BY_THE_MEDIA_LIBRARY = re.compile(r"^\s*(libavcodec|libavformat|libswscale|libopencv_)")
+DIALOG_TEXT = "Can't load the media library of Framory, so no video can be made. Please reinstall Framory."
+
+
+def log(message):
+    print("[%s] %s" % (time.strftime("%H:%M:%S"), message), flush=True)
+
+
+def check_link_closure(program):
+    listed = subprocess.run(["ldd", program], check=True, capture_output=True, text=True).stdout
+    linked = [line.strip() for line in listed.splitlines() if LINKED_ONLY_BY_THE_MEDIA_LIBRARY.match(line)]
+    if linked:
+        raise E2EError("the program links %r" % linked)
+    log("ldd: %d libraries, none of FFmpeg or OpenCV" % len(listed.splitlines()))
+
+
+def copy_without_media_library(program, workdir):
+    """A copy (hard links) of the program's application folder, its media library renamed away."""
+    source = os.path.dirname(os.path.dirname(os.path.abspath(program)))
+    target = os.path.join(workdir, "Framory")
+    shutil.rmtree(target, ignore_errors=True)
+    subprocess.run(["cp", "-al", source, target], check=True)
+    library = os.path.join(target, "lib", MEDIA_LIBRARY)
+    if not os.path.exists(library):
+        raise E2EError("no %s in %s" % (MEDIA_LIBRARY, source))
+    os.rename(library, library + ".away")
+    return os.path.join(target, "bin", os.path.basename(program))
+
+
+class MissingLibraryScenario(Scenario):
+    def add_two_photos(self):
+        log("File > Add Photos...: two photos")
+        self.menu(MENU_FILE, ITEM_ADD_PHOTOS)
+        dialog = self.wait_dialog()
+        dx, dy, _, _ = self.s.window_geometry(dialog)
+        file_list = (dx + 100, dy + 20, 380, 160)
+        home_list = self.s.grab_rgb(*file_list)
+        self.s.type_text(self.fixtures + "/")
+        self.s.key("Return")
+        self.s.wait_screen_change(file_list, home_list, 30)
+        self.s.type_text('"photo 1.jpg" "photo 2.jpg"')
+        self.s.key("Return")
+        wait_for(lambda: len(self.storyboard()) == 2, "two photos in the storyboard", 60)
+        self.wait_no_dialog("the file dialog to close")
+        self.shot("photos-added")
+
+    def make_fails(self):
+        log("Make (Ctrl+S) > Continue: the media library is missing")
+        self.make()
+        icon = self.wait_dialog_with_icon(ERROR_RED, "the error dialog's icon")
+        self.shot("error-media-library")
+        self.click_dialog_first(icon)   # Report Problem: the mail carries the dialog's text
+        wait_for(lambda: any(DIALOG_TEXT in urllib.parse.unquote(o) for o in self.s.opened()),
+                 "a problem report with the media library's error", 30)
+        self.app.wait_log(r"cannot load the media library: .*%s" % re.escape(MEDIA_LIBRARY))
+        if self.video_files() or self.partial_files():
+            raise E2EError("a file was made: %r" % os.listdir(self.videos))
+        self.app.assert_running()
+
+    def quit(self):
+        self.s.focus(self.window)
+        self.s.key("ctrl+q")
+        code = self.app.wait_exit(120)
+        if code != 0:
+            raise E2EError("the application ended with %d" % code)
+
+    def run(self):
+        self.start()
+        self.add_two_photos()
+        self.make_fails()
+        self.quit()
+        self.app.assert_no_qml_warnings()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM))
+    parser.add_argument("--workdir", required=True)
+    arguments = parser.parse_args()
+    if not os.access(arguments.app, os.X_OK):
+        sys.exit("no program at %s: ./run.sh --build-only builds it (./test.sh does)" % arguments.app)
+    check_link_closure(arguments.app)
+    session = Session(arguments.workdir)
+    with session:
+        session.app_path = copy_without_media_library(arguments.app, session.workdir)
+        fixtures = os.path.join(session.workdir, "fixtures")
+        make_fixtures(fixtures)
+        links = os.path.join(session.workdir, "links.ini")
+        with open(links, "w") as f:
+            f.write("[Mail]\nsupport=support@example.invalid\n")
+        session.env["FRAMORY_LINKS_FILE"] = links
+        scenario = MissingLibraryScenario(session, fixtures)
+        try:
+            scenario.run()
+        except BaseException:
+            try:
+                scenario.shot("failure")
+            except Exception:
+                pass
+            if scenario.app:
+                sys.stderr.write("application log tail:\n" + "\n".join(scenario.app.log_text().splitlines()[-40:])
+                                 + "\n")
+            raise
+    log("passed; screenshots in %s" % session.screenshots)
+
+
+if __name__ == "__main__":
+    main()
