@@ -119,17 +119,7 @@ def main():
             f.write("[Mail]\nsupport=support@example.invalid\n")
         session.env["FRAMORY_LINKS_FILE"] = links
         scenario = MissingLibraryScenario(session, fixtures)
-        try:
-            scenario.run()
-        except BaseException:
-            try:
-                scenario.shot("failure")
-            except Exception:
-                pass
-            if scenario.app:
-                sys.stderr.write("application log tail:\n" + "\n".join(scenario.app.log_text().splitlines()[-40:])
-                                 + "\n")
-            raise
+        scenario.run_reporting_failure()
     log("passed; screenshots in %s" % session.screenshots)
 
 

@@ -301,17 +301,7 @@ def main():
             session.env["FRAMORY_LINKS_FILE"] = links
             session.env["SSL_CERT_FILE"] = ca
             scenario = Scenario(session)
-            try:
-                scenario.run(fake)
-            except BaseException:
-                try:
-                    scenario.shot("failure")
-                except Exception:
-                    pass
-                if scenario.app:
-                    sys.stderr.write("application log tail:\n"
-                                     + "\n".join(scenario.app.log_text().splitlines()[-40:]) + "\n")
-                raise
+            scenario.run_reporting_failure(fake)
         finally:
             if fake:
                 fake.stop()

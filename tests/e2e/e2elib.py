@@ -46,6 +46,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 
 DEFAULT_TIMEOUT = 60.0
@@ -626,6 +627,21 @@ class MainWindowScenario:
         # Mapped is not drawn: input before the first frame goes nowhere.
         self.s.wait_pixel(*self.at(EMPTY_GRID_ADD_PHOTOS), RED, "the Add Photos button of the empty grid",
                           timeout=START_TIMEOUT)
+
+    def run_reporting_failure(self, *args):
+        """`run(*args)`; on a failure a screenshot and the application log's
+        tail, then the failure itself."""
+        try:
+            self.run(*args)
+        except BaseException:
+            try:
+                self.shot("failure")
+            except Exception:
+                pass
+            if self.app:
+                sys.stderr.write("application log tail:\n"
+                                 + "\n".join(self.app.log_text().splitlines()[-40:]) + "\n")
+            raise
 
     def at(self, place):
         return self.origin[0] + place[0], self.origin[1] + place[1]
