@@ -9,8 +9,8 @@ text), with the log line that says why; the program keeps running and quits
 normally.
 
 usage: /usr/bin/python3 e2e_media_library.py [--app PATH/Framory/bin/framory] --workdir DIR
-The program is --app, else $FRAMORY_E2E_APP, else the Release program of this
-checkout. Screenshots are in DIR/screenshots.
+The program is --app, else $FRAMORY_E2E_APP (./test.sh names the Release
+program there). Screenshots are in DIR/screenshots.
 """
 import argparse
 import os
@@ -23,8 +23,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2elib import E2EError, Session, wait_for  # noqa: E402
-from e2e_slideshow import (ERROR_RED, MENU_FILE, ITEM_ADD_PHOTOS,  # noqa: E402
-                           RELEASE_PROGRAM, Scenario, make_fixtures)
+from e2e_slideshow import ERROR_RED, Scenario, make_fixtures  # noqa: E402
 
 MEDIA_LIBRARY = "liborvane_media.so"
 LINKED_ONLY_BY_THE_MEDIA_LIBRARY = re.compile(r"^\s*(libavcodec|libavformat|libswscale|libopencv_)")
@@ -59,17 +58,7 @@ def copy_without_media_library(program, workdir):
 class MissingLibraryScenario(Scenario):
     def add_two_photos(self):
         log("File > Add Photos...: two photos")
-        self.menu(MENU_FILE, ITEM_ADD_PHOTOS)
-        dialog = self.wait_dialog()
-        dx, dy, _, _ = self.s.window_geometry(dialog)
-        file_list = (dx + 100, dy + 20, 380, 160)
-        home_list = self.s.grab_rgb(*file_list)
-        self.s.type_text(self.fixtures + "/")
-        self.s.key("Return")
-        self.s.wait_screen_change(file_list, home_list, 30)
-        self.s.type_text('"photo 1.jpg" "photo 2.jpg"')
-        self.s.key("Return")
-        wait_for(lambda: len(self.storyboard()) == 2, "two photos in the storyboard", 60)
+        self.pick_photos(["photo 1.jpg", "photo 2.jpg"])
         self.wait_no_dialog("the file dialog to close")
         self.shot("photos-added")
 
@@ -94,7 +83,7 @@ class MissingLibraryScenario(Scenario):
             raise E2EError("the application ended with %d" % code)
 
     def run(self):
-        self.start()
+        self.open_main_window()
         self.add_two_photos()
         self.make_fails()
         self.quit()
@@ -103,7 +92,7 @@ class MissingLibraryScenario(Scenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", RELEASE_PROGRAM))
+    parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", ""))
     parser.add_argument("--workdir", required=True)
     arguments = parser.parse_args()
     if not os.access(arguments.app, os.X_OK):

@@ -215,8 +215,8 @@ class Scenario(MainWindowScenario):
         return wait_for(lambda: (self.partial_files() or [None])[0], what, 60)
 
     # --- the steps ------------------------------------------------------------
-    def add_photos(self):
-        log("1. File > Add Photos...: eight photos")
+    def pick_photos(self, names):
+        """File > Add Photos...: the fixtures' `names`, until the storyboard holds them."""
         self.menu(MENU_FILE, ITEM_ADD_PHOTOS)
         dialog = self.wait_dialog()
         dx, dy, _, _ = self.s.window_geometry(dialog)
@@ -225,9 +225,13 @@ class Scenario(MainWindowScenario):
         self.s.enter_in_file_dialog(self.fixtures + "/")    # into the folder
         self.s.wait_screen_change(file_list, home_list, 30)
         # The names, quoted, as the dialog takes several; Return opens them.
-        self.s.enter_in_file_dialog(" ".join('"photo %d.jpg"' % i for i in range(1, 9)))
-        wait_for(lambda: len(self.storyboard()) == 8, "eight photos in the storyboard", 60)
+        self.s.enter_in_file_dialog(" ".join('"%s"' % name for name in names))
+        wait_for(lambda: len(self.storyboard()) == len(names), "%d photos in the storyboard" % len(names), 60)
+
+    def add_photos(self):
+        log("1. File > Add Photos...: eight photos")
         expected = ["photo %d.jpg" % i for i in range(1, 9)]
+        self.pick_photos(expected)
         if self.storyboard() != expected:
             raise E2EError("storyboard order %r, expected %r" % (self.storyboard(), expected))
         self.wait_no_dialog("the file dialog to close")
