@@ -23,7 +23,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2elib import E2EError, Session, wait_for  # noqa: E402
-from e2e_slideshow import ERROR_RED, Scenario, make_fixtures  # noqa: E402
+from e2e_slideshow import ERROR_RED, Scenario, prepare_session  # noqa: E402
 
 MEDIA_LIBRARY = "liborvane_media.so"
 LINKED_ONLY_BY_THE_MEDIA_LIBRARY = re.compile(r"^\s*(libavcodec|libavformat|libswscale|libopencv_)")
@@ -101,12 +101,7 @@ def main():
     session = Session(arguments.workdir)
     with session:
         session.app_path = copy_without_media_library(arguments.app, session.workdir)
-        fixtures = os.path.join(session.workdir, "fixtures")
-        make_fixtures(fixtures)
-        links = os.path.join(session.workdir, "links.ini")
-        with open(links, "w") as f:
-            f.write("[Mail]\nsupport=support@example.invalid\n")
-        session.env["FRAMORY_LINKS_FILE"] = links
+        fixtures = prepare_session(session)
         scenario = MissingLibraryScenario(session, fixtures)
         scenario.run_reporting_failure()
     log("passed; screenshots in %s" % session.screenshots)

@@ -449,6 +449,18 @@ def make_fixtures(folder):
                     "-c:a", "libmp3lame", "-b:a", "128k", os.path.join(folder, "tune.mp3")], check=True)
 
 
+def prepare_session(session):
+    """The photos and music of the scenario, and a links file whose support
+    address the problem reports go to; returns the fixtures' folder."""
+    fixtures = os.path.join(session.workdir, "fixtures")
+    make_fixtures(fixtures)
+    links = os.path.join(session.workdir, "links.ini")
+    with open(links, "w") as f:
+        f.write("[Mail]\nsupport=support@example.invalid\n")
+    session.env["FRAMORY_LINKS_FILE"] = links
+    return fixtures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", ""),
@@ -460,12 +472,7 @@ def main():
     started = time.monotonic()
     session = Session(arguments.workdir, app=os.path.abspath(arguments.app))
     with session:
-        fixtures = os.path.join(session.workdir, "fixtures")
-        make_fixtures(fixtures)
-        links = os.path.join(session.workdir, "links.ini")
-        with open(links, "w") as f:
-            f.write("[Mail]\nsupport=support@example.invalid\n")
-        session.env["FRAMORY_LINKS_FILE"] = links
+        fixtures = prepare_session(session)
         scenario = Scenario(session, fixtures)
         scenario.run_reporting_failure()
     log("passed in %.0f s; screenshots in %s" % (time.monotonic() - started, session.screenshots))
