@@ -57,8 +57,10 @@ bool parseVersion(const std::string& text, std::uint64_t& version)
         return false;
     std::uint64_t value = 0;
     for (const std::string& part : parts) {
-        std::uint16_t number = 0;
-        if (!boost::conversion::try_lexical_convert(part, number))
+        // Read wider and bound here: lexical_cast into a 16-bit type
+        // multiplies in int and overflows on long digit runs.
+        std::uint32_t number = 0;
+        if (!boost::conversion::try_lexical_convert(part, number) || number > 0xFFFF)
             return false;
         value = value << 16 | number;
     }

@@ -196,7 +196,9 @@ TEST(CatalogueRules, VersionsRegionsAndRates)
     EXPECT_EQ(value, (2ull << 48) | (1ull << 16) | 1055u);
     EXPECT_TRUE(details::parseVersion("1,2..3.4", value));
     EXPECT_EQ(value, (1ull << 48) | (2ull << 32) | (3ull << 16) | 4u);
-    for (const char* bad : {"2.1", "1.2.3.4.5", "1.2.3.x", "1.2.3.65536", "", "1.2.3."})
+    for (const char* bad : {"2.1", "1.2.3.4.5", "1.2.3.x", "1.2.3.65536", "", "1.2.3.",
+                            "1.2.3.-1", "1.2.3.1844674407370955161618446744073709551616",
+                            "1.2.3.\xff" "00000"})
         EXPECT_FALSE(details::parseVersion(bad, value)) << bad;
 
     EXPECT_TRUE(details::checkRegionAndLocale(" De ,fr", "DE"));
