@@ -20,12 +20,17 @@ Marlo.Main {
         text: qsTr("Add Instagram")
         enabled: !root.locked && !!root.viewModel && !!root.viewModel.photoLibraryViewModel
         onTriggered: {
-            if (!root.screens.currentItem || root.screens.currentItem.objectName !== "photoLibrary")
-                root.screens.push(photoLibraryScreen)
+            if (root.screens.currentItem && root.screens.currentItem.objectName === "photoLibrary")
+                return
+            var page = root.screens.push(root.__component("PhotoLibrary.qml"), {
+                objectName: "photoLibrary",
+                viewModel: Qt.binding(function() { return root.viewModel.photoLibraryViewModel })
+            })
+            page.closeRequested.connect(function() { root.screens.pop() })
         }
     }
     readonly property QQC1.Action controlPanelAction: QQC1.Action {
-        onTriggered: root.controlPanelPopup.open()
+        onTriggered: root.openControlPanel()
     }
     readonly property QQC1.Action helpCenterAction: QQC1.Action {
         text: qsTr("Help")
@@ -36,8 +41,26 @@ Marlo.Main {
         onTriggered: root.viewModel.showVideoTutorial()
     }
 
+    // The screens, the preview and the preferences besides the storyboard are
+    // made from their files when first shown: the window starts without
+    // loading their types.
+    property var __components: ({})
+    function __component(file) {
+        var component = __components[file]
+        if (!component) {
+            component = Qt.createComponent(Qt.resolvedUrl(file))
+            if (component.status === Component.Error)
+                console.error(component.errorString())
+            __components[file] = component
+        }
+        return component
+    }
+
     function startRender() {
-        root.screens.push(renderScreen)
+        var page = root.screens.push(root.__component("Render.qml"), {
+            viewModel: Qt.binding(function() { return root.convertViewModel })
+        })
+        page.closeRequested.connect(function() { root.screens.pop() })
         root.convertViewModel.start()
     }
 
@@ -57,7 +80,7 @@ Marlo.Main {
             viewModel: root.viewModel
             locked: root.locked
             dialog: root.dialog
-            previewComponent: playerComponent
+            previewSource: Qt.resolvedUrl("Player.qml")
             onPhotoLibraryRequested: root.photoLibraryAction.trigger()
             onSettingsRequested: {
                 root.__settingsBeforeMake = startSlideShow
@@ -72,40 +95,21 @@ Marlo.Main {
         }
     }
 
-    Component {
-        id: playerComponent
-        Player { viewModel: root.viewModel ? root.viewModel.playerViewModel : null }
-    }
-
-    Component {
-        id: photoLibraryScreen
-        PhotoLibrary {
-            objectName: "photoLibrary"
-            viewModel: root.viewModel.photoLibraryViewModel
-            onCloseRequested: root.screens.pop()
-        }
-    }
-
-    Component {
-        id: renderScreen
-        Render {
-            viewModel: root.convertViewModel
-            onCloseRequested: root.screens.pop()
-        }
-    }
-
     // The preferences; opened by Make when the user asked to be asked first,
     // on Export with Continue.
     property bool __settingsBeforeMake: false
-    settingsView: Component {
-        Settings {
-            viewModel: root.viewModel ? root.viewModel.settingsViewModel : null
-            openedBeforeMake: root.__settingsBeforeMake
-            onContinueMakeRequested: root.startRender()
-            onCloseRequested: {
-                root.__settingsBeforeMake = false
-                root.dialogLoader.closeDialog()
-            }
+    settingsViewSource: Qt.resolvedUrl("Settings.qml")
+    settingsViewProperties: ({
+        viewModel: Qt.binding(function() { return root.viewModel ? root.viewModel.settingsViewModel : null }),
+        openedBeforeMake: Qt.binding(function() { return root.__settingsBeforeMake })
+    })
+    Connections {
+        target: root.dialogLoader.item && root.dialogLoader.item.continueMakeRequested !== undefined
+                ? root.dialogLoader.item : null
+        function onContinueMakeRequested() { root.startRender() }
+        function onCloseRequested() {
+            root.__settingsBeforeMake = false
+            root.dialogLoader.closeDialog()
         }
     }
 

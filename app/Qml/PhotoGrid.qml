@@ -16,8 +16,8 @@ Item {
     // The window host's dialog object, for the open dialogs.
     property var dialog: null
     property bool startSlideShow: false
-    // The player of the preview, created only while it shows.
-    property Component previewComponent: null
+    // The file of the preview's player, loaded only when the preview shows.
+    property url previewSource
 
     readonly property var storyBoardViewModel: viewModel && viewModel.storyboardViewModel ? viewModel.storyboardViewModel : null
     readonly property var musicViewModel: viewModel && viewModel.musicViewModel ? viewModel.musicViewModel : null
@@ -31,6 +31,7 @@ Item {
     readonly property alias slideMenuLoader: slideMenuLoader
 
     property bool __previewShown: false
+    readonly property var __playerViewModel: viewModel ? viewModel.playerViewModel : null
     property var __clickedSlide: null
     readonly property bool __loading: !!((storyBoardViewModel && storyBoardViewModel.loading)
                                          || (musicViewModel && musicViewModel.loading))
@@ -317,12 +318,15 @@ Item {
         id: previewLoader
         objectName: "previewLoader"
         z: 3
-        active: root.__previewShown && root.previewComponent !== null
+        readonly property bool shown: root.__previewShown && root.previewSource.toString() !== ""
         anchors { top: toolBar.bottom; topMargin: 16; right: parent.right; rightMargin: 32 }
-        sourceComponent: root.previewComponent
-        onLoaded: {
-            if ("viewModel" in item)
-                item.viewModel = Qt.binding(function() { return root.viewModel ? root.viewModel.playerViewModel : null })
+        // Set here rather than bound, so that the player is made with its
+        // view model (it starts the preview when completed).
+        onShownChanged: {
+            if (shown)
+                setSource(root.previewSource, { viewModel: Qt.binding(function() { return root.__playerViewModel }) })
+            else
+                source = ""
         }
         Connections {
             target: previewLoader.item

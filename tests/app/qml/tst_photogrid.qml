@@ -71,13 +71,10 @@ TestCase {
     Component {
         id: previewGridComponent
         App.PhotoGrid {
-            id: previewGrid
             width: testCase.width
             height: testCase.height
             locked: false
-            previewComponent: Component {
-                App.Player { viewModel: previewGrid.viewModel ? previewGrid.viewModel.playerViewModel : null }
-            }
+            previewSource: Qt.resolvedUrl("../../../app/Qml/Player.qml")
         }
     }
 

@@ -126,6 +126,30 @@ TestCase {
         tryCompare(modalDialog, "sourceComponent", null)
     }
 
+    // A dialog given by its file is loaded then, with its (required) properties
+    // as values or bindings; closing clears it like a component.
+    property string dialogTitle: "Export"
+    function test_modal_dialog_from_file_with_properties() {
+        modalDialog.showDialog(Qt.resolvedUrl("data/TitledDialog.qml"),
+                               { title: Qt.binding(function() { return testCase.dialogTitle }) })
+        tryCompare(modalDialog, "active", true)
+        compare(modalDialog.item.title, "Export")
+        var popupContent = modalDialog.item.parent
+        tryCompare(popupContent, "width", 126)
+        testCase.dialogTitle = "Export settings"
+        compare(modalDialog.item.title, "Export settings")
+        tryCompare(popupContent, "width", 135)
+        modalDialog.item.closeRequested()
+        tryCompare(modalDialog, "active", false)
+        tryCompare(modalDialog, "item", null)
+
+        modalDialog.showDialog(sizedDialog)
+        tryCompare(modalDialog, "active", true)
+        compare(modalDialog.sourceComponent, sizedDialog)
+        modalDialog.closeDialog()
+        tryCompare(modalDialog, "item", null)
+    }
+
     Gui.Popup { id: focusPopup; width: 50; height: 50 }
     Gui.Popup { id: buttonPopup; width: 50; height: 50; closePolicy: Gui.Popup.ClosePolicies.CloseOnlyOnButton }
     Rectangle { id: elsewhere; width: 10; height: 10; focus: false; activeFocusOnTab: true }

@@ -107,7 +107,8 @@ View.Main {
     // Sets up one picture; returns false for an unknown name.
     function stage(name) {
         Marlo.MessageDialog.closeDialog()
-        controlPanelPopup.close()
+        if (controlPanelPopup)
+            controlPanelPopup.close()
         if (name.indexOf("dialog-") === 0) {
             screens.replace(null, screen)
             var type = parseInt(name.substring(7))
@@ -125,8 +126,8 @@ View.Main {
         }
         if (name === "control-panel") {
             screens.replace(null, screen)
+            openControlPanel()
             controlPanelPopup.viewModel = fakeViewModel
-            controlPanelPopup.open()
             return true
         }
         if (name === "proxy-empty" || name === "proxy-error") {

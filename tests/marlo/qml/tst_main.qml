@@ -1,5 +1,6 @@
 // The kit's main view made as the window host makes it: its frame values,
-// the banner from the advertisement view model and the message dialog's parent.
+// the banner from the advertisement view model, the message dialog's parent and
+// the control panel, made when first opened.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtTest 1.15
@@ -57,6 +58,24 @@ Item {
             compare(viewModel.adReceiver.clicks, 1)
             main.advertisement.close()
             verify(!viewModel.adReceiver.advertisementEnabled)
+
+            // The control panel is made on its first opening, once; the
+            // notification list gives way to it while it shows.
+            compare(main.controlPanelPopup, null)
+            verify(main.notificationList.visible)
+            main.openControlPanel()
+            var panel = main.controlPanelPopup
+            verify(panel)
+            compare(panel.viewModel, viewModel)
+            tryCompare(panel, "opened", true)
+            verify(!main.notificationList.visible)
+            panel.close()
+            tryCompare(panel, "visible", false)
+            verify(main.notificationList.visible)
+            main.openControlPanel()
+            compare(main.controlPanelPopup, panel)
+            tryCompare(panel, "opened", true)
+            panel.close()
             main.destroy()
         }
     }

@@ -15,13 +15,18 @@ Item {
     signal aboutToShow()
     signal aboutToHide()
 
-    function showDialog(component) {
+    // dialog: a Component, or the URL of the dialog's file, which is then
+    // loaded only now and made with properties (values or Qt.binding()s).
+    function showDialog(dialog, properties) {
         loader.active = false
         if (!popup.opened && !popup.visible)
             popup.open()
         else
             __animateSize = true
-        loader.sourceComponent = component
+        if (dialog && typeof dialog.createObject === "function")
+            loader.sourceComponent = dialog
+        else
+            loader.setSource(dialog, properties || {})
         loader.active = true
         __animateSize = false
     }
@@ -84,6 +89,7 @@ Item {
         onClosed: {
             fade.visible = false
             loader.sourceComponent = undefined
+            loader.source = ""
         }
 
         contentItem: Loader {

@@ -12,7 +12,12 @@ Gui.ApplicationWindow {
     readonly property var viewModel: dataContext
     readonly property var window: windowContext
     required property var windowTooltip
+    // The preferences panel; or, without it, the URL of the panel's file,
+    // loaded when first shown and made with settingsViewProperties (values or
+    // Qt.binding()s).
     property Component settingsView: null
+    property url settingsViewSource
+    property var settingsViewProperties: ({})
     property string dialogTitle: Qt.application.name
     property bool dialogMinimizeButton: true
     property bool dialogMaximizeButton: true
@@ -36,7 +41,8 @@ Gui.ApplicationWindow {
     }
     readonly property QQC1.Action preferencesAction: QQC1.Action {
         text: qsTr("Preferences...")
-        onTriggered: mainView.dialogLoader.showDialog(mainView.settingsView)
+        onTriggered: mainView.dialogLoader.showDialog(mainView.settingsView || mainView.settingsViewSource,
+                                                          mainView.settingsViewProperties)
     }
     readonly property QQC1.Action aboutAction: QQC1.Action {
         text: qsTr("About %1").arg(Qt.application.name)

@@ -13,7 +13,9 @@ AppUtils.Main {
 
     property alias screens: screens
     readonly property alias advertisement: advertisement
-    readonly property alias controlPanelPopup: controlPanelPopup
+    // Made on its first opening (openControlPanel()); null until then.
+    readonly property QtObject controlPanelPopup: __controlPanelPopup
+    property QtObject __controlPanelPopup: null
     readonly property alias notificationList: notificationList
     readonly property var adReceiver: viewModel && viewModel.adReceiver ? viewModel.adReceiver : null
 
@@ -54,16 +56,30 @@ AppUtils.Main {
         anchors { top: parent.top; right: parent.right; margins: 16 }
         defaultNotificationWidth: 348
         // The control panel lists them all while it is open.
-        visible: !controlPanelPopup.visible
+        visible: !(root.controlPanelPopup && root.controlPanelPopup.visible)
         delegate: Notification {}
     }
 
-    Marlo.ControlPanelPopup {
-        id: controlPanelPopup
-        viewModel: root.viewModel
-        notificationDelegate: Notification { allNotificationsMode: true }
-        blurSource: screens
-        onPreferencesRequested: root.preferencesAction.trigger()
+    function openControlPanel() {
+        if (!__controlPanelPopup) {
+            var component = Qt.createComponent(Qt.resolvedUrl("../../gui/marlo/ControlPanelPopup.qml"))
+            if (component.status !== Component.Ready) {
+                console.error(component.errorString())
+                return
+            }
+            __controlPanelPopup = component.createObject(root, {
+                viewModel: Qt.binding(function() { return root.viewModel }),
+                notificationDelegate: allNotificationsDelegate,
+                blurSource: screens
+            })
+            __controlPanelPopup.preferencesRequested.connect(function() { root.preferencesAction.trigger() })
+        }
+        __controlPanelPopup.open()
+    }
+
+    Component {
+        id: allNotificationsDelegate
+        Notification { allNotificationsMode: true }
     }
 
     Marlo.Tooltip {
