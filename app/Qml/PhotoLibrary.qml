@@ -11,7 +11,9 @@ import "." as Local
 FocusScope {
     id: root
 
-    required property var viewModel
+    // Given when pushed; not `required`: a StackView (Qt 5.15) makes a page
+    // with required properties from its file without the page's children.
+    property var viewModel: null
     readonly property var __stack: viewModel && viewModel.photoStack ? viewModel.photoStack : null
 
     signal closeRequested()

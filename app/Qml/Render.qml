@@ -15,7 +15,9 @@ import orvane.zelvo 1.0 as Zelvo
 FocusScope {
     id: root
 
-    required property var viewModel
+    // Given when pushed; not `required`: a StackView (Qt 5.15) makes a page
+    // with required properties from its file without the page's children.
+    property var viewModel: null
 
     signal closeRequested()
 

@@ -90,6 +90,29 @@ TestCase {
         tryCompare(messageDialog, "opened", false)
     }
 
+    Component {
+        id: messageDialogComponent
+        Gui.MessageDialog {
+            contentComponent: messageContent
+            closeButtonSource: "qrc:/image/cross.png"
+            iconSourceByType: function(type) { return "" }
+            buttonComponentByRole: function(role) { return null }
+        }
+    }
+
+    // The popup's content is made by the first opening, not before.
+    function test_message_dialog_content_made_when_first_opened() {
+        var dialog = createTemporaryObject(messageDialogComponent, testCase)
+        compare(dialog.content, null)
+        dialog.title = "Saved"
+        dialog.openDialog()
+        verify(dialog.content)
+        compare(dialog.content.title, "Saved")
+        tryCompare(dialog, "opened", true)
+        dialog.closeDialog()
+        tryCompare(dialog, "opened", false)
+    }
+
     function test_message_dialog_icon_source_wins_over_icon_type() {
         messageDialog.iconSource = "qrc:/image/play.png"
         messageDialog.iconType = 2

@@ -28,6 +28,7 @@ Item {
     property bool closable: defaultClosable
 
     readonly property bool opened: popup.opened
+    // Null until the first opening makes the popup's content.
     readonly property alias content: contentLoader.item
 
     property int popupMinWidth: 490
@@ -42,6 +43,7 @@ Item {
     required property url closeButtonSource
     required property var iconSourceByType
     required property var buttonComponentByRole
+    property bool __made: false
 
     function reset() {
         title = Qt.binding(function() { return defaultTitle })
@@ -57,6 +59,7 @@ Item {
     function openDialog() {
         popup.closePolicy = closable ? (QQC2.Popup.CloseOnEscape | QQC2.Popup.CloseOnPressOutside)
                                      : QQC2.Popup.NoAutoClose
+        __made = true
         var item = contentLoader.item
         if (item) {
             item.title = title
@@ -86,17 +89,19 @@ Item {
         padding: 0
         width: Math.max(root.popupMinWidth, contentLoader.implicitWidth)
         height: Math.max(root.popupMinHeight, contentLoader.implicitHeight)
-        background: Loader { sourceComponent: root.popupBackground }
+        background: Loader { active: root.__made; sourceComponent: root.popupBackground }
 
         contentItem: Item {
             Loader {
                 id: contentLoader
+                active: root.__made
                 anchors.fill: parent
                 sourceComponent: root.contentComponent
             }
 
             Loader {
                 id: closeButtonLoader
+                active: root.__made
                 anchors { top: parent.top; right: parent.right; margins: 20 }
                 sourceComponent: root.closeButtonComponent
                 onLoaded: {
