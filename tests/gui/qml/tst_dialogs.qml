@@ -162,6 +162,11 @@ TestCase {
         testCase.dialogTitle = "Export settings"
         compare(modalDialog.item.title, "Export settings")
         tryCompare(popupContent, "width", 135)
+        // Shown again while open: made afresh from the same file.
+        var first = modalDialog.item
+        modalDialog.showDialog(Qt.resolvedUrl("data/TitledDialog.qml"), { title: "Again" })
+        verify(modalDialog.item && modalDialog.item !== first)
+        compare(modalDialog.item.title, "Again")
         modalDialog.item.closeRequested()
         tryCompare(modalDialog, "active", false)
         tryCompare(modalDialog, "item", null)
