@@ -4,8 +4,31 @@
 #include "orvane/media/video_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvane::media::slideshow2 {
+
+namespace {
+
+// Frames kept for reuse at most: the preview's read-ahead queue, the one it
+// waits to queue and the one on screen, with room to spare.
+constexpr size_t kReusedFrames = 12;
+
+bool same_picture(const video_data& a, const video_data& b)
+{
+    return a.get_width() == b.get_width() && a.get_height() == b.get_height()
+           && a.get_pixel_format() == b.get_pixel_format();
+}
+
+void copy_picture(const video_data& from, const video_data& to)
+{
+    const size_t row = static_cast<size_t>(from.get_width()) * 3;   // packed RGB24
+    for (int y = 0; y < from.get_height(); ++y)
+        std::memcpy(to.get_plane(0) + static_cast<ptrdiff_t>(y) * to.get_line_size(0),
+                    from.get_plane(0) + static_cast<ptrdiff_t>(y) * from.get_line_size(0), row);
+}
+
+} // namespace
 
 video_source_from_image::video_source_from_image(image_lock& frame, duration_function duration,
                                                  duration_function frame_rate, time_function render)
@@ -38,12 +61,33 @@ video_data_timed_ptr video_source_from_image::read_video()
             return nullptr;   // the end, also for a duration or rate that is not a number
         if (view_->get_width() == 0 || view_->get_height() == 0)
             return nullptr;   // no frame size set yet: no picture to hand out
-        // Copied under the lock: a frame handed out never changes afterwards.
-        frame = boost::make_shared<video_data_timed>(video_data_timed{view_->clone(), step, position_});
+        // Copied under the lock: a frame handed out never changes while held.
+        frame = boost::make_shared<video_data_timed>(video_data_timed{copy_of_frame(), step, position_});
         position_ += step;
     }
     render_(position_);
     return frame;
+}
+
+video_data_ptr video_source_from_image::copy_of_frame()
+{
+    // Only this source holds a released frame, so no one can take it again
+    // while it is written.
+    handed_out_.erase(std::remove_if(handed_out_.begin(), handed_out_.end(),
+                                     [this](const video_data_ptr& frame) {
+                                         return frame.use_count() == 1 && !same_picture(*frame, *view_);
+                                     }),
+                      handed_out_.end());
+    for (const video_data_ptr& frame : handed_out_) {
+        if (frame.use_count() == 1) {
+            copy_picture(*view_, *frame);
+            return frame;
+        }
+    }
+    video_data_ptr copy = view_->clone();
+    if (handed_out_.size() < kReusedFrames)
+        handed_out_.push_back(copy);
+    return copy;
 }
 
 boost::shared_ptr<video_format> video_source_from_image::get_video_format() const

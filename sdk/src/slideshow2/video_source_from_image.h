@@ -15,6 +15,8 @@
 
 #include <boost/function.hpp>
 
+#include <vector>
+
 namespace orvane::media::slideshow2 {
 
 class video_source_from_image : public video_source {
@@ -42,7 +44,15 @@ public:
     void set_pos(double position);
 
 private:
+    // A copy of the target frame (under the frame lock): into a frame handed
+    // out before that no one holds any more, else a new one.
+    video_data_ptr copy_of_frame();
+
     video_data_ptr view_;   // the target frame, not copied
+    // Frames handed out, kept to be written again once released: as many as
+    // were held at once (the preview's read-ahead), so a read neither
+    // allocates nor faults in a frame's megabytes afresh.
+    std::vector<video_data_ptr> handed_out_;
     image_lock& frame_;
     duration_function duration_;
     duration_function frame_rate_;
