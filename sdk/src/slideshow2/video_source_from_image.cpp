@@ -3,16 +3,20 @@
 #include "orvane/image/video_data_gil_no_copy.h"
 #include "orvane/media/video_format.h"
 
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+
 #include <algorithm>
 #include <cstring>
 
 namespace orvane::media::slideshow2 {
 
-namespace {
+struct video_source_from_image::spare_picture {
+    boost::mutex mutex;
+    video_data_ptr picture;
+};
 
-// Frames kept for reuse at most: the preview's read-ahead queue, the one it
-// waits to queue and the one on screen, with room to spare.
-constexpr size_t kReusedFrames = 12;
+namespace {
 
 bool same_picture(const video_data& a, const video_data& b)
 {
@@ -32,8 +36,8 @@ void copy_picture(const video_data& from, const video_data& to)
 
 video_source_from_image::video_source_from_image(image_lock& frame, duration_function duration,
                                                  duration_function frame_rate, time_function render)
-    : view_(image::gil::video_data_gil_no_copy::create(frame.image)), frame_(frame), duration_(std::move(duration)),
-      frame_rate_(std::move(frame_rate)), render_(std::move(render))
+    : view_(image::gil::video_data_gil_no_copy::create(frame.image)), spare_(boost::make_shared<spare_picture>()),
+      frame_(frame), duration_(std::move(duration)), frame_rate_(std::move(frame_rate)), render_(std::move(render))
 {
 }
 
@@ -71,23 +75,26 @@ video_data_timed_ptr video_source_from_image::read_video()
 
 video_data_ptr video_source_from_image::copy_of_frame()
 {
-    // Only this source holds a released frame, so no one can take it again
-    // while it is written.
-    handed_out_.erase(std::remove_if(handed_out_.begin(), handed_out_.end(),
-                                     [this](const video_data_ptr& frame) {
-                                         return frame.use_count() == 1 && !same_picture(*frame, *view_);
-                                     }),
-                      handed_out_.end());
-    for (const video_data_ptr& frame : handed_out_) {
-        if (frame.use_count() == 1) {
-            copy_picture(*view_, *frame);
-            return frame;
-        }
+    video_data_ptr picture;
+    {
+        boost::mutex::scoped_lock lock(spare_->mutex);
+        picture.swap(spare_->picture);
     }
-    video_data_ptr copy = view_->clone();
-    if (handed_out_.size() < kReusedFrames)
-        handed_out_.push_back(copy);
-    return copy;
+    if (picture && same_picture(*picture, *view_))
+        copy_picture(*view_, *picture);
+    else
+        picture = view_->clone();
+    // Handed out under a holder of its own: when the last holder lets go, the
+    // picture becomes the spare (unless there is one, or the source is gone).
+    video_data* const raw = picture.get();
+    return video_data_ptr(raw, [picture, home = boost::weak_ptr<spare_picture>(spare_)](video_data*) mutable {
+        if (const boost::shared_ptr<spare_picture> spare = home.lock()) {
+            boost::mutex::scoped_lock lock(spare->mutex);
+            if (!spare->picture)
+                spare->picture = std::move(picture);
+        }
+        picture.reset();
+    });
 }
 
 boost::shared_ptr<video_format> video_source_from_image::get_video_format() const

@@ -14,8 +14,7 @@
 #include "orvane/media/video_data.h"
 
 #include <boost/function.hpp>
-
-#include <vector>
+#include <boost/shared_ptr.hpp>
 
 namespace orvane::media::slideshow2 {
 
@@ -44,15 +43,17 @@ public:
     void set_pos(double position);
 
 private:
-    // A copy of the target frame (under the frame lock): into a frame handed
-    // out before that no one holds any more, else a new one.
+    struct spare_picture;
+
+    // A copy of the target frame (under the frame lock): into the picture of
+    // a frame handed out before and released since, else into a new one.
     video_data_ptr copy_of_frame();
 
     video_data_ptr view_;   // the target frame, not copied
-    // Frames handed out, kept to be written again once released: as many as
-    // were held at once (the preview's read-ahead), so a read neither
-    // allocates nor faults in a frame's megabytes afresh.
-    std::vector<video_data_ptr> handed_out_;
+    // The last released picture, which the next read writes again instead of
+    // allocating and faulting in a frame's megabytes afresh. One at most, so
+    // the source holds no more than one frame once its frames are released.
+    boost::shared_ptr<spare_picture> spare_;
     image_lock& frame_;
     duration_function duration_;
     duration_function frame_rate_;

@@ -1,13 +1,13 @@
 // The renderer's frame as a video source: a frame handed out keeps its
-// pixels while anyone holds it; a released one is written again by a later
-// read instead of a new picture, until the frame size changes.
+// pixels while anyone holds it; the picture of a released one is written
+// again by the next read instead of a new one, until the frame size changes;
+// frames outlive their source.
 #include "slideshow2/image_lock.h"
 #include "slideshow2/video_source_from_image.h"
 
 #include "orvane/media/video_data.h"
 
 #include <boost/gil.hpp>
-#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,12 +54,12 @@ TEST(VideoSourceFromImage, HeldFramesKeepTheirPixelsAndReleasedOnesAreWrittenAga
     video_data_timed_ptr second = painted.source.read_video();
     EXPECT_EQ(red(first), 0);
     EXPECT_EQ(red(second), 1);
-    const boost::weak_ptr<orvane::media::video_data> first_picture = first->data;
-    EXPECT_NE(second->data, first->data);
+    const uint8_t* const first_pixels = first->data->get_plane(0);
+    EXPECT_NE(second->data->get_plane(0), first_pixels);
 
     first.reset();
     video_data_timed_ptr third = painted.source.read_video();
-    EXPECT_EQ(third->data, first_picture.lock());
+    EXPECT_EQ(third->data->get_plane(0), first_pixels);
     EXPECT_EQ(red(third), 2);
     EXPECT_EQ(red(second), 1);
     EXPECT_EQ(third->position, 80);
@@ -77,11 +77,22 @@ TEST(VideoSourceFromImage, HeldFramesKeepTheirPixelsAndReleasedOnesAreWrittenAga
     EXPECT_EQ(red(third), 2);
 }
 
+TEST(VideoSourceFromImage, FramesOutliveTheSource)
+{
+    video_data_timed_ptr kept;
+    {
+        painted_source painted(16, 8);
+        kept = painted.source.read_video();
+        video_data_timed_ptr released = painted.source.read_video();
+    }
+    EXPECT_EQ(red(kept), 0);
+    kept.reset();   // its picture has no spare to go to: freed (ASan checks)
+}
+
 TEST(VideoSourceFromImage, ANewFrameSizeGetsNewPictures)
 {
     painted_source painted(64, 48);
     video_data_timed_ptr first = painted.source.read_video();
-    const boost::weak_ptr<orvane::media::video_data> first_picture = first->data;
     first.reset();
     {
         boost::mutex::scoped_lock lock(painted.frame.mutex);
@@ -91,7 +102,6 @@ TEST(VideoSourceFromImage, ANewFrameSizeGetsNewPictures)
     video_data_timed_ptr resized = painted.source.read_video();
     EXPECT_EQ(resized->data->get_width(), 32);
     EXPECT_EQ(resized->data->get_height(), 24);
-    EXPECT_NE(resized->data, first_picture.lock());
     EXPECT_EQ(red(resized), 1);
 }
 
