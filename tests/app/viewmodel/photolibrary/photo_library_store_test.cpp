@@ -54,7 +54,9 @@ std::string feedPage(const std::vector<std::string>& ids)
 
 FakeRoute route(const std::string& path, std::vector<FakeAnswer> answers, const std::string& host = "www.svc.test")
 {
-    FakeRoute made{"GET", host, path};
+    FakeRoute made;
+    made.host = host;
+    made.path = path;
     made.answers = std::move(answers);
     return made;
 }
