@@ -54,9 +54,7 @@ std::string feedPage(const std::vector<std::string>& ids)
 
 FakeRoute route(const std::string& path, std::vector<FakeAnswer> answers, const std::string& host = "www.svc.test")
 {
-    FakeRoute made;
-    made.host = host;
-    made.path = path;
+    FakeRoute made{"GET", host, path};
     made.answers = std::move(answers);
     return made;
 }
