@@ -63,17 +63,19 @@ struct FakeAnswer {
     static FakeAnswer closed(int times = 1);
 };
 
+// Every member has an initialiser, so tables of routes may leave out the
+// last ones (clang warns about an omitted member that has none).
 struct FakeRoute {
     std::string method = "GET";
-    std::string host;
-    std::string path;
-    std::optional<std::string> query;
-    std::map<std::string, std::string> fill;
-    std::vector<FakeAnswer> answers;
+    std::string host{};
+    std::string path{};
+    std::optional<std::string> query{};
+    std::map<std::string, std::string> fill{};
+    std::vector<FakeAnswer> answers{};
     // A login route: the answers play only when the request's enc_password
     // opens to this password; otherwise `refusal` (default a 400).
-    std::optional<std::string> password;
-    std::optional<FakeAnswer> refusal;
+    std::optional<std::string> password{};
+    std::optional<FakeAnswer> refusal{};
 };
 
 struct FakeRequest {

@@ -18,7 +18,7 @@ class UnicodeFontConverter : public QObject {
 public:
     enum FontFamily { Serif = 0, SansSerif = 1 };
     Q_ENUM(FontFamily)
-    enum Style { NormalStyle = 0, CursiveStyle = 1, ItalicStyle = 2 };
+    enum Style : int { NormalStyle = 0, CursiveStyle = 1, ItalicStyle = 2 };
     Q_ENUM(Style)
     enum Weight { NormalWeight = 0, BoldWeight = 1 };
     Q_ENUM(Weight)

@@ -236,8 +236,11 @@ ORVANE_AVX2 void draw_row_avx2(const layer_plan& plan, double j, std::ptrdiff_t 
 #define ORVANE_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
 // GCC 12's AVX-512 intrinsics start from an undefined vector that its
 // optimiser then reports as maybe uninitialised; nothing here reads one.
+// (clang has no such warning.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Two points, k and k + 1, in the eight lanes of one vector: the same lane
 // operations in the same order as blend(), so the same bytes.
@@ -291,7 +294,9 @@ ORVANE_AVX512 void draw_row_avx512(const layer_plan& plan, double j, std::ptrdif
     draw_row_chunks(plan, j, width, row, blend_points_avx512);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #undef ORVANE_AVX512
 #undef ORVANE_AVX2
 

@@ -64,7 +64,7 @@ TEST(MediaPacket, EmptyAndNullSources)
     EXPECT_EQ(empty.get_time_base(), (orv_rational_t{0, 1}));
     EXPECT_EQ(empty.get_frame_rate(), (orv_rational_t{0, 1}));
     EXPECT_EQ(empty.duplicate()->get_data(), nullptr);
-    EXPECT_THROW(media::common_media_packet(media::media_packet_ptr()), orvane::errors::invalid_pointer);
+    EXPECT_THROW(media::common_media_packet(media::media_packet_ptr{}), orvane::errors::invalid_pointer);
 }
 
 class WrittenPacket : public testing::Test {

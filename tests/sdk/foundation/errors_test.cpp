@@ -94,11 +94,12 @@ TEST(ErrorFamily, AttachedValuesAndLocationSurviveTheThrow)
 {
     int throwLine = 0;
     try {
+        const auto error = errors::failure("cannot open") << boost::errinfo_errno(2)
+                           << boost::errinfo_file_name("/tmp/x.avi") << boost::errinfo_api_function("orv_fopen");
+        // One line: a macro call over several lines gets the first line's
+        // number from GCC and the last one's from clang.
         throwLine = __LINE__ + 1;
-        BOOST_THROW_EXCEPTION(errors::failure("cannot open")
-                              << boost::errinfo_errno(2)
-                              << boost::errinfo_file_name("/tmp/x.avi")
-                              << boost::errinfo_api_function("orv_fopen"));
+        BOOST_THROW_EXCEPTION(error);
     } catch (const errors::orv_error& e) {
         ASSERT_NE(boost::get_error_info<boost::errinfo_errno>(e), nullptr);
         EXPECT_EQ(*boost::get_error_info<boost::errinfo_errno>(e), 2);

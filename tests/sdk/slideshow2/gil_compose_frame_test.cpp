@@ -17,7 +17,10 @@
 
 namespace {
 
-using namespace orvane::media::slideshow2;
+// Using-declarations, not the whole namespace: its class `slideshow` would
+// clash with the test fixtures' namespace of that name in a unity group.
+using orvane::media::slideshow2::gil_compose_frame;
+using orvane::media::slideshow2::gil_photo_position;
 namespace gil = boost::gil;
 
 // The compositor's formula, one pixel at a time, as the header states it.

@@ -78,7 +78,16 @@ TEST(BodyBound, GzipBombEndsWithBodyLimitInBoundedMemory)
 
     const long peak = peakRssMiB();
     std::cout << "peak RSS " << peak << " MiB, " << start << " MiB at the start\n";
+// GCC says AddressSanitizer with __SANITIZE_ADDRESS__, clang 14 only through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define FRAMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAMORY_ASAN 1
+#endif
+#endif
+#if defined(FRAMORY_ASAN)
     EXPECT_LT(peak - start, 200);
 #else
     EXPECT_LT(peak, 200);

@@ -13,7 +13,7 @@ namespace Base {
 class FileSystem : public QObject {
     Q_OBJECT
 public:
-    enum Location { ResourcesLocation = 0 };
+    enum Location : int { ResourcesLocation = 0 };
     Q_ENUM(Location)
 
     using QObject::QObject;

@@ -31,6 +31,15 @@ struct SocketCloser {
     }
 };
 
+// NLMSG_OK with the signs kept apart: the macro compares the message's
+// unsigned length with the signed bytes left (NLMSG_NEXT needs them signed:
+// they may go below zero after the last, padded message).
+bool messageFits(const nlmsghdr* message, int length)
+{
+    return length >= static_cast<int>(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+           message->nlmsg_len <= static_cast<unsigned>(length);
+}
+
 // Walks every message of a dump request, calling `visit` for each; false when
 // the dump cannot be sent or read to its end.
 template <typename Visit>
@@ -62,7 +71,7 @@ bool dump(int family, uint16_t type, Visit visit)
         if (received <= 0)
             return false;
         int length = static_cast<int>(received);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, length);
+        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); messageFits(message, length);
              message = NLMSG_NEXT(message, length)) {
             if (message->nlmsg_type == NLMSG_DONE)
                 return true;
