@@ -154,7 +154,10 @@ void formatRecord(const logging::record_view& record, logging::formatting_ostrea
             from = crlf + 2;
         }
         out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+        if (!text.empty() && text.back() == '\n')
+            return;
     }
+    out << '\n';
 }
 
 boost::shared_ptr<text_sink> makeSink(const boost::shared_ptr<std::ostream>& stream, const std::string& utcOffset)
@@ -162,7 +165,10 @@ boost::shared_ptr<text_sink> makeSink(const boost::shared_ptr<std::ostream>& str
     auto sink = boost::make_shared<text_sink>();
     sink->locked_backend()->add_stream(stream);
     sink->locked_backend()->auto_flush(true);
-    sink->locked_backend()->set_auto_newline_mode(logging::sinks::auto_newline_mode::insert_if_missing);
+    // The formatter ends the record with its newline, so the backend writes a
+    // whole line at once: another thread's output to the same stream cannot
+    // land between a record and its newline.
+    sink->locked_backend()->set_auto_newline_mode(logging::sinks::auto_newline_mode::disabled_auto_newline);
     sink->set_formatter([utcOffset](const logging::record_view& record, logging::formatting_ostream& out) {
         formatRecord(record, out, utcOffset);
     });
