@@ -128,12 +128,13 @@ protected:
         return waitFor([&] { return !storyboard.loading() && storyboard.slideList()->count() == count; });
     }
 
-    // The engine document holds the same slides in the same order as the list.
+    // The engine document holds the same slides in the same order as the list
+    // (the very objects: their properties may still change while photos open).
     void expectEngineMatches(const Storyboard& storyboard)
     {
         ASSERT_EQ(show->get_slides_count(), static_cast<std::size_t>(storyboard.slideList()->count()));
         for (int i = 0; i < storyboard.slideList()->count(); ++i)
-            EXPECT_EQ(QString::fromStdString(show->get_slide(i)->get_properties()), slideAt(storyboard, i)->settings());
+            EXPECT_EQ(show->get_slide(i), slideAt(storyboard, i)->engineSlide()) << "slide " << i;
     }
 
     static QString storedFile() { return QSettings().value("Storyboard/slides").toString(); }
