@@ -118,6 +118,8 @@ NginxServer::NginxServer(const TestCertificates& certificates, const std::string
                             "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n"
                             "  log_format sni '$ssl_server_name $status';\n"
                             "  access_log " + prefix + "/access.log sni;\n"
+                            "  log_format reused '$ssl_session_reused';\n"
+                            "  access_log " + prefix + "/sessions.log reused;\n"
                             "  client_body_temp_path " + prefix + "/client_body;\n"
                             "  proxy_temp_path " + prefix + "/proxy;\n"
                             "  fastcgi_temp_path " + prefix + "/fastcgi;\n"
@@ -135,6 +137,11 @@ NginxServer::NginxServer(const TestCertificates& certificates, const std::string
 std::string NginxServer::accessLog() const
 {
     return readFile(dir_.file("access.log"));
+}
+
+std::string NginxServer::sessionsLog() const
+{
+    return readFile(dir_.file("sessions.log"));
 }
 
 } // namespace framory::test

@@ -80,6 +80,8 @@ public:
     int port() const { return daemon_->port(); }
     // One line per request: "<SNI name or -> <status>".
     std::string accessLog() const;
+    // One line per request: "r" when its TLS session was resumed, else ".".
+    std::string sessionsLog() const;
 
 private:
     TempDir dir_;

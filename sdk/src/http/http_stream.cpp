@@ -3,6 +3,8 @@
 
 #include "http/http_stream.h"
 
+#include "http/tls_sessions.h"
+
 #include "orvane/http/http_log.h"
 #include "orvane/make_shared_helper.h"
 
@@ -141,6 +143,7 @@ private:
         asio::ip::make_address(host_, notAnAddress);
         if (notAnAddress)
             SSL_set_tlsext_host_name(tls_->native_handle(), host_.c_str());
+        tls_sessions::offer(tls_->native_handle(), host_, service_);
         log_.write(severity::trace, "making handshake");
         tls_->async_handshake(ssl::stream_base::client,
                               [self = shared_from_this()](error_code ec) { self->handshaken(ec); });
@@ -155,8 +158,13 @@ private:
         // the status line, never as an end of file that reads as a body's end.
         if (ec == asio::error::eof || ec == ssl::error::stream_truncated)
             ec = boost::beast::http::error::end_of_stream;
-        if (ec)
+        if (ec) {
+            tls_sessions::forget(host_, service_);
             return finish(lock, ec);
+        }
+        if (SSL_session_reused(tls_->native_handle()))
+            log_.write(severity::trace, "session resumed");
+        tls_sessions::keep(tls_->native_handle(), host_, service_);
         readHeaders(lock, *owner, *tls_, target_);
     }
 

@@ -16,6 +16,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/format.hpp>
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +27,20 @@ namespace orvane::instagram2 {
 namespace {
 
 constexpr int kMaxRefreshAttempts = 7;
+// Thumbnails asked for beyond the current post's: each comes over a new
+// connection, so a few at once keep the walk from waiting on each set-up.
+constexpr std::int32_t kThumbnailsAhead = 3;
 
 bool needsRefresh(const InstagramParseProcess::Element& post)
 {
     return (post.isVideo.value_or(false) && post.videoUrl.empty()) ||
            (boost::algorithm::iequals(post.typeName, "GraphSidecar") && post.children.empty());
+}
+
+// The address the walk fetches a post's thumbnail from.
+std::string thumbnailAddress(const InstagramParseProcess::Element& post)
+{
+    return post.thumbnailUrl.empty() ? post.displayUrl : post.thumbnailUrl;
 }
 
 std::int64_t nowSeconds()
@@ -40,6 +50,15 @@ std::int64_t nowSeconds()
 }
 
 } // namespace
+
+struct InstagramParseProcess::ThumbnailPrefetch {
+    std::size_t element = 0;
+    std::string url;
+    boost::shared_ptr<std::vector<unsigned char>> thumbnail;
+    bool done = false;
+    // Set when the walk reached the post before its thumbnail arrived.
+    boost::function<void()> resume;
+};
 
 void InstagramParseProcess::contentReceivers(Step next)
 {
@@ -156,6 +175,7 @@ void InstagramParseProcess::setStart()
     logText(6, (boost::format("[InstagramParseProcess] process set, elements: %1%") % elements.size()).str());
     currentElement_ = 0;
     attemptCount_ = 0;
+    prefetched_.clear();
     elementLoop();
 }
 
@@ -237,10 +257,66 @@ void InstagramParseProcess::thumbnailAttempt()
     currentThumbnail_.reset();
     ++attemptCount_;
     Element& post = current();
-    if (post.thumbnailUrl.empty() && !post.displayUrl.empty())
-        post.thumbnailUrl = post.displayUrl;
+    post.thumbnailUrl = thumbnailAddress(post);
     step_ = Step::Thumbnail;
-    DownloadThumbnailAsync::create(core_, controller_, post.thumbnailUrl, currentThumbnail_, handler())->start();
+    const bool first = attemptCount_ == 1;
+    if (!(first && usePrefetchedThumbnail()))
+        DownloadThumbnailAsync::create(core_, controller_, post.thumbnailUrl, currentThumbnail_, handler())->start();
+    // The next posts' thumbnails are asked for while this one arrives, as
+    // far as it is certain that the walk will ask for them.
+    if (first)
+        prefetchNextThumbnail();
+}
+
+bool InstagramParseProcess::usePrefetchedThumbnail()
+{
+    while (!prefetched_.empty() && prefetched_.front()->element < currentElement_)
+        prefetched_.pop_front();
+    if (prefetched_.empty() || prefetched_.front()->element != currentElement_)
+        return false;
+    const boost::shared_ptr<ThumbnailPrefetch> prefetch = prefetched_.front();
+    prefetched_.pop_front();
+    if (prefetch->url != current().thumbnailUrl)
+        return false;
+    if (prefetch->done) {
+        currentThumbnail_ = prefetch->thumbnail;
+        postRerun();
+        return true;
+    }
+    Ptr self = shared_from_this();
+    prefetch->resume = [self, prefetch] {
+        self->currentThumbnail_ = prefetch->thumbnail;
+        (*self)();
+    };
+    return true;
+}
+
+void InstagramParseProcess::prefetchNextThumbnail()
+{
+    for (std::int32_t ahead = 0; ahead < kThumbnailsAhead; ++ahead) {
+        const std::size_t next = currentElement_ + 1 + static_cast<std::size_t>(ahead);
+        if (next >= result_.elements.size())
+            return;
+        const Element& post = result_.elements[next];
+        // Only a run of posts each certain to be fetched: a post in between
+        // that the walk skips may change what it does with the later ones.
+        if (needsRefresh(post) || !certainToFetch(post, ahead))
+            return;
+        if (!prefetched_.empty() && prefetched_.back()->element >= next)
+            continue;
+        auto prefetch = boost::make_shared<ThumbnailPrefetch>();
+        prefetch->element = next;
+        prefetch->url = thumbnailAddress(post);
+        prefetched_.push_back(prefetch);
+        // Holds only the prefetch: one the walk no longer needs is dropped.
+        DownloadThumbnailAsync::create(core_, controller_, prefetch->url, prefetch->thumbnail, [prefetch] {
+            prefetch->done = true;
+            const boost::function<void()> resume = prefetch->resume;
+            prefetch->resume.clear();
+            if (resume)
+                resume();
+        })->start();
+    }
 }
 
 void InstagramParseProcess::thumbnailRead()

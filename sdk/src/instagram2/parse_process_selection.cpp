@@ -47,26 +47,69 @@ bool InstagramParseProcess::suitableForDownload()
     }
     expandCurrentElement();
     const Element& post = current();
-    if ((PhotoHelper::isPhoto(post) && !filter_.downloadPhotos) ||
-        (PhotoHelper::isVideo(post) && !filter_.downloadVideos) ||
-        (PhotoHelper::isStory(post) && !filter_.downloadStories) ||
-        (PhotoHelper::isHighlights(post) && !filter_.downloadHighlights) ||
-        (PhotoHelper::isTaggedPost(post) && !filter_.downloadTaggedPosts))
+    if (!wantedKind(post))
         return false;
-    if (post.takenAt) {
-        const std::int64_t taken = *post.takenAt;
-        if (taken < filter_.fromDateTime) {
-            if (PhotoHelper::isHighlights(post))
-                highlightsBeforeRange_ = true;
-            if (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))
-                postsBeforeRange_ = true;
-        }
-        if (filter_.fromDateTime >= 0 && taken < filter_.fromDateTime)
-            return false;
-        if (filter_.toDateTime >= 0 && taken > filter_.toDateTime)
-            return false;
+    if (post.takenAt && *post.takenAt < filter_.fromDateTime) {
+        if (PhotoHelper::isHighlights(post))
+            highlightsBeforeRange_ = true;
+        if (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))
+            postsBeforeRange_ = true;
     }
-    return true;
+    return inDateRange(post);
+}
+
+bool InstagramParseProcess::wantedKind(const Element& post) const
+{
+    return !((PhotoHelper::isPhoto(post) && !filter_.downloadPhotos) ||
+             (PhotoHelper::isVideo(post) && !filter_.downloadVideos) ||
+             (PhotoHelper::isStory(post) && !filter_.downloadStories) ||
+             (PhotoHelper::isHighlights(post) && !filter_.downloadHighlights) ||
+             (PhotoHelper::isTaggedPost(post) && !filter_.downloadTaggedPosts));
+}
+
+bool InstagramParseProcess::inDateRange(const Element& post) const
+{
+    if (!post.takenAt)
+        return true;
+    const std::int64_t taken = *post.takenAt;
+    return !(filter_.fromDateTime >= 0 && taken < filter_.fromDateTime) &&
+           !(filter_.toDateTime >= 0 && taken > filter_.toDateTime);
+}
+
+bool InstagramParseProcess::certainToFetch(const Element& post, std::int32_t between) const
+{
+    if (controller_->isCancel() || pendingStopCode() != ApplicationContext::Success)
+        return false;
+    if ((highlightsBeforeRange_ && PhotoHelper::isHighlights(post)) ||
+        (postsBeforeRange_ && (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))))
+        return false;
+    if (subscription_->exist(post.id))
+        return false;
+    // A carousel is split into its items first.
+    if (post.typeName == "GraphSidecar" && post.children.size() > 1)
+        return false;
+    if (!post.isProfilePic.value_or(false) && !(wantedKind(post) && inDateRange(post)))
+        return false;
+    if (core_->getDownloadDepth() <= currentDepth_ + between)
+        return false;
+    // The limits as the walk may find them: every outstanding download, the
+    // current post's and those of the posts in between finished by then.
+    const std::int32_t finishing = photosInProgress_ + 1 + between;
+    const int count = core_->getDailyDownloadPostsCount();
+    if ((count >= 0 ? count + finishing : count) >= core_->getDailyDownloadPostsLimit())
+        return false;
+    return !overflowStops(finishing);
+}
+
+bool InstagramParseProcess::overflowStops(std::int32_t earlier) const
+{
+    const auto type = subscription_->type();
+    if ((type != Subscription::Tag && type != Subscription::Location) ||
+        subscription_->totalMediaCount() + static_cast<std::uint64_t>(earlier) < kOverflowMediaCount)
+        return false;
+    const auto behavior = subscription_->overflowBehavior();
+    return behavior == Subscription::StopAtOverflow ||
+           (behavior == Subscription::StopAfterUpdateLimit && downloadedInRun_ + earlier >= kOverflowRunDownloads);
 }
 
 void InstagramParseProcess::expandCurrentElement()
@@ -184,14 +227,8 @@ void InstagramParseProcess::recordDownload(const boost::shared_ptr<PhotoImpl>& p
 {
     if (!subscription_)
         return;
-    const auto type = subscription_->type();
-    if ((type == Subscription::Tag || type == Subscription::Location) &&
-        subscription_->totalMediaCount() >= kOverflowMediaCount) {
-        const auto behavior = subscription_->overflowBehavior();
-        if (behavior == Subscription::StopAtOverflow ||
-            (behavior == Subscription::StopAfterUpdateLimit && downloadedInRun_ >= kOverflowRunDownloads))
-            stopTooManyPhotosInTag_ = true;
-    }
+    if (overflowStops(0))
+        stopTooManyPhotosInTag_ = true;
     if (state == DownloadManager::NotEnoughDiskSpace)
         stopNotEnoughSpace_ = true;
     // The counters first: a failure recording the file below must not keep

@@ -366,15 +366,21 @@ void SubscriptionImpl::writeToDb()
     }
 }
 
+// The database is written without this source's lock held: storing a source
+// takes the database's lock first and then reads the source under its own,
+// so the two locks are never taken the other way round. The source's own
+// parse process is the only one that changes its intervals.
 void SubscriptionImpl::addInterval(const Interval& interval)
 {
-    Lock lock(lock_);
-    const boost::shared_ptr<NimbraCore> core = core_.lock();
-    const boost::shared_ptr<DataBase> database = core ? core->getDb() : boost::shared_ptr<DataBase>();
-    if (!database || intervals_.count(interval))
-        return;
+    const boost::shared_ptr<DataBase> database = intervalDatabase();
+    {
+        Lock lock(lock_);
+        if (!database || intervals_.count(interval))
+            return;
+    }
     try {
         database->addSubscriptionIntervalId(shared_from_this(), interval.lastId, interval.ts, interval.depth);
+        Lock lock(lock_);
         intervals_.insert(interval);
     } catch (...) {
         logError("addInterval: can't add interval: %1%");
@@ -383,17 +389,26 @@ void SubscriptionImpl::addInterval(const Interval& interval)
 
 void SubscriptionImpl::removeInterval(const std::string& lastId)
 {
-    Lock lock(lock_);
-    const boost::shared_ptr<NimbraCore> core = core_.lock();
-    const boost::shared_ptr<DataBase> database = core ? core->getDb() : boost::shared_ptr<DataBase>();
+    const boost::shared_ptr<DataBase> database = intervalDatabase();
     if (!database)
         return;
     try {
         database->removeSubscriptionIntervalId(shared_from_this(), lastId);
+        Lock lock(lock_);
         intervals_.erase(Interval{lastId, 0, 0});
     } catch (...) {
         logError("removeInterval: can't remove interval: %1%");
     }
+}
+
+boost::shared_ptr<DataBase> SubscriptionImpl::intervalDatabase() const
+{
+    boost::shared_ptr<NimbraCore> core;
+    {
+        Lock lock(lock_);
+        core = core_.lock();
+    }
+    return core ? core->getDb() : boost::shared_ptr<DataBase>();
 }
 
 SubscriptionImpl::Interval SubscriptionImpl::nextInterval() const

@@ -75,6 +75,29 @@ TEST(HttpStream, TlsWithNginxVerifiesAndSendsTheServerName)
     EXPECT_EQ(nginx.accessLog(), "localhost 200\n- 200\n");
 }
 
+// Each connection makes one request, yet a later connection to the same
+// host name and port resumes the TLS session of an earlier one; another name
+// for the same server, or another server, makes a full handshake.
+TEST(HttpStream, TlsResumesTheSessionOfTheSameHostAndPortOnly)
+{
+    framory::test::NginxServer nginx(certificates(), "localhost");
+    framory::test::NginxServer other(certificates(), "localhost");
+    IoThread thread;
+    const auto fetch = [&](const std::string& host, int port) {
+        const Download result =
+            framory::test::download(thread, DownloadStream::make(thread.io, nullptr), url("https", host, port));
+        EXPECT_FALSE(result.open) << host << ": " << result.open.message();
+        EXPECT_EQ(result.body, "served by nginx\n") << host;
+    };
+    fetch("localhost", nginx.port());
+    fetch("localhost", nginx.port());
+    fetch("127.0.0.1", nginx.port());
+    fetch("localhost", nginx.port());
+    fetch("localhost", other.port());
+    EXPECT_EQ(nginx.sessionsLog(), ".\nr\n.\nr\n");
+    EXPECT_EQ(other.sessionsLog(), ".\n");
+}
+
 TEST(HttpStream, TlsHandshakeRefusesWrongNameUntrustedCaAndTls13Only)
 {
     struct Case {

@@ -156,6 +156,10 @@ TEST_F(Admission, AnExtraFinishDoesNotOpenASecondSlot)
     EXPECT_EQ(recorder.waitFor(1), (Events{"a"}));
     settle(pool_.getIoService());
     EXPECT_EQ(recorder.events(), (Events{"a"}));
+    // The gate tells the waiting process on its pool when it goes: the
+    // recorder must outlive that call.
+    gate.reset();
+    EXPECT_EQ(recorder.waitFor(2), (Events{"a", "b!"}));
 }
 
 TEST_F(Admission, AThousandQueuedProcessesRunFirstInFirstOut)

@@ -543,6 +543,7 @@ TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileName
         SubscriptionFilter filter;
         std::vector<std::string> nodes;
         std::vector<std::string> expected;
+        std::vector<std::string> unasked;   // media never asked for: no thumbnail either
     } cases[] = {
         // Bounds inclusive; a carousel is split and each item tested; a photo
         // before the range rejects every later photo unseen (981 lies inside).
@@ -550,12 +551,13 @@ TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileName
          {node("988", 1500000011), node("987", 1500000010), node("985", 1500000009, videoFirst),
           node("984", 1500000008, R"(,"__typename":"GraphVideo")", true), node("983", 1500000000),
           node("982", 1499999999), node("981", 1500000005)},
-         {"983_55", "9852_55", "987_55", "window_views_profilepic"}},
+         {"983_55", "9852_55", "987_55", "window_views_profilepic"},
+         {"988", "9851", "984", "982", "981"}},
         {"every switch off: the profile picture only", "bare_views", nothing, {node("987", 1500000005)},
-         {"bare_views_profilepic"}},
+         {"bare_views_profilepic"}, {"987"}},
         {"ids unfit for a file name", "odd_views", photosAndVideos(),
          {node("../x", 1500000003), node("a/b", 1500000002), node(".hidden", 1500000001), node("986", 1500000000)},
-         {"986_55", "odd_views_profilepic"}},
+         {"986_55", "odd_views_profilepic"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,6 +566,8 @@ TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileName
         const auto run = parse(c.source, c.filter);
         EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
         EXPECT_EQ(downloaded(*run), c.expected);
+        for (const auto& id : c.unasked)
+            EXPECT_EQ(count(run->requests, "/media/" + id + "."), 0) << id;
     }
     // Nothing of the unfit ids was written, inside the library or beside it.
     const auto found = runProcess({"find", library_.temp.path().string(), "(", "-name", "*x_55*", "-o", "-name",
@@ -597,26 +601,35 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagAtItsOverflowAndKeepsTheFileThatArriv
 }
 
 // Behaviour 1 lets a run finish 200 downloads; the next one that finishes
-// sets the stop and is still recorded.
+// sets the stop and is still recorded. A run of exactly 200 ends as usual.
 TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownloadsOfTheRun)
 {
-    std::string edges;
-    // No thumbnail address: only the media are asked.
-    for (int i = 0; i < 201; ++i)
-        edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
-                                       R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
-    const std::string tagFeed =
-        R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":201,"page_info":{"has_next_page":false,)"
-        R"("end_cursor":""},"edges":[)" + edges + R"(]}}},"status":"ok"})";
-    const auto source = fullHashtag(Subscription::StopAfterUpdateLimit);
-    fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
-    const auto run = parse("#sunset");
-    EXPECT_EQ(run->codes, std::vector<Code>{Code::TooManyPhotosInTag});
-    // At most the five transfers running when the stop came finish after it.
-    const auto arrived = downloaded(*run).size();
-    EXPECT_GE(arrived, 201u);
-    EXPECT_EQ(source->totalMediaCount(), 1000u + arrived) << "every file that arrived is recorded";
-    EXPECT_EQ(count(run->requests, "/media/"), int(arrived));
+    const struct {
+        int posts;
+        Code code;
+    } cases[] = {{200, Code::Success}, {201, Code::TooManyPhotosInTag}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.posts);
+        std::string edges;
+        // No thumbnail address: only the media are asked.
+        for (int i = 0; i < c.posts; ++i)
+            edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
+                                           R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
+        const std::string tagFeed = R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":)" +
+                                    std::to_string(c.posts) +
+                                    R"(,"page_info":{"has_next_page":false,"end_cursor":""},"edges":[)" + edges +
+                                    R"(]}}},"status":"ok"})";
+        const auto source = fullHashtag(Subscription::StopAfterUpdateLimit);
+        fake_.setRoutes({route("/explore/tags/sunset/", {html("gone", 404)}), feed({tagFeed}), media("/media/*")});
+        const auto run = parse("#sunset");
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        // At most the five transfers running when the stop came finish after it.
+        const auto arrived = downloaded(*run).size();
+        EXPECT_GE(arrived, std::size_t(c.posts));
+        EXPECT_EQ(source->totalMediaCount(), 1000u + arrived) << "every file that arrived is recorded";
+        EXPECT_EQ(count(run->requests, "/media/"), int(arrived));
+        core_->remove(source);
+    }
 }
 
 TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDownloadEnds)

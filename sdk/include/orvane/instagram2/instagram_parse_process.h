@@ -24,6 +24,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,8 @@ private:
     bool element();
     void refreshRead();
     void thumbnailAttempt();
+    bool usePrefetchedThumbnail();
+    void prefetchNextThumbnail();
     void thumbnailRead();
     void nextElement();
     void pageEnd();
@@ -162,6 +165,15 @@ private:
 
     // Selection and download (parse_process_selection.cpp).
     bool suitableForDownload();
+    // Whether the walk will fetch the thumbnail of `post`, reached after
+    // `between` more posts that it fetches, told without changing anything;
+    // false when downloads finishing first could change the answer.
+    bool certainToFetch(const Element& post, std::int32_t between) const;
+    bool wantedKind(const Element& post) const;
+    bool inDateRange(const Element& post) const;
+    // The overflow rule for a download that finishes after `earlier` more
+    // downloads of the run (at most that many more stored media).
+    bool overflowStops(std::int32_t earlier) const;
     void expandCurrentElement();
     void downloadCurrentElement();
     void queueDownload(const boost::shared_ptr<PhotoImpl>& photo);
@@ -188,6 +200,10 @@ private:
     boost::shared_ptr<SubscriptionImpl> subscription_;
     boost::shared_ptr<DataBase> database_;
     boost::shared_ptr<std::vector<unsigned char>> currentThumbnail_;
+    // The next posts' thumbnails, fetched while the current one is read;
+    // in post order.
+    struct ThumbnailPrefetch;
+    std::deque<boost::shared_ptr<ThumbnailPrefetch>> prefetched_;
     boost::shared_ptr<Controller::Impl> controller_;
     std::int32_t photosScheduled_ = 0;
     std::int32_t photosInProgress_ = 0;

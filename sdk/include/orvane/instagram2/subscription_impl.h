@@ -31,6 +31,7 @@
 
 namespace orvane::instagram2 {
 
+class DataBase;
 class NimbraCore;
 class PhotoImpl;
 class SubscriptionImpl;
@@ -149,6 +150,8 @@ protected:
 
 private:
     void logError(const std::string& text) const;
+    // The core's database, or none once the core is gone.
+    boost::shared_ptr<DataBase> intervalDatabase() const;
 
     boost::weak_ptr<NimbraCore> core_;
     mutable boost::mutex lock_;
