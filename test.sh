@@ -29,4 +29,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 stage_summary
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+# Two slots per core: entries that mostly wait share a core, and those that
+# keep a core busy take both of its slots (framory_busy_test in
+# cmake/TestAreas.cmake).
+ctest --output-on-failure -j $((2 * jobs)) --timeout 600
