@@ -36,6 +36,16 @@
 # that `ctest -j` runs its parts side by side instead of waiting for one long
 # entry at the end; call it after the entry's properties are set.
 #
+#   framory_busy_test(<entry>...)
+# Marks entries that keep a core busy the whole time they run (renders and
+# decoding under the sanitizers). ./test.sh runs ctest with two slots per
+# core, so that two entries that mostly wait (for a peer, a display, a
+# process they start) share a core; a busy entry takes a core's two slots
+# (PROCESSORS 2). Never more, even for an entry that keeps several cores
+# busy: ctest starts an entry only when its slots are free at once, so one
+# that asks for a small machine's every slot waits until the end of the run.
+# Call it before framory_split_test, which copies the mark to the shards.
+#
 #   framory_add_test_subareas()
 # Adds every subfolder of the calling folder that has a CMakeLists.txt: the
 # areas of tests/, the SDK's areas of tests/sdk/, an area's sub-areas.
@@ -127,6 +137,11 @@ function(framory_add_test_subareas)
             add_subdirectory(${dir})
         endif()
     endforeach()
+endfunction()
+
+function(framory_busy_test)
+    # Two ctest slots per core (./test.sh).
+    set_tests_properties(${ARGN} PROPERTIES PROCESSORS 2)
 endfunction()
 
 # GoogleTest's own sharding (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX: every
