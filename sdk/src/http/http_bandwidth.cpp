@@ -49,6 +49,7 @@ HttpBandwidthImpl::~HttpBandwidthImpl()
 void HttpBandwidthImpl::start()
 {
     boost::mutex::scoped_lock lock(mutex_);
+    running_ = true;
     windowStart_ = now_();
     arm();
 }
@@ -64,6 +65,7 @@ void HttpBandwidthImpl::stop()
     // Under the lock: an Asio timer must not be cancelled while another
     // thread arms it.
     boost::mutex::scoped_lock lock(mutex_);
+    running_ = false;
     timer_.cancel();
 }
 
@@ -72,6 +74,10 @@ void HttpBandwidthImpl::onTimer(const boost::system::error_code& ec)
     if (ec)
         return;
     boost::mutex::scoped_lock lock(mutex_);
+    // A wait that completed before stop() cancelled it comes here without
+    // an error: the chain ends all the same.
+    if (!running_)
+        return;
     const auto now = now_();
     if (measure(now)) {
         windowStart_ = now;

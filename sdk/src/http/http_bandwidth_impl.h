@@ -45,6 +45,7 @@ private:
     void arm();
 
     mutable boost::mutex mutex_;
+    bool running_ = false;   // between start() and stop()
     int period_;
     const int initialPeriod_;
     std::uint64_t received_ = 0;

@@ -1,9 +1,11 @@
 #include "http/http_bandwidth_impl.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 using namespace orvane::http;
 using namespace std::chrono_literals;
@@ -91,5 +93,21 @@ TEST(HttpBandwidth, TimerChainKeepsMeterAliveUntilStopped)
     EXPECT_FALSE(weak.expired());
     weak.lock()->stop();
     io.run();       // the cancelled wait ends the chain
+    EXPECT_TRUE(weak.expired());
+}
+
+// A stop that comes after the period's wait has completed, but before its
+// handler ran, finds no wait to cancel: the chain still ends there.
+TEST(HttpBandwidth, StopBetweenACompletedWaitAndItsHandlerEndsTheChain)
+{
+    boost::asio::io_context io;
+    auto meter = HttpBandwidth::create(io, 1);
+    boost::weak_ptr<HttpBandwidth> weak = meter;
+    meter->start();
+    std::this_thread::sleep_for(20ms);   // the wait has expired
+    boost::asio::post(io, [meter] { meter->stop(); });
+    meter.reset();
+    io.run_for(5s);
+    EXPECT_TRUE(io.stopped()) << "the chain went on after stop";
     EXPECT_TRUE(weak.expired());
 }
