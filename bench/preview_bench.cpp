@@ -2,10 +2,11 @@
 // played by the preview player into a private PulseAudio null sink (the
 // tests' sound_server.sh), once through the view model (at most 480 lines)
 // and once at 1080 lines set on the slideshow directly, each on 2 cores and
-// on all cores. Counted per run: frames never shown (dropped), frames handed
-// over after their position + duration (late), gaps in the captured tone,
-// the p95 of |frame position - audio clock| at hand-over, and the GUI
-// thread's CPU share.
+// on all cores: the first two of the processors the bench was started on,
+// then all of them (taskset's list bounds every run). Counted per run:
+// frames never shown (dropped), frames handed over after their position +
+// duration (late), gaps in the captured tone, the p95 of |frame position -
+// audio clock| at hand-over, and the GUI thread's CPU share.
 // The peer: ffplay playing files rendered from the same slideshow (480 and
 // 1080 lines) on the same sink and cores, its picture drawn by SDL's dummy
 // video driver; counted: its own frame-drop figure (ffplay drops a frame it
@@ -66,14 +67,31 @@ void run(const std::string& command)
     }
 }
 
-// Every thread of the process (the slideshow's pools included) on the first `cores` processors.
-void pinProcess(int cores)
+// The processors the bench was started on (taskset's list): every run stays
+// inside them.
+cpu_set_t startingProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        std::perror("preview: sched_getaffinity");
+        std::exit(1);
+    }
+    return allowed;
+}
+
+// Every thread of the process (the slideshow's pools included) on the first
+// `cores` of the starting processors, or on all of them for 0.
+void pinProcess(const cpu_set_t& starting, int cores)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    const int count = cores > 0 ? cores : int(std::thread::hardware_concurrency());
-    for (int i = 0; i < count; ++i)
-        CPU_SET(i, &set);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && (cores == 0 || taken < cores); ++cpu)
+        if (CPU_ISSET(cpu, &starting)) {
+            CPU_SET(cpu, &set);
+            ++taken;
+        }
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (dirent* task = readdir(tasks))
             if (task->d_name[0] != '.')
@@ -339,6 +357,7 @@ void print(const char* label, const Result& r)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const cpu_set_t starting = startingProcessors();
     const std::string dir = "/tmp/framory_preview_bench_" + std::to_string(getpid());
     run("sh " + kScript + " start " + dir);
     setenv("HOME", (dir + "/home").c_str(), 1);
@@ -389,7 +408,7 @@ int main(int argc, char** argv)
         worst = std::max(worst, double(ours.dropped + ours.late + 1) / (peer.dropped + 1));
     };
     for (const int cores : {2, 0}) {
-        pinProcess(cores);
+        pinProcess(starting, cores);
         const std::string coresText = cores ? "2 cores" : "all cores";
         {
             // Through the view model, as the panel does.

@@ -356,50 +356,17 @@ Item {
         onClicked: root.makeAction.trigger()
     }
 
+    // The menu loads its file when first opened.
     Loader {
         id: slideMenuLoader
         active: false
-        sourceComponent: Marlo.Menu {
-            id: slideMenu
-            onClosed: slideMenuLoader.active = false
-
-            Marlo.MenuItem {
-                text: root.rotateSlideCwAction.text
-                hidden: !root.rotateSlideCwAction.enabled
-                onTriggered: root.rotateSlideCwAction.trigger()
-            }
-            Marlo.MenuItem {
-                text: root.rotateSlideAcwAction.text
-                hidden: !root.rotateSlideAcwAction.enabled
-                onTriggered: root.rotateSlideAcwAction.trigger()
-            }
-            Marlo.MenuSeparator {
-                visible: !!root.__clickedSlide && root.rotateSlideAcwAction.enabled && root.addSlidesAction.enabled
-            }
-            Marlo.MenuItem {
-                text: qsTr("Add Photos to the End") + "..."
-                hidden: !root.addSlidesAction.enabled
-                onTriggered: Qt.callLater(root.addSlidesAction.trigger)
-            }
-            Marlo.MenuItem {
-                text: qsTr("Insert Photos Here") + "..."
-                hidden: !root.insertSlidesAction.enabled
-                onTriggered: Qt.callLater(root.insertSlidesAction.trigger)
-            }
-            Marlo.MenuSeparator {
-                visible: root.insertSlidesAction.enabled
-                         && (root.removeSlideAction.enabled || root.clearSlidesAction.enabled)
-            }
-            Marlo.MenuItem {
-                text: root.removeSlideAction.text
-                hidden: !(!!root.__clickedSlide && root.removeSlideAction.enabled)
-                onTriggered: root.removeSlideAction.trigger()
-            }
-            Marlo.MenuItem {
-                text: qsTr("Remove All")
-                hidden: !root.clearSlidesAction.enabled
-                onTriggered: root.clearSlidesAction.trigger()
-            }
-        }
+        Component.onCompleted: setSource("SlideMenu.qml", {
+            storyboard: root,
+            overSlide: Qt.binding(function() { return !!root.__clickedSlide })
+        })
+    }
+    Connections {
+        target: slideMenuLoader.item
+        function onClosed() { slideMenuLoader.active = false }
     }
 }

@@ -103,8 +103,10 @@ Item {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: function(mouse) {
                     if (mouse.button === Qt.RightButton) {
-                        if (root.__music && root.__music.filePath !== "")
-                            musicMenu.popup()
+                        if (root.__music && root.__music.filePath !== "") {
+                            musicMenuLoader.active = true
+                            musicMenuLoader.item.popup()
+                        }
                         return
                     }
                     if (root.previewVisible || !root.dialog)
@@ -114,12 +116,14 @@ Item {
                         root.__music.filePath = paths[0]
                 }
             }
-            Marlo.Menu {
-                id: musicMenu
-                Marlo.MenuItem {
-                    text: qsTr("Clear")
-                    onTriggered: root.clearMusicRequested()
-                }
+            Loader {
+                id: musicMenuLoader
+                active: false
+                source: "MusicMenu.qml"
+            }
+            Connections {
+                target: musicMenuLoader.item
+                function onClearRequested() { root.clearMusicRequested() }
             }
         }
     }
@@ -166,27 +170,20 @@ Item {
         }
     }
 
+    // The menus load their files when first opened.
     Loader {
         id: addMenuLoader
         active: false
-        sourceComponent: Marlo.Menu {
-            onClosed: {
-                if (!addButton.hovered && !plusButton.hovered)
-                    addMenuLoader.active = false
-            }
-            AddOptionMenuItem {
-                image: "qrc:/image/folder.png"
-                titleText: qsTr("Browse") + "..."
-                description: qsTr("Add photos and pictures from your computer in JPEG format.")
-                onTriggered: root.addPhotoBrowseRequested()
-            }
-            AddOptionMenuItem {
-                image: "qrc:/image/add-instagram.png"
-                titleText: qsTr("Add Instagram") + "..."
-                description: qsTr("Download and add photos from any public Instagram account.")
-                enabled: root.photoLibraryEnabled
-                onTriggered: root.addPhotoInstagramRequested()
-            }
+        source: "AddPhotosMenu.qml"
+        onLoaded: item.instagramEnabled = Qt.binding(function() { return root.photoLibraryEnabled })
+    }
+    Connections {
+        target: addMenuLoader.item
+        function onBrowseRequested() { root.addPhotoBrowseRequested() }
+        function onInstagramRequested() { root.addPhotoInstagramRequested() }
+        function onClosed() {
+            if (!addButton.hovered && !plusButton.hovered)
+                addMenuLoader.active = false
         }
     }
 }

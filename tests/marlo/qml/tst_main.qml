@@ -1,6 +1,6 @@
 // The kit's main view made as the window host makes it: its frame values,
-// the banner from the advertisement view model, the message dialog's parent and
-// the control panel, made when first opened.
+// the message dialog's parent, and the window tooltip, the banner from the
+// advertisement view model and the control panel, each made when first needed.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtTest 1.15
@@ -47,10 +47,26 @@ Item {
             verify(main)
             compare([main.dialogMinWidth, main.dialogMinHeight], [950, 640])
             verify(main.dialogMinimizeButton && main.dialogMaximizeButton)
-            verify(main.windowTooltip)
             compare(Marlo.MessageDialog.parent, main)
 
-            verify(!main.advertisement.visible)
+            // The window tooltip is made by its first showing, once.
+            var tooltip = main.windowTooltip
+            tooltip.hideTooltip()
+            compare(tooltip.shown, null)
+            tooltip.show("Hint", main.screens)
+            var shown = tooltip.shown
+            verify(shown)
+            compare(shown.parent, main.screens.parent)
+            compare(shown.text, "Hint")
+            tryCompare(shown, "opacity", 1, 2000)
+            tooltip.showTooltip("Other", main.screens)
+            compare(tooltip.shown, shown)
+            compare(shown.text, "Other")
+            tooltip.hideTooltip()
+            tryCompare(shown, "opacity", 0, 2000)
+
+            // The banner is made by the first advertisement.
+            compare(main.advertisement, null)
             viewModel.adReceiver.advertisementReceived("https://example.org", "<a href=\"https://example.org\">Hi</a>", "")
             verify(main.advertisement.visible)
             compare(main.advertisement.bannerSource, "")

@@ -1,5 +1,6 @@
 // The family main view in the kit's look: screens in a stack, the window
-// tooltip, the advertisement banner, new notifications and the control panel.
+// tooltip, the advertisement banner, new notifications and the control panel;
+// the tooltip, the banner and the panel are made when first needed.
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
 import orvane.gui 1.0 as Gui
@@ -12,7 +13,8 @@ AppUtils.Main {
     id: root
 
     property alias screens: screens
-    readonly property alias advertisement: advertisement
+    // The banner card, made when the first advertisement arrives; null until then.
+    readonly property Item advertisement: advertisementLoader.item
     // Made on its first opening (openControlPanel()); null until then.
     readonly property QtObject controlPanelPopup: __controlPanelPopup
     property QtObject __controlPanelPopup: null
@@ -34,20 +36,26 @@ AppUtils.Main {
         Keys.forwardTo: currentItem ? [currentItem] : []
     }
 
-    Marlo.Advertisement {
-        id: advertisement
+    Loader {
+        id: advertisementLoader
+        active: false
+        source: "../../gui/marlo/Advertisement.qml"
         anchors { bottom: parent.bottom; bottomMargin: 16; horizontalCenter: parent.horizontalCenter
                   horizontalCenterOffset: screens.currentItem && screens.currentItem.contentHorizontalCenterOffset !== undefined
                                           ? screens.currentItem.contentHorizontalCenterOffset : 0 }
         width: screens.currentItem && screens.currentItem.minContentWidth !== undefined
                ? screens.currentItem.minContentWidth : 902
-        onAdvertisementClosed: if (root.adReceiver) root.adReceiver.advertisementEnabled = false
-        onAdvertisementClicked: if (root.adReceiver) root.adReceiver.showAdvertisement()
+    }
+    Connections {
+        target: advertisementLoader.item
+        function onAdvertisementClosed() { if (root.adReceiver) root.adReceiver.advertisementEnabled = false }
+        function onAdvertisementClicked() { if (root.adReceiver) root.adReceiver.showAdvertisement() }
     }
     Connections {
         target: root.adReceiver
         function onAdvertisementReceived(url, text, banner) {
-            advertisement.show(url, text, banner.length > 0 ? "image://bannerProvider/" + banner : "")
+            advertisementLoader.active = true
+            advertisementLoader.item.show(url, text, banner.length > 0 ? "image://bannerProvider/" + banner : "")
         }
     }
 
@@ -82,9 +90,29 @@ AppUtils.Main {
         Notification { allNotificationsMode: true }
     }
 
-    Marlo.Tooltip {
+    // The window tooltip, published before it exists: its file is loaded by
+    // the first request to show a text.
+    QtObject {
         id: tooltip
-        z: 1000
+
+        property Item shown: null
+
+        function show(text, item, alignment, valignment, keepVisible, textAlignment) {
+            __made().show(text, item, alignment, valignment, keepVisible, textAlignment)
+        }
+        function showTooltip(text, item, alignment, valignment, keepVisible, textAlignment) {
+            __made().showTooltip(text, item, alignment, valignment, keepVisible, textAlignment)
+        }
+        function hideTooltip() {
+            if (shown)
+                shown.hideTooltip()
+        }
+        // In the content area beside the screens, whose items it points at.
+        function __made() {
+            if (!shown)
+                shown = Qt.createComponent(Qt.resolvedUrl("../../gui/marlo/Tooltip.qml")).createObject(screens.parent, { z: 1000 })
+            return shown
+        }
     }
 
     Component.onCompleted: Marlo.MessageDialog.parent = root
