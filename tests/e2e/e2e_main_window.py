@@ -203,7 +203,12 @@ class Scenario:
 
     def rotate_and_delete(self, order):
         first = self.tile_centre(0)
+        # The menu is made on its first opening: wait until it covers the gap
+        # below the first tile (right of the click) before the screenshot.
+        gap = (*self.at((first[0] + 20, GRID_ORIGIN[1] + TILE_SIZE + 5)), 60, 8)
+        before = self.s.grab_rgb(*gap)
         self.click(first, button=3)
+        self.s.wait_screen_change(gap, before)
         self.s.screenshot("tile-menu")
         self.s.key("Down", "Return")            # the menu's first entry: Rotate Clockwise
         self.wait_tile(0, order[0], "right", "Rotate Clockwise")
