@@ -58,12 +58,15 @@ public:
     orvane::http::HttpRequestPerform::Callback callback()
     {
         return [this](HttpSimpleResponse&& answer) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++calls_;
-            if (calls_ == 1) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (++calls_ != 1)
+                    return;
                 at_ = Clock::now();
-                promise_.set_value(std::move(answer));
             }
+            // Last, outside the lock: the waiting test may end (and this
+            // object with it) as soon as it sees the answer.
+            promise_.set_value(std::move(answer));
         };
     }
     HttpSimpleResponse get()
