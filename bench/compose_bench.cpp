@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -118,17 +117,10 @@ cross_fade_times cross_fade(const scene& s)
 // The first two processors this process may run on, as taskset's list.
 std::string first_two_processors()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-        std::perror("compose: sched_getaffinity");
-        std::exit(1);
-    }
+    const std::vector<int> allowed = framory::bench::allowedProcessors();
     std::string list;
-    int found = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed))
-            list += (found++ ? "," : "") + std::to_string(cpu);
+    for (std::size_t i = 0; i < allowed.size() && i < 2; ++i)
+        list += (i ? "," : "") + std::to_string(allowed[i]);
     return list;
 }
 

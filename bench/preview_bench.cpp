@@ -23,6 +23,7 @@
 #include "orvane/slideshow2/slideshow.h"
 #include "orvane/slideshow2/slideshow_create.h"
 #include "orvane/slideshow2/slideshow_produce.h"
+#include "support/bench_support.h"
 #include "support/produce_file.h"
 
 #include <boost/make_shared.hpp>
@@ -67,31 +68,14 @@ void run(const std::string& command)
     }
 }
 
-// The processors the bench was started on (taskset's list): every run stays
-// inside them.
-cpu_set_t startingProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-        std::perror("preview: sched_getaffinity");
-        std::exit(1);
-    }
-    return allowed;
-}
-
 // Every thread of the process (the slideshow's pools included) on the first
-// `cores` of the starting processors, or on all of them for 0.
-void pinProcess(const cpu_set_t& starting, int cores)
+// `cores` of the processors the bench was started on, or on all of them for 0.
+void pinProcess(const std::vector<int>& starting, int cores)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && (cores == 0 || taken < cores); ++cpu)
-        if (CPU_ISSET(cpu, &starting)) {
-            CPU_SET(cpu, &set);
-            ++taken;
-        }
+    for (std::size_t i = 0; i < starting.size() && (cores == 0 || int(i) < cores); ++i)
+        CPU_SET(starting[i], &set);
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (dirent* task = readdir(tasks))
             if (task->d_name[0] != '.')
@@ -357,7 +341,7 @@ void print(const char* label, const Result& r)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const cpu_set_t starting = startingProcessors();
+    const std::vector<int> starting = framory::bench::allowedProcessors();
     const std::string dir = "/tmp/framory_preview_bench_" + std::to_string(getpid());
     run("sh " + kScript + " start " + dir);
     setenv("HOME", (dir + "/home").c_str(), 1);

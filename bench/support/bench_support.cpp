@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <vector>
 
 namespace framory::bench {
@@ -88,6 +89,21 @@ std::string peerOutput(const std::string& commandLine)
 void report(const std::string& name, double ours, double peer)
 {
     std::printf("%s: ratio %.3f (ours %.3f s, peer %.3f s)\n", name.c_str(), ours / peer, ours, peer);
+}
+
+std::vector<int> allowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        std::perror("bench: sched_getaffinity");
+        std::exit(1);
+    }
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    return processors;
 }
 
 } // namespace framory::bench

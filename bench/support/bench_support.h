@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace framory::bench {
 
@@ -33,6 +34,10 @@ void requireSame(const std::string& what, const std::string& ours, const std::st
 // What a peer command line prints on its standard output; aborts the
 // benchmark when it fails.
 std::string peerOutput(const std::string& commandLine);
+
+// The processors this process may run on (taskset's list), in order; every
+// run of a benchmark that pins itself stays inside them. Exits on failure.
+std::vector<int> allowedProcessors();
 
 // Prints the closing line "<name>: ratio <ours/peer> (ours <s> s, peer <s> s)".
 void report(const std::string& name, double ours, double peer);

@@ -1,9 +1,8 @@
 #include "http/tls_sessions.h"
 
-#include <mutex>
-
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace orvane::http::detail::tls_sessions {
