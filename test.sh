@@ -34,4 +34,9 @@ cd "$build"
 # Two slots per core: entries that mostly wait share a core, and those that
 # keep a core busy take both of its slots (framory_busy_test in
 # cmake/TestAreas.cmake).
-ctest --output-on-failure -j $((2 * jobs)) --timeout 600
+ctest --output-on-failure -j $((2 * jobs)) --timeout 600 || {
+    status=$?
+    # Last, where a shortened log still shows it: why each failed test failed.
+    ../../scripts/test-failures.py .
+    exit $status
+}

@@ -24,7 +24,7 @@ and ffmpeg (screenshots through x11grab).
 
     server = start_nginx(root, prefix)  # nginx for root's files on a free loopback port; server.url("/x"),
     server.requests(); server.stop()    # "GET /x 200" lines; ended by its pid
-    processes_of(path), end_process(pid)              # processes by program, ended by pid (not our children)
+    processes_of(path[, parent]), end_process(pid)    # processes by program, ended by pid (not our children)
     assert_same_tree(actual, expected)                # diff -r and find -printf '%P %y %m %l'
 
 Session(workdir, app, width=1600, height=1000)
@@ -111,14 +111,21 @@ def assert_same_tree(actual, expected):
         raise E2EError("%s has other names, kinds, modes or links than %s" % (actual, expected))
 
 
-def processes_of(executable):
-    """Pids whose program is `executable`."""
+def _parent_of(pid):
+    with open("/proc/%s/stat" % pid, encoding="utf-8", errors="replace") as f:
+        # "pid (name) state ppid ...": the name may hold spaces and brackets.
+        return int(f.read().rsplit(")", 1)[1].split()[1])
+
+
+def processes_of(executable, parent=None):
+    """Pids whose program is `executable` (children of `parent` only, when
+    given: other tests may run the same program at the same time)."""
     pids = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            if os.readlink("/proc/%s/exe" % pid) == executable:
+            if os.readlink("/proc/%s/exe" % pid) == executable and (parent is None or _parent_of(pid) == parent):
                 pids.append(int(pid))
-        except OSError:
+        except (OSError, ValueError, IndexError):
             pass
     return pids
 

@@ -175,7 +175,7 @@ TEST_F(FeedbackNewsCenter, EachCentreFetchesItsOwnAddressOneDownloadAtATime)
     ASSERT_EQ(stories(a).size(), 1);
     EXPECT_EQ(stories(a)[0]->title(), "from a");
     EXPECT_EQ(stories(b).size(), 2);
-    EXPECT_EQ(nginx.requests().size(), 2u);
+    EXPECT_EQ(nginx.requests(2).size(), 2u);
 
     // While a download is held, another update sends nothing.
     const std::size_t seen = collector->requests().size();

@@ -56,7 +56,7 @@ def main():
                               stderr=open(os.path.join(workdir, "app.stderr"), "wb"))
     started = time.monotonic()
     try:
-        pid = wait_for(lambda: processes_of(program), "the program under strace", 60)[0]
+        pid = wait_for(lambda: processes_of(program, parent=tracer.pid), "the program under strace", 60)[0]
         wait_for(lambda: CHECK_LINE in log_text(home) or tracer.poll() is not None, "the first update check", 60)
         if tracer.poll() is not None:
             raise E2EError("the program ended (code %s) before its update check" % tracer.returncode)

@@ -134,14 +134,14 @@ NginxServer::NginxServer(const TestCertificates& certificates, const std::string
     });
 }
 
-std::string NginxServer::accessLog() const
+std::string NginxServer::accessLog(std::size_t requests) const
 {
-    return readFile(dir_.file("access.log"));
+    return readFileOnceItHasLines(dir_.file("access.log"), requests);
 }
 
-std::string NginxServer::sessionsLog() const
+std::string NginxServer::sessionsLog(std::size_t requests) const
 {
-    return readFile(dir_.file("sessions.log"));
+    return readFileOnceItHasLines(dir_.file("sessions.log"), requests);
 }
 
 } // namespace framory::test

@@ -10,6 +10,7 @@
 #include "support/loopback_daemon.h"
 #include "support/temp_dir.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,10 +79,12 @@ public:
     // request gets 200 "served by nginx\n".
     NginxServer(const TestCertificates& certificates, const std::string& certificate);
     int port() const { return daemon_->port(); }
-    // One line per request: "<SNI name or -> <status>".
-    std::string accessLog() const;
-    // One line per request: "r" when its TLS session was resumed, else ".".
-    std::string sessionsLog() const;
+    // One line per request: "<SNI name or -> <status>", once `requests`
+    // lines are written.
+    std::string accessLog(std::size_t requests) const;
+    // One line per request: "r" when its TLS session was resumed, else ".",
+    // once `requests` lines are written.
+    std::string sessionsLog(std::size_t requests) const;
 
 private:
     TempDir dir_;

@@ -40,15 +40,15 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
     });
 }
 
-std::string NginxFileServer::accessLog() const
+std::string NginxFileServer::accessLog(std::size_t atLeast) const
 {
-    return readFile(dir_.file("access.log"));
+    return readFileOnceItHasLines(dir_.file("access.log"), atLeast);
 }
 
-std::vector<std::string> NginxFileServer::requests() const
+std::vector<std::string> NginxFileServer::requests(std::size_t atLeast) const
 {
     std::vector<std::string> lines;
-    std::istringstream log(accessLog());
+    std::istringstream log(accessLog(atLeast));
     for (std::string line; std::getline(log, line);)
         lines.push_back(line);
     return lines;

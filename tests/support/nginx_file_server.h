@@ -10,6 +10,7 @@
 #include "support/loopback_daemon.h"
 #include "support/temp_dir.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,10 @@ public:
         return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port()) + path;
     }
     // The requests answered so far, one "GET /path 200" line each, in order;
-    // nginx writes a line once the answer is sent.
-    std::string accessLog() const;
-    std::vector<std::string> requests() const;
+    // nginx writes a line once the answer is sent, so a client that expects
+    // `atLeast` lines waits for them.
+    std::string accessLog(std::size_t atLeast = 0) const;
+    std::vector<std::string> requests(std::size_t atLeast = 0) const;
 
 private:
     bool tls_;

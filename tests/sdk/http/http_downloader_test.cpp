@@ -220,10 +220,11 @@ TEST(HttpDownloader, TimeOutsCountOnlyWhileWaitingForTheServer)
         {"/small", {ScriptedServer::send(okHeader(small.size()) + small)}},
     });
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    const auto timeouts = framory::test::shortTimeouts(300);
 
     {
         SCOPED_TRACE("silent server");
-        TransferRun run(base + "/silent");
+        TransferRun run(base + "/silent", nullptr, {}, timeouts);
         run.start();
         EXPECT_EQ(run.finish(), timedOut());
         EXPECT_EQ(run.recorder.sequence(), "F");
@@ -232,7 +233,7 @@ TEST(HttpDownloader, TimeOutsCountOnlyWhileWaitingForTheServer)
     }
     {
         SCOPED_TRACE("body stalls after 100 KiB");
-        TransferRun run(base + "/stalls");
+        TransferRun run(base + "/stalls", nullptr, {}, timeouts);
         run.start();
         EXPECT_EQ(run.finish(), timedOut());
         EXPECT_EQ(run.recorder.sequence(), "OF");
@@ -251,7 +252,7 @@ TEST(HttpDownloader, TimeOutsCountOnlyWhileWaitingForTheServer)
             if (event == HttpDownloaderEvent::Pause)
                 paused.set(true);
             return true;
-        });
+        }, timeouts);
         self = run.transfer.get();
         run.start();
         ASSERT_TRUE(paused.get());

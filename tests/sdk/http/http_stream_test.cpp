@@ -72,7 +72,7 @@ TEST(HttpStream, TlsWithNginxVerifiesAndSendsTheServerName)
         EXPECT_EQ(result.body, "served by nginx\n") << host;
     }
     // No server name for an address; the certificate's IP entry matched it.
-    EXPECT_EQ(nginx.accessLog(), "localhost 200\n- 200\n");
+    EXPECT_EQ(nginx.accessLog(2), "localhost 200\n- 200\n");
 }
 
 // Each connection makes one request, yet a later connection to the same
@@ -94,8 +94,8 @@ TEST(HttpStream, TlsResumesTheSessionOfTheSameHostAndPortOnly)
     fetch("127.0.0.1", nginx.port());
     fetch("localhost", nginx.port());
     fetch("localhost", other.port());
-    EXPECT_EQ(nginx.sessionsLog(), ".\nr\n.\nr\n");
-    EXPECT_EQ(other.sessionsLog(), ".\n");
+    EXPECT_EQ(nginx.sessionsLog(4), ".\nr\n.\nr\n");
+    EXPECT_EQ(other.sessionsLog(1), ".\n");
 }
 
 TEST(HttpStream, TlsHandshakeRefusesWrongNameUntrustedCaAndTls13Only)

@@ -82,7 +82,9 @@ public:
     int closes = 0;
 };
 
-inline boost::shared_ptr<orvane::http::HttpConnectionSettings> shortTimeouts(std::int64_t ms = 300)
+// Time-outs short enough that a silent peer ends a test soon, yet long
+// enough that a loaded machine's answer in time is not taken for silence.
+inline boost::shared_ptr<orvane::http::HttpConnectionSettings> shortTimeouts(std::int64_t ms = 2000)
 {
     auto settings = boost::make_shared<orvane::http::HttpConnectionSettings>();
     settings->openTimeout = ms;

@@ -50,7 +50,7 @@ void checkHttpProxy(const char* name)
             << name << " type " << type;
     }
     // nginx saw the origin's name (never the proxy's) in every handshake.
-    EXPECT_EQ(nginx.accessLog(), "localhost 200\nlocalhost 200\nlocalhost 200\n") << name;
+    EXPECT_EQ(nginx.accessLog(3), "localhost 200\nlocalhost 200\nlocalhost 200\n") << name;
 }
 
 } // namespace
@@ -85,7 +85,7 @@ TEST(ProxyDaemons, DanteSocks4AndSocks5)
     // ruleset".
     EXPECT_EQ(fetch(thread, {2, dante.port(), "", ""}, url("http", "127.0.0.1", blocked)).open, socks4Code(91));
     EXPECT_EQ(fetch(thread, {3, dante.port(), "", ""}, url("http", "127.0.0.1", blocked)).open, socks5Code(2));
-    EXPECT_EQ(nginx.accessLog(), "localhost 200\nlocalhost 200\n");
+    EXPECT_EQ(nginx.accessLog(2), "localhost 200\nlocalhost 200\n");
 }
 
 TEST(ProxyDaemons, MicroSocksWithUserAndPassword)
@@ -100,5 +100,5 @@ TEST(ProxyDaemons, MicroSocksWithUserAndPassword)
     EXPECT_EQ(tls.body, "served by nginx\n");
     EXPECT_EQ(fetch(thread, {3, socks.port(), credentials.user, "wrong"}, url("https", "localhost", nginx.port())).open,
               error_code(boost::system::errc::permission_denied, boost::system::generic_category()));
-    EXPECT_EQ(nginx.accessLog(), "localhost 200\n");
+    EXPECT_EQ(nginx.accessLog(1), "localhost 200\n");
 }

@@ -112,7 +112,7 @@ TEST(ScriptedProxy, ConnectTunnelRequestsAndAnswers)
     for (const Case& c : cases)
         run(thread, c, "served by nginx\n");
     // Both tunnels reached nginx, with the origin's name in SNI.
-    EXPECT_EQ(nginx.accessLog(), "localhost 200\nlocalhost 200\n");
+    EXPECT_EQ(nginx.accessLog(2), "localhost 200\nlocalhost 200\n");
 }
 
 TEST(ScriptedProxy, Socks4RequestsAndReplies)
@@ -236,5 +236,5 @@ TEST(ScriptedProxy, OriginNameOnlyTheProxyKnowsIsCheckedInTls)
     const Download viaSocks = fetch(thread, {3, socks5.port(), "", ""}, origin);
     EXPECT_FALSE(viaSocks.open) << viaSocks.open.message();
     EXPECT_EQ(viaSocks.body, "served by nginx\n");
-    EXPECT_EQ(nginx.accessLog(), "other.test 200\nother.test 200\n");
+    EXPECT_EQ(nginx.accessLog(2), "other.test 200\nother.test 200\n");
 }
