@@ -108,15 +108,18 @@ def run(app_dir, workdir):
             s.wait_window("^Framory$", START_TIMEOUT)
             log("1. %s %s started from %s" % (PROGRAM, release.old_version, release.installed))
 
-            offered = s.wait_window("^Software Update$", timeout=60)
+            # The silent check comes 10 s after the start, behind the first
+            # frames, which software GL draws slowly on a loaded machine.
+            offered = s.wait_window("^Software Update$", timeout=START_TIMEOUT)
             wait_for(lambda: release.feed_requests(), "the appcast request")
             s.screenshot("offer")
             log("2. the silent check offers %s" % release.new_version)
             s.focus(offered)
             s.key("Return")
             app.wait_log(r"extract completed", timeout=300)
-            if not any(line.startswith("GET " + ARCHIVE_PATH + " 200") for line in release.server.requests()):
-                raise E2EError("the archive was not fetched: %r" % release.server.requests())
+            # nginx logs a request just after answering it: give the line a moment.
+            wait_for(lambda: any(line.startswith("GET " + ARCHIVE_PATH + " 200") for line in release.server.requests()),
+                     "the archive's request in the server's log", 10)
             time.sleep(0.5)   # the queued "Ready to Install" state
             s.screenshot("ready")
             log("3. downloaded and extracted; Install and Relaunch")

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,25 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The window's picture once its page change is over and two grabs 250 ms
+// apart agree: on a loaded machine a transition or a popup's animation can
+// take far longer than it does here (a grab in the middle of one is blank).
+// At most 30 s, then the last grab.
+QImage settledPicture(QQuickView* view)
+{
+    settle(600);
+    QImage last = view->grabWindow();
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        settle(250);
+        const bool busy = view->rootObject()->property("screens").value<QObject*>()->property("busy").toBool();
+        QImage next = view->grabWindow();
+        if (!busy && next == last)
+            return next;
+        last = std::move(next);
+    }
+    return last;
 }
 
 } // namespace
@@ -100,8 +121,7 @@ int main(int argc, char** argv)
     for (const QString& name : names) {
         QVariant staged;
         QMetaObject::invokeMethod(view->rootObject(), "stage", Q_RETURN_ARG(QVariant, staged), Q_ARG(QVariant, name));
-        settle(600); // animations finish
-        const QImage image = view->grabWindow();
+        const QImage image = settledPicture(view);
         if (!staged.toBool() || image.isNull() || !image.save(shots + QStringLiteral("/marlo-") + name + suffix + QStringLiteral(".png")))
             ++failures;
         std::printf("%s\n", qPrintable(name));

@@ -13,8 +13,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -288,16 +290,21 @@ TEST_F(ManyChecksOnTheWire, OneAtATimeAndEachCallbackOnce)
     }
     for (auto& thread : threads)
         thread.join();
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    const auto finished = [this] {
-        for (const auto& slot : done) {
-            if (slot == 0)
-                return false;
-        }
-        return true;
+    // The checks run one after another, each on a new connection: a loaded
+    // machine takes long for all of them, so only a stretch without any
+    // callback counts as stuck.
+    const auto finishedCount = [this] {
+        return std::count_if(done.begin(), done.end(), [](const auto& slot) { return slot != 0; });
     };
-    while (!finished() && std::chrono::steady_clock::now() < deadline)
+    auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    for (auto finished = finishedCount(); finished < static_cast<std::ptrdiff_t>(done.size()) &&
+                                          std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const auto now = finishedCount(); now != finished) {
+            finished = now;
+            deadline = std::chrono::steady_clock::now() + kDeadline;
+        }
+    }
     for (std::size_t i = 0; i < done.size(); ++i)
         EXPECT_EQ(done[i], 1) << "check " << i;
     EXPECT_EQ(session->peak, 1);
