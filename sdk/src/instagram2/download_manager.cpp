@@ -42,9 +42,13 @@ public:
         removePart();
     }
 
+    // Nothing once stopped: a stop that came first wins.
     void start(const http::HttpApplicationContext& context, const std::string& url,
                boost::function<void(http::DownloadFileEvent)> handler)
     {
+        std::lock_guard<std::mutex> lock(startStop_);
+        if (stopped_)
+            return;
         stream_ = http::CreateFileStream(partPath_, 0);
         boost::shared_ptr<OutputStream> stream = stream_;
         downloader_ = http::CreateDownloaderMulti(
@@ -55,6 +59,21 @@ public:
                 handler(event);
             },
             {}, 0, http::MaxUint64);
+    }
+
+    // Ends the transfer, waiting for its last event (unless called on the
+    // I/O thread), and removes the part file; a start still running is
+    // waited for, a later one does nothing.
+    void stop()
+    {
+        boost::shared_ptr<http::HttpDownloaderMulti> transfer;
+        {
+            std::lock_guard<std::mutex> lock(startStop_);
+            stopped_ = true;
+            transfer.swap(downloader_);
+        }
+        transfer.reset();
+        removePart();
     }
 
     // The part file takes the final name; false when it cannot.
@@ -73,6 +92,10 @@ public:
     }
 
 private:
+    // Orders a start on the manager's side against a stop from shutdown.
+    // Taken before the transfer's own lock, never while holding it.
+    std::mutex startStop_;
+    bool stopped_ = false;
     http::HttpCookies cookies_;
     std::string finalPath_;
     std::string partPath_;
@@ -225,15 +248,22 @@ void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
     }
 
     auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(path));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Shutdown came first: the task went with it.
+        if (generation != generation_)
+            return;
+        // Recorded before it starts, so that its completion finds it and a
+        // shutdown from here on stops it.
+        downloaders_.insert(downloader);
+    }
     boost::shared_ptr<DownloadManager> self = shared_from_this();
     boost::weak_ptr<Downloader> weak = downloader;
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Under the lock that the completion step takes: the step always finds
-    // the downloader in the set.
+    // Outside the manager's lock: a transfer's events hold the transfer's
+    // lock and then take the manager's.
     downloader->start(httpContext_, url, [self, task, weak, generation](http::DownloadFileEvent event) {
         self->onTransferEvent(task, weak, generation, static_cast<int>(event));
     });
-    downloaders_.insert(downloader);
 }
 
 void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& weak,
@@ -280,8 +310,11 @@ void DownloadManager::shutdown()
         running_ = 0;
         ++generation_;
     }
-    // Released outside the lock: a release waits for the transfer's last
-    // event, whose handler may need the lock.
+    // Stopped outside the lock: a stop waits for the transfer's last event,
+    // whose handler may need the lock. A start still on its way holds the
+    // downloader too: stopped here, it ends now all the same.
+    for (const boost::shared_ptr<Downloader>& downloader : dropped)
+        downloader->stop();
     dropped.clear();
 }
 

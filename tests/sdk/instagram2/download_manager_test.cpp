@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -320,6 +321,35 @@ TEST_F(DownloadManagerTest, ShutdownDropsEverythingAndFreesEverySlot)
     // No part file of the dropped transfers is left.
     for (const std::string& name : targetFiles())
         EXPECT_EQ(name.rfind("new", 0), 0u) << name;
+}
+
+// Completions start queued transfers on the I/O thread while shutdown runs
+// on this one: each transfer ends once, whichever came first.
+TEST_F(DownloadManagerTest, ShutdownAmidStartsFromCompletionsEndsEachTransferOnce)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto downloads = manager();
+        Outcomes dropped;
+        for (int i = 0; i < 30; ++i)
+            downloads->add("k" + std::to_string(i % 3), photo("r" + std::to_string(i), url("/photo.jpg")), nullptr,
+                           dropped.callback());
+        dropped.wait(5 * round + 1);
+        downloads->shutdown();
+
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        while (DownloadManager::liveDownloaders() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(DownloadManager::liveDownloaders(), 0);
+        std::vector<std::string> seen = dropped.now();
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "an outcome came twice";
+        for (const std::string& name : targetFiles())
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+
+        downloads->add("k", photo("after" + std::to_string(round), url("/photo.jpg")), nullptr,
+                       outcomes_.callback());
+        EXPECT_EQ(outcomes_.wait(round + 1).back(), "after" + std::to_string(round) + ":0");
+    }
 }
 
 } // namespace

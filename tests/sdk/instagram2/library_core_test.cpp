@@ -258,11 +258,18 @@ TEST_F(Library, TheLastReferenceDroppedOnTheWorkingPoolTearsDownElsewhere)
     boost::weak_ptr<NimbraCore> watch = core;
     auto dropped = std::make_shared<std::promise<void>>();
     std::future<void> done = dropped->get_future();
-    boost::asio::io_context& working = core->getWorkingService();
-    boost::asio::post(working, [owned = std::move(core), dropped]() mutable {
+    // The test keeps its own reference until the post has returned: the
+    // teardown destroys the pool's loop, which the post still signals after
+    // the handler is queued.
+    auto testLetGo = std::make_shared<std::promise<void>>();
+    std::shared_future<void> letGo = testLetGo->get_future().share();
+    boost::asio::post(core->getWorkingService(), [owned = core, letGo, dropped]() mutable {
+        letGo.wait();
         owned.reset();
         dropped->set_value();
     });
+    core.reset();
+    testLetGo->set_value();
     done.wait();
     EXPECT_TRUE(watch.expired());
     // The database closes once the teardown ran: its exclusive lock goes.
