@@ -1,22 +1,17 @@
 // Multimedia::AudioPlayer
 #include "Multimedia/AudioPlayer.h"
 
+#include "SoundLibrary.h"
+
 #include "orvane/log2.h"
 #include "orvane/media/audio_buffer.h"
 #include "orvane/media/audio_filter.h"
 #include "orvane/media/av_video_file.h"
 #include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
+#include "orvane/on_demand_library.h"
 
 #include <boost/exception/diagnostic_information.hpp>
-
-#include <portaudiocpp/AutoSystem.hxx>
-#include <portaudiocpp/Device.hxx>
-#include <portaudiocpp/DirectionSpecificStreamParameters.hxx>
-#include <portaudiocpp/Exception.hxx>
-#include <portaudiocpp/MemFunCallbackStream.hxx>
-#include <portaudiocpp/StreamParameters.hxx>
-#include <portaudiocpp/System.hxx>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,33 +58,15 @@ void logStreamFailure(const std::string& what)
 {
     try {
         throw;
-    } catch (const portaudio::PaException& e) {
+    } catch (const PortAudioError& e) {
         logWarning("Cannot " + what + " audio stream. Portaudio exception : " + e.what());
+    } catch (const orvane::on_demand_library_error& e) {
+        logWarning("Cannot " + what + " audio stream. " + e.what());
     } catch (...) {
         logWarning("Cannot " + what + " audio stream. Unknown exception : " +
                    boost::current_exception_diagnostic_information());
     }
 }
-
-// The player's own output: a PortAudio callback stream over its readAudio.
-class PortAudioOutput final : public AudioOutput {
-public:
-    using Callback = portaudio::MemFunCallbackStream<AudioPlayer>::CallbackFunPtr;
-
-    PortAudioOutput(const portaudio::StreamParameters& parameters, AudioPlayer& player, Callback callback)
-    {
-        stream_.open(parameters, player, callback);
-    }
-
-    void start() override { stream_.start(); }
-    void stop() override { stream_.stop(); }
-    void abort() override { stream_.abort(); }
-    void close() override { stream_.close(); }
-    bool isStopped() const override { return stream_.isStopped(); }
-
-private:
-    portaudio::MemFunCallbackStream<AudioPlayer> stream_;
-};
 
 } // namespace
 
@@ -337,9 +314,9 @@ bool AudioPlayer::startAudioSystem()
         return audioSystem_ != nullptr;
     audioSystemTried_ = true;
     try {
-        audioSystem_ = std::make_unique<portaudio::AutoSystem>();
+        audioSystem_ = theSoundLibrary().startAudioSystem();
     } catch (...) {
-        // Without PortAudio the player behaves as without an output device.
+        // Without PortAudio (or its library) the player behaves as without an output device.
         logStreamFailure("initialize");
     }
     return audioSystem_ != nullptr;
@@ -349,19 +326,13 @@ std::unique_ptr<AudioOutput> AudioPlayer::openOutput()
 {
     if (!startAudioSystem())
         return nullptr;
-    portaudio::System& system = portaudio::System::instance();
-    try {
-        if (system.defaultOutputDevice() == system.nullDevice())
-            return nullptr;
-    } catch (...) {
-        return nullptr;   // no device to ask about is no device
-    }
-    portaudio::Device& device = system.defaultOutputDevice();
-    const portaudio::DirectionSpecificStreamParameters output(device, kChannels, portaudio::FLOAT32, true,
-                                                              device.defaultLowOutputLatency(), nullptr);
-    const portaudio::StreamParameters parameters(portaudio::DirectionSpecificStreamParameters::null(), output,
-                                                 kSampleRate, paFramesPerBufferUnspecified, paNoFlag);
-    return std::make_unique<PortAudioOutput>(parameters, *this, &AudioPlayer::readAudio);
+    return audioSystem_->openDefaultOutput(kChannels, kSampleRate, &AudioPlayer::streamCallback, this);
+}
+
+int AudioPlayer::streamCallback(const void* input, void* output, unsigned long frameCount,
+                                const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags, void* player)
+{
+    return static_cast<AudioPlayer*>(player)->readAudio(input, output, frameCount, timeInfo, flags);
 }
 
 void AudioPlayer::openStream()

@@ -10,11 +10,11 @@
 #include "Feedback/Message.h"
 #include "Feedback/WebLink.h"
 #include "Gui/SystemNotificationCenter.h"
+#include "Multimedia/AlertSound.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QSettings>
-#include <QSound>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -47,7 +47,7 @@ Center::Center()
       model_(new Base::NotifyListModel(list_, {}, this)),
       userNotifications_(new NotificationsFilter(this)),
       newNotifications_(new NewNotificationsFilter(this)),
-      environment_{[] { return QDateTime::currentSecsSinceEpoch(); }, [](const QString& path) { QSound::play(path); }}
+      environment_{[] { return QDateTime::currentSecsSinceEpoch(); }, [](const QString& path) { Multimedia::playAlertSound(path); }}
 {
     userNotifications_->setSourceModel(model_);
     userNotifications_->sort(0, Qt::AscendingOrder);

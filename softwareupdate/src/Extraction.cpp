@@ -1,8 +1,8 @@
 // SoftwareUpdate: the extraction task and the extractors' delegates.
 #include "Extraction.h"
 
-#include "orvane/lzmacxx/Decoder.h"
-#include "orvane/minizipcxx/Unzip.h"
+#include "orvane/extractor_library.h"
+#include "orvane/on_demand_library.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +12,15 @@ namespace {
 // The extractors' interruption results.
 constexpr int kLzmaInterrupted = 1;
 constexpr int kZipInterrupted = 5;
+// No extractor ran: their library could not be loaded.
+constexpr int kNoExtractors = -1;
+
+const orvane::extractor_library& theExtractorLibrary()
+{
+    static const orvane::on_demand_library library(orvane::kExtractorLibraryFile, orvane::kExtractorLibraryEntry,
+                                                   "extractor library");
+    return *static_cast<const orvane::extractor_library*>(library.table());
+}
 
 // What both delegates do with the extractor's reports.
 class DecompressReport {
@@ -88,13 +97,21 @@ ExtractionOutcome runExtraction(const ExtractionJob& job)
         outcome.interrupted = true;
         return outcome;
     }
+    const orvane::extractor_library* extractors = nullptr;
+    try {
+        extractors = &theExtractorLibrary();
+    } catch (const orvane::on_demand_library_error& e) {
+        outcome.code = kNoExtractors;
+        outcome.error = e.what();
+        return outcome;
+    }
     DecompressReport report(job);
     if (job.lzma) {
         LzmaDecompressDelegate delegate(report);
-        outcome.code = orvane::lzmacxx::Decoder::start(delegate, job.archivePath, job.outputFolder);
+        outcome.code = extractors->extract_7z(delegate, job.archivePath, job.outputFolder);
     } else {
         ZipDecompressDelegate delegate(report);
-        outcome.code = orvane::minizipcxx::Unzip::start(delegate, job.archivePath, job.outputFolder);
+        outcome.code = extractors->extract_zip(delegate, job.archivePath, job.outputFolder);
     }
     outcome.interrupted = outcome.code == interruptedCode;
     outcome.error = report.firstError();

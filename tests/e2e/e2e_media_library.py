@@ -1,9 +1,11 @@
 """The program without its media library, in the real window.
 
-The program links neither FFmpeg nor OpenCV (ldd of the program); they come
-with the media library, lib/liborvane_media.so, which the SDK loads the first
-time it needs it. In a copy of the application folder whose media library is
-renamed away, the main window opens, two photos are added, and Make ends in
+The program links neither FFmpeg nor OpenCV, nor PortAudio, Qt Multimedia,
+libarchive or minizip (ldd of the program); they come with the libraries it
+loads the first time it needs them: the media library
+(lib/liborvane_media.so), the sound library and the extractor library. In a
+copy of the application folder whose three libraries are renamed away, the
+main window opens, two photos are added, and Make ends in
 the error dialog that names the media library (its problem report carries the
 text), with the log line that says why; the program keeps running and quits
 normally.
@@ -26,7 +28,9 @@ from e2elib import E2EError, Session, wait_for  # noqa: E402
 from e2e_slideshow import ERROR_RED, Scenario, prepare_session  # noqa: E402
 
 MEDIA_LIBRARY = "liborvane_media.so"
-LINKED_ONLY_BY_THE_MEDIA_LIBRARY = re.compile(r"^\s*(libavcodec|libavformat|libswscale|libopencv_)")
+ON_DEMAND_LIBRARIES = (MEDIA_LIBRARY, "liborvane_sound.so", "liborvane_extractors.so")
+LINKED_ONLY_ON_DEMAND = re.compile(r"^\s*(libavcodec|libavformat|libswscale|libopencv_|libportaudio|libQt5Multimedia"
+                                   r"|libarchive|libminizip)")
 DIALOG_TEXT = "Can't load the media library of Framory, so no video can be made. Please reinstall Framory."
 
 
@@ -36,22 +40,23 @@ def log(message):
 
 def check_link_closure(program):
     listed = subprocess.run(["ldd", program], check=True, capture_output=True, text=True).stdout
-    linked = [line.strip() for line in listed.splitlines() if LINKED_ONLY_BY_THE_MEDIA_LIBRARY.match(line)]
+    linked = [line.strip() for line in listed.splitlines() if LINKED_ONLY_ON_DEMAND.match(line)]
     if linked:
         raise E2EError("the program links %r" % linked)
-    log("ldd: %d libraries, none of FFmpeg or OpenCV" % len(listed.splitlines()))
+    log("ldd: %d libraries, none of those loaded on demand" % len(listed.splitlines()))
 
 
-def copy_without_media_library(program, workdir):
-    """A copy (hard links) of the program's application folder, its media library renamed away."""
+def copy_without_on_demand_libraries(program, workdir):
+    """A copy (hard links) of the program's application folder, the libraries it loads on demand renamed away."""
     source = os.path.dirname(os.path.dirname(os.path.abspath(program)))
     target = os.path.join(workdir, "Framory")
     shutil.rmtree(target, ignore_errors=True)
     subprocess.run(["cp", "-al", source, target], check=True)
-    library = os.path.join(target, "lib", MEDIA_LIBRARY)
-    if not os.path.exists(library):
-        raise E2EError("no %s in %s" % (MEDIA_LIBRARY, source))
-    os.rename(library, library + ".away")
+    for name in ON_DEMAND_LIBRARIES:
+        library = os.path.join(target, "lib", name)
+        if not os.path.exists(library):
+            raise E2EError("no %s in %s" % (name, source))
+        os.rename(library, library + ".away")
     return os.path.join(target, "bin", os.path.basename(program))
 
 
@@ -100,7 +105,7 @@ def main():
     check_link_closure(arguments.app)
     session = Session(arguments.workdir)
     with session:
-        session.app_path = copy_without_media_library(arguments.app, session.workdir)
+        session.app_path = copy_without_on_demand_libraries(arguments.app, session.workdir)
         fixtures = prepare_session(session)
         scenario = MissingLibraryScenario(session, fixtures)
         scenario.run_reporting_failure()

@@ -10,6 +10,7 @@
 #include "Base/Progress.h"
 #include "Base/Qml/ImageProvider.h"
 #include "Feedback/Analytics.h"
+#include "Multimedia/AlertSound.h"
 
 #include "orvane/media/media_settings.h"
 #include "orvane/media/video_data.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QPixmap>
-#include <QSound>
 #include <QUuid>
 
 namespace ViewModel {
@@ -323,9 +323,9 @@ void Convert::onConversionFinished(quint64 run, int result)
     if (result == slideshow_produce::result_done) {
         d->state = DoneState;
         emit stateChanged();
-        // Without a sound server QSound stays silent.
+        // Silent without a sound server or the sound library.
         if (d->settings->soundEnabled())
-            QSound::play(":/audio/alert.wav");
+            Multimedia::playAlertSound(":/audio/alert.wav");
     } else if (result == slideshow_produce::result_unreadable_photo) {
         d->storyboard->checkPhotos();
         fail(FailedReadPhoto, unreadable);

@@ -1,6 +1,7 @@
 #pragma once
 // Multimedia::AudioPlayer: plays the audio stream of an SDK media source on
-// the default output device through PortAudio, and is the clock of the
+// the default output device through PortAudio (in the sound library, loaded
+// with the first source that has sound), and is the clock of the
 // preview: time() (milliseconds) follows the output stream's own clock.
 //
 //     player.resetSource(source);   // PauseState when it has sound and a device
@@ -28,11 +29,9 @@ class audio_filter;
 class av_source;
 } // namespace orvane::media
 
-namespace portaudio {
-class AutoSystem;
-} // namespace portaudio
-
 namespace Multimedia {
+
+class AudioSystem;
 
 class AudioPlayer : public Player {
     Q_OBJECT
@@ -97,6 +96,9 @@ protected:
                   PaStreamCallbackFlags flags);
 
 private:
+    // readAudio as PortAudio calls it: `player` is the AudioPlayer.
+    static int streamCallback(const void* input, void* output, unsigned long frameCount,
+                              const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags, void* player);
     // Starts PortAudio on first use; false when it failed (logged once).
     bool startAudioSystem();
     // Logs why when it fails and leaves stream_ empty.
@@ -119,7 +121,7 @@ private:
     boost::shared_ptr<orvane::media::av_source> source_;
     boost::shared_ptr<orvane::media::audio_buffer> converter_;
     boost::shared_ptr<orvane::media::audio_filter> amplifier_;
-    std::unique_ptr<portaudio::AutoSystem> audioSystem_;   // null until started, or when it failed to start
+    std::unique_ptr<AudioSystem> audioSystem_;   // null until started, or when it failed to start
     bool audioSystemTried_ = false;
     // Declared after audioSystem_: the stream closes while PortAudio still runs.
     std::unique_ptr<AudioOutput> stream_;

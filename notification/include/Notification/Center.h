@@ -54,7 +54,7 @@ public:
     // What the centre takes from its surroundings; tests replace it.
     struct Environment {
         std::function<qint64()> now;                   // seconds since the epoch
-        std::function<void(const QString&)> playSound; // QSound::play
+        std::function<void(const QString&)> playSound; // Multimedia::playAlertSound
     };
     void setEnvironment(Environment environment);
 

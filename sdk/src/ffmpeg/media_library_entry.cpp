@@ -87,8 +87,9 @@ public:
 
 } // namespace orvane::media
 
-extern "C" __attribute__((visibility("default"))) const orvane::media::media_library* orvane_media_library()
+extern "C" __attribute__((visibility("default"))) const void* orvane_media_library()
 {
     static const orvane::media::ffmpeg_media_library table;
-    return &table;
+    // The loader casts back to the table's own type.
+    return static_cast<const orvane::media::media_library*>(&table);
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The SDK's code over FFmpeg and OpenCV lives in a library of its own,
-// liborvane_media.so, beside liborvane.so. The program does not link it: it
-// is loaded the first time a file is probed or decoded, a picture converted,
-// a video made or a face searched, so that starting the program maps neither
-// FFmpeg nor OpenCV. The library exports one function, kMediaLibraryEntry,
-// which returns the table below; the SDK's creators call through it.
+// liborvane_media.so, loaded on demand (orvane/on_demand_library.h) the first
+// time a file is probed or decoded, a picture converted, a video made or a
+// face searched. Its entry, kMediaLibraryEntry, returns the table below; the
+// SDK's creators call through it.
 
-#include "orvane/errors.h"
+#include "orvane/on_demand_library.h"
 #include "orvane/media/audio_buffer.h"
 #include "orvane/media/audio_encoder.h"
 #include "orvane/media/decoder.h"
@@ -58,16 +57,10 @@ public:
                                    double* x, double* y) const = 0;
 };
 
-// The media library could not be loaded (missing, unreadable, not a library
-// or without its entry); the message says which file and why.
-class media_library_error : public errors::failure {
-public:
-    explicit media_library_error(const std::string& message) : errors::failure(message) {}
-    ORVANE_COPY_DERIVED_ERROR_MESSAGE(media_library_error, errors::failure)
-};
+// The media library could not be loaded; the message says which file and why.
+using media_library_error = on_demand_library_error;
 
-// Loads `path` and returns its table; throws media_library_error. Each call
-// opens the file anew (the loader counts references).
+// Loads `path` and returns its table; throws media_library_error.
 const media_library& load_media_library(const std::string& path);
 
 // The library beside liborvane.so, loaded on the first call and kept; a
@@ -75,7 +68,3 @@ const media_library& load_media_library(const std::string& path);
 const media_library& the_media_library();
 
 } // namespace orvane::media
-
-extern "C" {
-using orvane_media_library_entry = const orvane::media::media_library* (*)();
-}

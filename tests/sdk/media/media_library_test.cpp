@@ -1,5 +1,5 @@
-// The media library loaded on first use, and the SDK's FFmpeg-free
-// replacement of av_d2q.
+// The media library loaded on first use (and a library that fails to), and
+// the SDK's FFmpeg-free replacement of av_d2q.
 #include "media/media_library.h"
 #include "media/rational.h"
 #include "support/temp_dir.h"
@@ -56,7 +56,7 @@ TEST(MediaLibrary, AFileThatIsNoMediaLibraryIsAClearError)
     const Case cases[] = {
         {"missing", dir.file("missing/liborvane_media.so"), "cannot load the media library"},
         {"not a shared object", text, "cannot load the media library"},
-        {"a library without the entry", sdkLibraryPath(), "not a media library"},
+        {"a library without the entry", sdkLibraryPath(), "not the media library"},
     };
     for (const Case& c : cases) {
         try {
@@ -66,6 +66,21 @@ TEST(MediaLibrary, AFileThatIsNoMediaLibraryIsAClearError)
             const std::string what = e.what();
             EXPECT_NE(what.find(c.says), std::string::npos) << c.name << ": " << what;
             EXPECT_NE(what.find(c.path), std::string::npos) << c.name << ": " << what;
+        }
+    }
+}
+
+TEST(OnDemandLibrary, AFailedLoadIsThrownOnEveryUse)
+{
+    const orvane::on_demand_library missing("liborvane_none.so", media::kMediaLibraryEntry, "test library");
+    for (int use = 0; use < 2; ++use) {
+        try {
+            missing.table();
+            ADD_FAILURE() << "use " << use << ": a table";
+        } catch (const orvane::on_demand_library_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("cannot load the test library"), std::string::npos) << what;
+            EXPECT_NE(what.find(orvane::path_beside_sdk("liborvane_none.so")), std::string::npos) << what;
         }
     }
 }
