@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Prints, for each test of ctest's last run that failed, the lines that say
-why: googletest's failures, Python's last traceback lines, sanitizer reports
+why: googletest's and Qt Test's failures, Python's last traceback lines, sanitizer reports
 and time-outs. ctest prints whole outputs, which the chatty ones (transfer
 logs) make too long to keep; this short digest comes last.
 
@@ -15,6 +15,7 @@ MAX_LINES_PER_TEST = 40
 REASONS = [
     (re.compile(r": Failure$"), 8),
     (re.compile(r"^\[  FAILED  \] "), 0),
+    (re.compile(r"^FAIL!  : "), 3),
     (re.compile(r"^Traceback "), 0),
     (re.compile(r"^\S*(Error|Exception)\b.*: "), 0),
     (re.compile(r"(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|runtime error:)"), 4),

@@ -192,9 +192,17 @@ TestCase {
 
     function test_last_update_text() {
         var page = makePage({ lastUpdateTime: new Date() })
-        compare(child(page, "lastUpdate").text, "Updated recently")
+        // "Updated recently" holds within the update's own second: read again
+        // when the clock passed a second boundary between the set and the read.
+        var text
+        for (var reading = new Date(0); Math.floor(Date.now() / 1000) !== Math.floor(reading.getTime() / 1000);) {
+            reading = new Date()
+            page.viewModel.photoStack.lastUpdateTime = reading
+            text = child(page, "lastUpdate").text
+        }
+        compare(text, "Updated recently")
         page.viewModel.photoStack.lastUpdateTime = new Date(Date.now() - 61000)
-        var text = child(page, "lastUpdate").text
+        text = child(page, "lastUpdate").text
         verify(text.indexOf("Updated ") === 0 && text !== "Updated recently", text)
         page.viewModel.photoStack.lastUpdateTime = new Date(NaN)
         compare(child(page, "lastUpdate").text, "")
