@@ -226,6 +226,7 @@ int captureGaps(const std::string& raw)
 struct Result {
     int frames = 0, dropped = 0, late = 0, gaps = 0;
     double p95 = 0, guiCpu = 0;
+    std::string droppedAt;   // the first dropped frames' positions, for a look at where
 };
 
 // Records what the null sink plays into `path` while it lives.
@@ -288,6 +289,10 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
     r.frames = int(video.handovers.size());
     // Frame 0 was shown paused before playing.
     r.dropped = int(std::count(shown.begin() + 1, shown.begin() + expected, false));
+    for (int i = 1, listed = 0; i < expected && listed < 8; ++i)
+        if (!shown[i]) {
+            r.droppedAt += (listed++ ? " " : "") + std::to_string(i * 40) + " ms";
+        }
     std::sort(offsets.begin(), offsets.end());
     r.p95 = offsets.empty() ? 0 : offsets[std::min(offsets.size() - 1, size_t(offsets.size() * 0.95))];
     r.gaps = gaps;
@@ -333,6 +338,8 @@ void print(const char* label, const Result& r)
 {
     std::printf("%-26s frames %d, dropped %d, late %d (%.1f %%), capture gaps %d, p95 %.1f ms, GUI CPU %.1f %%\n", label,
                 r.frames, r.dropped, r.late, r.frames ? 100.0 * r.late / r.frames : 0.0, r.gaps, r.p95, r.guiCpu);
+    if (!r.droppedAt.empty())
+        std::printf("%-26s dropped at %s\n", "", r.droppedAt.c_str());
     std::fflush(stdout);
 }
 

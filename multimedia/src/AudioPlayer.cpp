@@ -252,6 +252,7 @@ void AudioPlayer::customEvent(QEvent* event)
     }
     if (end->generation != generation_)
         return;   // posted before a seek or a source change
+    sourceEnded();
     pause();
     setTime(0);
     emit completed();

@@ -157,6 +157,35 @@ TEST(VideoPlayer, PlayingFollowsTheAudioClockAndTheEndShowsTheStartAgain)
     EXPECT_EQ(shownColor(surface), "red");
 }
 
+// The clock stands at the sound's last callback while the device plays out
+// what it holds: the last frames' time never comes on the clock.
+TEST(VideoPlayer, TheEndOfTheSoundShowsTheLastFrameBeforeTheStartAgain)
+{
+    auto source = boost::make_shared<FakeSource>(25, 1000);
+    VideoSurface surface;
+    VideoPlayer player;
+    player.resetSurface(&surface);
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+    // As the play ends (paused, before going back to the start): the last
+    // frame the stream made and the picture on screen.
+    orvane::media::video_data_timed_ptr lastMade;
+    orvane::media::video_data_ptr shown;
+    QObject::connect(&player, &Player::stateChanged, [&](Player::State state) {
+        if (state == Player::PauseState && !lastMade) {
+            lastMade = source->fakeVideo()->lastMade;
+            shown = surface.videoData();
+        }
+    });
+    QSignalSpy completed(&player, &VideoPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
+    ASSERT_TRUE(lastMade);
+    EXPECT_EQ(lastMade->position, 960) << "the source's last frame was read";
+    EXPECT_EQ(shown, lastMade->data) << "and shown";
+    EXPECT_EQ(source->fakeVideo()->get_current_pos(), 40) << "then the first frame again";
+}
+
 TEST(VideoPlayer, ANewSourceShowsItsFirstFrame)
 {
     auto source = boost::make_shared<FakeSource>(25, 1000);

@@ -54,6 +54,7 @@ public:
         auto frame = boost::make_shared<orvane::media::video_data_timed>(
             orvane::media::video_data_timed{boost::make_shared<TestPicture>(), 40.0, position_});
         position_ += 40;
+        lastMade = frame;
         return frame;
     }
     // A producer that is behind has no frame ready.
@@ -84,6 +85,7 @@ public:
     int reads = 0;
     std::vector<double> skips;
     bool ready = true;
+    orvane::media::video_data_timed_ptr lastMade;
 
 private:
     int frames_;

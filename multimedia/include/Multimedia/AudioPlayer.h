@@ -87,6 +87,10 @@ signals:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void customEvent(QEvent* event) override;
+    // The source was read to its end and its last sound is with the device;
+    // next the player pauses and goes back to the start. For a subclass that
+    // shows what belongs to the source's end.
+    virtual void sourceEnded() {}
 
     // The stream on the default output device, its callback readAudio, not
     // started yet; empty when there is no device. Throws when it can't be opened.

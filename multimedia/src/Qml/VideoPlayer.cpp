@@ -8,6 +8,8 @@
 
 #include <QTimerEvent>
 
+#include <cmath>
+
 namespace Multimedia::Qml {
 namespace {
 constexpr int kFrameInterval = 25;   // ms between frame checks while playing
@@ -85,6 +87,14 @@ void VideoPlayer::timerEvent(QTimerEvent* event)
     AudioPlayer::timerEvent(event);
 }
 
+void VideoPlayer::sourceEnded()
+{
+    // The clock stands at the last callback while the device plays out the
+    // sound it holds, so the frames of those last milliseconds would never
+    // be shown: the picture the source ends on is shown now.
+    showFrameAt(std::nextafter(double(maxTime()), 0.0));
+}
+
 void VideoPlayer::updateVideo(bool clear)
 {
     if (clear) {
@@ -93,10 +103,15 @@ void VideoPlayer::updateVideo(bool clear)
             surface_->resetVideoData({});
         return;
     }
+    showFrameAt(double(time()));
+}
+
+void VideoPlayer::showFrameAt(double clock)
+{
     if (!videoSource_ || !surface_)
         return;
     try {
-        if (advanceFrame(frame_, *videoSource_->video(), double(time())))
+        if (advanceFrame(frame_, *videoSource_->video(), clock))
             surface_->resetVideoData(frame_ ? frame_->data : nullptr);
     } catch (...) {
         // A renderer that failed (logged where it failed) has no more

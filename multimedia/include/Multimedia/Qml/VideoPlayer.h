@@ -41,10 +41,13 @@ protected slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void sourceEnded() override;
 
 private:
     // clear: drop the frame and show black; otherwise show the frame for time().
     void updateVideo(bool clear);
+    // Shows the frame whose time holds `clock`.
+    void showFrameAt(double clock);
     void stopFrameTimer();
 
     boost::shared_ptr<orvane::media::av_source> videoSource_;
