@@ -38,6 +38,19 @@ void PrintTo(const PickCase& c, std::ostream* out)
 
 class FrameSelection : public testing::TestWithParam<PickCase> {};
 
+// A player showing a fake source of 25 frames and 1 s of sound: paused on
+// its first frame, when an output device opened.
+struct PlayerOfFakeSource {
+    boost::shared_ptr<FakeSource> source = boost::make_shared<FakeSource>(25, 1000);
+    VideoSurface surface;
+    VideoPlayer player;
+    PlayerOfFakeSource()
+    {
+        player.resetSurface(&surface);
+        player.resetSource(source);
+    }
+};
+
 } // namespace
 
 // A frame held at 1000 ms for 40 ms, the stream at 1040: the frame whose
@@ -161,51 +174,43 @@ TEST(VideoPlayer, PlayingFollowsTheAudioClockAndTheEndShowsTheStartAgain)
 // what it holds: the last frames' time never comes on the clock.
 TEST(VideoPlayer, TheEndOfTheSoundShowsTheLastFrameBeforeTheStartAgain)
 {
-    auto source = boost::make_shared<FakeSource>(25, 1000);
-    VideoSurface surface;
-    VideoPlayer player;
-    player.resetSurface(&surface);
-    player.resetSource(source);
-    ASSERT_EQ(player.state(), Player::PauseState);
+    PlayerOfFakeSource f;
+    ASSERT_EQ(f.player.state(), Player::PauseState);
     // As the play ends (paused, before going back to the start): the last
     // frame the stream made and the picture on screen.
     orvane::media::video_data_timed_ptr lastMade;
     orvane::media::video_data_ptr shown;
-    QObject::connect(&player, &Player::stateChanged, [&](Player::State state) {
+    QObject::connect(&f.player, &Player::stateChanged, [&](Player::State state) {
         if (state == Player::PauseState && !lastMade) {
-            lastMade = source->fakeVideo()->lastMade;
-            shown = surface.videoData();
+            lastMade = f.source->fakeVideo()->lastMade;
+            shown = f.surface.videoData();
         }
     });
-    QSignalSpy completed(&player, &VideoPlayer::completed);
-    player.play();
+    QSignalSpy completed(&f.player, &VideoPlayer::completed);
+    f.player.play();
     ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
     ASSERT_TRUE(lastMade);
     EXPECT_EQ(lastMade->position, 960) << "the source's last frame was read";
     EXPECT_EQ(shown, lastMade->data) << "and shown";
-    EXPECT_EQ(source->fakeVideo()->get_current_pos(), 40) << "then the first frame again";
+    EXPECT_EQ(f.source->fakeVideo()->get_current_pos(), 40) << "then the first frame again";
 }
 
 TEST(VideoPlayer, ANewSourceShowsItsFirstFrame)
 {
-    auto source = boost::make_shared<FakeSource>(25, 1000);
-    VideoSurface surface;
-    VideoPlayer player;
-    player.resetSurface(&surface);
-    player.resetSource(source);
-    ASSERT_EQ(player.state(), Player::PauseState);
+    PlayerOfFakeSource f;
+    ASSERT_EQ(f.player.state(), Player::PauseState);
     // One read: the frame at 0 is shown, not dropped for the next one.
-    EXPECT_EQ(source->fakeVideo()->reads, 1);
-    EXPECT_EQ(source->fakeVideo()->get_current_pos(), 40);
-    EXPECT_TRUE(surface.videoData());
-    EXPECT_FLOAT_EQ(player.aspect(), 1280.0f / 720.0f);
+    EXPECT_EQ(f.source->fakeVideo()->reads, 1);
+    EXPECT_EQ(f.source->fakeVideo()->get_current_pos(), 40);
+    EXPECT_TRUE(f.surface.videoData());
+    EXPECT_FLOAT_EQ(f.player.aspect(), 1280.0f / 720.0f);
 
-    player.resetSource(source);   // the same source again changes nothing
-    EXPECT_EQ(source->fakeVideo()->reads, 1);
+    f.player.resetSource(f.source);   // the same source again changes nothing
+    EXPECT_EQ(f.source->fakeVideo()->reads, 1);
 
-    player.resetSource({});
-    EXPECT_EQ(player.state(), Player::StopState);
-    EXPECT_FALSE(surface.videoData()) << "stopped shows black";
+    f.player.resetSource({});
+    EXPECT_EQ(f.player.state(), Player::StopState);
+    EXPECT_FALSE(f.surface.videoData()) << "stopped shows black";
 }
 
 TEST(VideoPlayer, WithoutVideoTheSoundPlaysAndTheSurfaceStaysBlack)
