@@ -9,7 +9,7 @@ namespace Multimedia {
 const SoundLibrary& theSoundLibrary()
 {
     static const orvane::on_demand_library library(kSoundLibraryFile, kSoundLibraryEntry, "sound library");
-    return *static_cast<const SoundLibrary*>(library.table());
+    return library.table<SoundLibrary>();
 }
 
 void playAlertSound(const QString& path)

@@ -19,7 +19,7 @@ const orvane::extractor_library& theExtractorLibrary()
 {
     static const orvane::on_demand_library library(orvane::kExtractorLibraryFile, orvane::kExtractorLibraryEntry,
                                                    "extractor library");
-    return *static_cast<const orvane::extractor_library*>(library.table());
+    return library.table<orvane::extractor_library>();
 }
 
 // What both delegates do with the extractor's reports.

@@ -11,7 +11,7 @@
 // (exactly that type: it is called through on_demand_library_entry).
 //
 //     static const orvane::on_demand_library library("liborvane_x.so", "orvane_x_library", "x library");
-//     const x_table& table = *static_cast<const x_table*>(library.table());   // throws when it failed
+//     const x_table& table = library.table<x_table>();   // throws when it failed
 
 #include "orvane/errors.h"
 
@@ -47,6 +47,12 @@ class on_demand_library {
 public:
     on_demand_library(const char* file, const char* entry, const std::string& noun);
     const void* table() const;
+    // The table as the type its entry returned it as.
+    template <typename Table>
+    const Table& table() const
+    {
+        return *static_cast<const Table*>(table());
+    }
 
 private:
     const void* table_ = nullptr;

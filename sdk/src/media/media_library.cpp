@@ -16,7 +16,7 @@ const media_library& load_media_library(const std::string& path)
 const media_library& the_media_library()
 {
     static const on_demand_library library(kMediaLibraryFile, kMediaLibraryEntry, kMediaLibraryNoun);
-    return *static_cast<const media_library*>(library.table());
+    return library.table<media_library>();
 }
 
 } // namespace orvane::media
