@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -254,6 +256,48 @@ TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
     EXPECT_EQ(std::count(bytes, bytes + 1024, '\0'), 1024);
     ::shmdt(bytes);
     ::shmctl(id, IPC_RMID, nullptr);
+}
+
+// The IPC key ftok() makes of a file with inode `inode` on `device`.
+key_t keyOfInode(ino_t inode, dev_t device)
+{
+    return key_t((inode & 0xffff) | ((device & 0xff) << 16) | (key_t('Q') << 24));
+}
+
+// Killed owners' blocks outlive their key files (a runtime folder is cleared
+// at logout, a test home deleted), and a file system hands freed inodes, and
+// with them the blocks' keys, to the next new files: here the next owner's
+// key file. That owner takes the block over and a later launch reaches it.
+TEST(SingleInstance, AnOwnerTakesOverALeftoverBlockItsNewKeyFileNames)
+{
+    const QString key = uniqueKey();
+    const QString stem = channelStem(runtimeFolder(), key);
+    QFile lock(stem + QStringLiteral(".lock"));   // made now, so the key file is the owner's first new file
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    // Leftover blocks at the keys of the inodes around the next new file's.
+    struct stat next{};
+    ASSERT_EQ(::stat(QFile::encodeName(stem + QStringLiteral(".lock")).constData(), &next), 0);
+    constexpr int spread = 256;
+    std::vector<int> leftovers;
+    for (ino_t inode = next.st_ino - spread; inode <= next.st_ino + spread; ++inode) {
+        const int id = ::shmget(keyOfInode(inode, next.st_dev), 1024, IPC_CREAT | IPC_EXCL | 0600);
+        if (id >= 0)
+            leftovers.push_back(id);   // else one is there already, as good
+    }
+
+    {
+        Launch first(key);
+        ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
+        struct stat keyFile{};
+        ASSERT_EQ(::stat(QFile::encodeName(stem + QStringLiteral(".shm")).constData(), &keyFile), 0);
+        ASSERT_LE(std::max(keyFile.st_ino, next.st_ino) - std::min(keyFile.st_ino, next.st_ino), ino_t(spread));
+        Launch second(key, {QStringLiteral("x")});
+        EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
+        EXPECT_TRUE(first.waitForLine(QStringLiteral("message:x")));
+    }
+    for (const int id : leftovers)
+        ::shmctl(id, IPC_RMID, nullptr);
 }
 
 TEST(SingleInstance, MessageArgumentsAreWordsWithoutControlCharacters)

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSharedMemory>
 #include <QThread>
 #include <QTimer>
 
@@ -98,7 +99,7 @@ Application::~Application()
 {
     initialized_ = false;
     Log::shutdown();
-    sharedMemory_.detach();
+    block_.reset();   // detaches; the last process to detach removes the block
     ownerLock_.reset();
     blockLock_.reset();
 }
@@ -124,8 +125,8 @@ void Application::initialize(const QString& key, bool installMessageHandler)
                          + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
     ownerLock_ = std::make_unique<Linux::InstanceLock>(stem + QStringLiteral(".lock"));
     blockLock_ = std::make_unique<Linux::InstanceLock>(stem + QStringLiteral(".block.lock"));
-    // With a native key QSharedMemory takes no lock of its own: blockLock_ does.
-    sharedMemory_.setNativeKey(stem + QStringLiteral(".shm"));
+    keyFile_ = stem + QStringLiteral(".shm");
+    block_ = newBlockHandle();
     if (!ownerLock_->tryAcquire()) {
         running_ = attachToLiveOwner();
         if (!running_)
@@ -146,27 +147,37 @@ bool Application::createBlock()
     // the inode of a deleted file: the key can name a block a crashed owner
     // of ours left (taken over) or a block of another user (never used; a new
     // key file, made while the old one exists, has another inode and key).
-    const QString keyFile = sharedMemory_.nativeKey();
     for (int attempt = 0; attempt < keyFileAttempts; ++attempt) {
-        if (!isAnotherUsersBlock(keyFile)) {
-            if (sharedMemory_.create(blockSize))
+        if (!isAnotherUsersBlock(keyFile_)) {
+            if (block_->create(blockSize))
                 return true;
-            if (sharedMemory_.error() != QSharedMemory::AlreadyExists)
+            if (block_->error() != QSharedMemory::AlreadyExists)
                 return false;
             if (attachOwnBlock())
                 return true;
-            if (!isAnotherUsersBlock(keyFile))
+            if (!isAnotherUsersBlock(keyFile_))
                 return false;
         }
-        if (!renewKeyFile(keyFile))
+        if (!renewKeyFile(keyFile_))
             return false;
     }
     return false;
 }
 
+std::unique_ptr<QSharedMemory> Application::newBlockHandle() const
+{
+    // With a native key QSharedMemory takes no lock of its own: blockLock_ does.
+    auto handle = std::make_unique<QSharedMemory>();
+    handle->setNativeKey(keyFile_);
+    return handle;
+}
+
 bool Application::attachOwnBlock()
 {
-    return !isAnotherUsersBlock(sharedMemory_.nativeKey()) && sharedMemory_.attach();
+    // A handle whose create() failed keeps its lock's error and can never
+    // attach: each attempt gets a handle of its own.
+    block_ = newBlockHandle();
+    return !isAnotherUsersBlock(keyFile_) && block_->attach();
 }
 
 bool Application::attachToLiveOwner()
@@ -175,8 +186,7 @@ bool Application::attachToLiveOwner()
     while (!attachOwnBlock()) {
         // Not made yet, or the owner is still moving off a key of another
         // user's block.
-        const bool settling = sharedMemory_.error() == QSharedMemory::NotFound
-                              || isAnotherUsersBlock(sharedMemory_.nativeKey());
+        const bool settling = block_->error() == QSharedMemory::NotFound || isAnotherUsersBlock(keyFile_);
         if (!settling || deadline.hasExpired())
             return false;
         QThread::msleep(20);
@@ -188,7 +198,7 @@ void Application::becomeOwner()
 {
     {
         BlockAccess access(blockLock_.get());
-        static_cast<char*>(sharedMemory_.data())[0] = noMessage;
+        static_cast<char*>(block_->data())[0] = noMessage;
     }
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &Application::checkForMessage);
@@ -203,25 +213,25 @@ bool Application::sendMessage(const QString& message)
     bytes += message.toUtf8();
     bytes += '\0';
     BlockAccess access(blockLock_.get());
-    std::memcpy(sharedMemory_.data(), bytes.constData(), size_t(qMin(sharedMemory_.size(), bytes.size())));
+    std::memcpy(block_->data(), bytes.constData(), size_t(qMin(block_->size(), bytes.size())));
     return true;
 }
 
 void Application::checkForMessage()
 {
-    if (!initialized_ || !sharedMemory_.isAttached())
+    if (!initialized_ || !block_ || !block_->isAttached())
         return;
     QByteArray block;
     {
         BlockAccess access(blockLock_.get());
-        block = QByteArray(static_cast<const char*>(sharedMemory_.constData()), sharedMemory_.size());
+        block = QByteArray(static_cast<const char*>(block_->constData()), block_->size());
     }
     if (block.isEmpty() || block.at(0) == noMessage)
         return;
     const int end = block.indexOf('\0', 1);
     emit messageAvailable(QString::fromUtf8(block.mid(1, end < 0 ? -1 : end - 1)));
     BlockAccess access(blockLock_.get());
-    static_cast<char*>(sharedMemory_.data())[0] = noMessage;
+    static_cast<char*>(block_->data())[0] = noMessage;
 }
 
 bool Application::event(QEvent* event)

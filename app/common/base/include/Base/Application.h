@@ -5,10 +5,11 @@
 // dockIconClicked on every re-activation after the first, and the Qt message
 // handler that sends Qt's output into the application log.
 #include <QApplication>
-#include <QSharedMemory>
 #include <QStringList>
 
 #include <memory>
+
+class QSharedMemory;
 
 namespace Base {
 
@@ -51,6 +52,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    std::unique_ptr<QSharedMemory> newBlockHandle() const;
     bool attachOwnBlock();
     bool createBlock();
     bool attachToLiveOwner();
@@ -58,7 +60,8 @@ private:
 
     bool initialized_ = false;
     bool running_ = false;
-    QSharedMemory sharedMemory_;
+    QString keyFile_;
+    std::unique_ptr<QSharedMemory> block_;
     std::unique_ptr<Linux::InstanceLock> ownerLock_;
     std::unique_ptr<Linux::InstanceLock> blockLock_;   // held around every access to the block
 };
