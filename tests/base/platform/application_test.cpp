@@ -232,12 +232,24 @@ TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
     }
 
     const QString key = uniqueKey();
+    // The other user's block goes at the key of the channel's key file, and
+    // so at a key no block of this user holds yet (leftovers may): new files,
+    // kept side by side so each has an inode and a key of its own, are tried
+    // until one's key is free, and that one becomes the key file.
     const QString keyFile = channelStem(runtimeFolder(), key) + QStringLiteral(".shm");
-    QFile made(keyFile);
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    made.close();
-    const int id = ::shmget(::ftok(QFile::encodeName(keyFile).constData(), 'Q'), 1024, IPC_CREAT | IPC_EXCL | 0666);
+    QStringList candidates;
+    int id = -1;
+    for (int i = 0; i < 64 && id < 0; ++i) {
+        candidates << keyFile + QStringLiteral(".%1").arg(i);
+        QFile made(candidates.last());
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.close();
+        id = ::shmget(::ftok(QFile::encodeName(candidates.last()).constData(), 'Q'), 1024, IPC_CREAT | IPC_EXCL | 0666);
+    }
     ASSERT_GE(id, 0);
+    ASSERT_TRUE(QFile::rename(candidates.takeLast(), keyFile));   // the inode, and so the key, goes with it
+    for (const QString& candidate : candidates)
+        QFile::remove(candidate);
     shmid_ds status{};
     ASSERT_EQ(::shmctl(id, IPC_STAT, &status), 0);
     status.shm_perm.uid = 65534;   // handed to another user
@@ -264,40 +276,67 @@ key_t keyOfInode(ino_t inode, dev_t device)
     return key_t((inode & 0xffff) | ((device & 0xff) << 16) | (key_t('Q') << 24));
 }
 
+// Blocks of this user that no process is attached to, as killed owners
+// leave them; removed at the end unless an owner took one over meanwhile.
+class LeftoverBlocks {
+public:
+    LeftoverBlocks() = default;
+    LeftoverBlocks(const LeftoverBlocks&) = delete;
+    LeftoverBlocks& operator=(const LeftoverBlocks&) = delete;
+    ~LeftoverBlocks()
+    {
+        for (const int id : ids_) {
+            shmid_ds status{};
+            if (::shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch == 0)
+                ::shmctl(id, IPC_RMID, nullptr);
+        }
+    }
+    // One at `key`, unless a block is there already (as good).
+    void add(key_t key)
+    {
+        if (const int id = ::shmget(key, 1024, IPC_CREAT | IPC_EXCL | 0600); id >= 0)
+            ids_.push_back(id);
+    }
+
+private:
+    std::vector<int> ids_;
+};
+
 // Killed owners' blocks outlive their key files (a runtime folder is cleared
 // at logout, a test home deleted), and a file system hands freed inodes, and
 // with them the blocks' keys, to the next new files: here the next owner's
 // key file. That owner takes the block over and a later launch reaches it.
 TEST(SingleInstance, AnOwnerTakesOverALeftoverBlockItsNewKeyFileNames)
 {
-    const QString key = uniqueKey();
-    const QString stem = channelStem(runtimeFolder(), key);
-    QFile lock(stem + QStringLiteral(".lock"));   // made now, so the key file is the owner's first new file
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.close();
-    // Leftover blocks at the keys of the inodes around the next new file's.
-    struct stat next{};
-    ASSERT_EQ(::stat(QFile::encodeName(stem + QStringLiteral(".lock")).constData(), &next), 0);
-    constexpr int spread = 256;
-    std::vector<int> leftovers;
-    for (ino_t inode = next.st_ino - spread; inode <= next.st_ino + spread; ++inode) {
-        const int id = ::shmget(keyOfInode(inode, next.st_dev), 1024, IPC_CREAT | IPC_EXCL | 0600);
-        if (id >= 0)
-            leftovers.push_back(id);   // else one is there already, as good
-    }
+    // The key file's inode is the file system's choice: leftovers wait at the
+    // keys of the inodes after that of a file made just before, and a run in
+    // which files of other processes took those inodes is tried again.
+    constexpr int attempts = 8;
+    constexpr ino_t spread = 32;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString key = uniqueKey();
+        const QString stem = channelStem(runtimeFolder(), key);
+        QFile lock(stem + QStringLiteral(".lock"));   // made now, so the key file is the owner's first new file
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(lock.fileName()).constData(), &before), 0);
+        LeftoverBlocks leftovers;
+        for (ino_t inode = before.st_ino + 1; inode <= before.st_ino + spread; ++inode)
+            leftovers.add(keyOfInode(inode, before.st_dev));
 
-    {
         Launch first(key);
         ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
         struct stat keyFile{};
         ASSERT_EQ(::stat(QFile::encodeName(stem + QStringLiteral(".shm")).constData(), &keyFile), 0);
-        ASSERT_LE(std::max(keyFile.st_ino, next.st_ino) - std::min(keyFile.st_ino, next.st_ino), ino_t(spread));
+        if (keyFile.st_ino <= before.st_ino || keyFile.st_ino > before.st_ino + spread)
+            continue;
         Launch second(key, {QStringLiteral("x")});
         EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
         EXPECT_TRUE(first.waitForLine(QStringLiteral("message:x")));
+        return;
     }
-    for (const int id : leftovers)
-        ::shmctl(id, IPC_RMID, nullptr);
+    FAIL() << "no owner's key file got one of the inodes waited for";
 }
 
 TEST(SingleInstance, MessageArgumentsAreWordsWithoutControlCharacters)
