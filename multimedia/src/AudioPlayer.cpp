@@ -91,6 +91,8 @@ qlonglong AudioPlayer::time() const
 {
     if (state() == StopState || !source_)
         return 0;
+    if (playingOut_)
+        return std::min<qlonglong>(playOutFrom_ + playOutClock_.elapsed(), maxTime());
     double position;
     {
         QMutexLocker lock(&timeMutex);
@@ -106,6 +108,7 @@ void AudioPlayer::setTime(qlonglong time)
         return;
     if (time < 0 || time > maxTime())
         time = 0;
+    playingOut_ = false;
     try {
         // Abort also a stream that completed on its own: it must stand
         // stopped before it can start again.
@@ -210,11 +213,13 @@ void AudioPlayer::pause()
 {
     if (state() != PlayState)
         return;
+    const qlonglong playedOutTo = playingOut_ ? time() : -1;
+    playingOut_ = false;
     stopStream();
     reportUnderflows();
     {
         QMutexLocker lock(&timeMutex);
-        basePosition_ = qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
+        basePosition_ = playedOutTo != -1 ? playedOutTo : qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
         startTime_ = lastTime_ = -1;
     }
     stopTimeTimer();
@@ -238,8 +243,12 @@ void AudioPlayer::playSound(const QString& filePath)
 
 void AudioPlayer::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == timer_)
-        emit timeChanged(time(), false);
+    if (event->timerId() == timer_) {
+        if (playingOut_ && time() >= maxTime())
+            finishPlay();
+        else
+            emit timeChanged(time(), false);
+    }
     Player::timerEvent(event);
 }
 
@@ -252,6 +261,21 @@ void AudioPlayer::customEvent(QEvent* event)
     }
     if (end->generation != generation_)
         return;   // posted before a seek or a source change
+    if (state() == PlayState && time() < maxTime()) {
+        // The clock stands at the last callback while the device plays the
+        // sound it holds: it runs on by itself to the source's end, and the
+        // time timer ends the play there. Pausing now would also wait for
+        // the device on this thread.
+        playOutFrom_ = time();
+        playOutClock_.start();
+        playingOut_ = true;
+        return;
+    }
+    finishPlay();
+}
+
+void AudioPlayer::finishPlay()
+{
     sourceEnded();
     pause();
     setTime(0);
@@ -399,6 +423,7 @@ void AudioPlayer::teardown()
         startTime_ = lastTime_ = -1;
     }
     ++generation_;
+    playingOut_ = false;
     basePosition_ = 0;
     source_.reset();
     converter_.reset();

@@ -11,10 +11,12 @@
 
 #include "orvane/media/av_video_file.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -29,13 +31,21 @@ using Callback =
     std::function<int(void* output, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags)>;
 constexpr unsigned long kFrames = 512;
 
+// How the fake device takes the sound.
+enum class Device {
+    // One buffer after the other on its clock; the stream ends with the last callback.
+    Paced,
+    // All at once: every callback comes at the same time on its clock.
+    TakesItAll,
+};
+
 // Calls the callback on a thread of its own, one buffer after the other, until
 // it completes or the stream is stopped. The callbacks of the n-th start that
 // are listed in underflows[n] (counted from 0 since that start) carry the flag.
 class FakeOutput : public AudioOutput {
 public:
-    FakeOutput(Callback callback, std::vector<std::set<int>> underflows)
-        : callback_(std::move(callback)), underflows_(std::move(underflows))
+    FakeOutput(Callback callback, std::vector<std::set<int>> underflows, Device device)
+        : callback_(std::move(callback)), underflows_(std::move(underflows)), device_(device)
     {
     }
     ~FakeOutput() override { halt(); }
@@ -59,10 +69,12 @@ private:
         std::vector<float> buffer(kFrames * 2);
         PaStreamCallbackTimeInfo time{};
         for (int call = 0; !halt_; ++call) {
+            time.currentTime = clock_;
             const PaStreamCallbackFlags flags = underflowing.count(call) ? paOutputUnderflow : 0;
             if (callback_(buffer.data(), kFrames, &time, flags) != paContinue)
                 return;
-            time.currentTime += double(kFrames) / 44100;
+            if (device_ == Device::Paced)
+                clock_ += double(kFrames) / 44100;
         }
     }
     void halt()
@@ -75,6 +87,8 @@ private:
 
     Callback callback_;
     std::vector<std::set<int>> underflows_;
+    Device device_;
+    double clock_ = 0;   // only the thread calling back touches it
     std::size_t starts_ = 0;
     std::atomic<bool> halt_{false};
     std::atomic<bool> stopped_{true};
@@ -84,7 +98,10 @@ private:
 // Keeps the left channel of every buffer its callbacks fill.
 class FakeOutputPlayer : public AudioPlayer {
 public:
-    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}) : underflows_(std::move(underflows)) {}
+    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}, Device device = Device::Paced)
+        : underflows_(std::move(underflows)), device_(device)
+    {
+    }
     ~FakeOutputPlayer() override { resetSource({}); }   // the stream calls into this object
 
     // Only while the stream stands still.
@@ -102,11 +119,12 @@ protected:
                     handedOver_.push_back(samples[2 * i]);
                 return result;
             },
-            underflows_);
+            underflows_, device_);
     }
 
 private:
     std::vector<std::set<int>> underflows_;
+    Device device_;
     std::vector<float> handedOver_;
 };
 
@@ -127,6 +145,51 @@ TEST(AudioPlayerOutput, TheCallbacksHandOverEverySampleOnceThenSilence)
     ASSERT_EQ(handed.size(), (source.size() + kFrames - 1) / kFrames * kFrames) << "one buffer after another to the end";
     EXPECT_TRUE(std::equal(source.begin(), source.end(), handed.begin()));
     EXPECT_TRUE(std::all_of(handed.begin() + long(source.size()), handed.end(), [](float s) { return s == 0; }));
+}
+
+// The end of the source reaches the player as the callback hands over its
+// last sound, which the device then still plays: here the whole second, taken
+// at once, with the clock at 0. The play goes on, its clock running to the
+// source's end by itself, and ends there: paused at the start, completed().
+// A seek meanwhile starts a new play from the new position.
+TEST(AudioPlayerOutput, AfterTheLastSoundIsHandedOverThePlayGoesOnToTheSourcesEnd)
+{
+    FakeOutputPlayer player({}, Device::TakesItAll);
+    auto source = boost::make_shared<FakeSource>(0, 1000);
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    // The clock while the play goes on: never back, never past the end.
+    std::vector<qlonglong> clock;
+    const auto playsOnTo = [&](qlonglong time) {
+        return waitFor([&] {
+            clock.push_back(player.time());
+            return player.state() == Player::PlayState && clock.back() >= time;
+        });
+    };
+
+    QElapsedTimer sincePlay;
+    sincePlay.start();
+    player.play();
+    ASSERT_TRUE(source->fakeAudio()->waitForEnds(1, kPlaybackDeadlineMs));
+    EXPECT_TRUE(playsOnTo(500)) << clock.back();
+    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    EXPECT_GE(sincePlay.elapsed(), 1000) << "the clock ran the whole second";
+    EXPECT_TRUE(std::is_sorted(clock.begin(), clock.end()));
+    EXPECT_LE(clock.back(), 1000);
+    EXPECT_EQ(player.state(), Player::PauseState);
+    EXPECT_EQ(player.time(), 0);
+
+    player.play();
+    ASSERT_TRUE(source->fakeAudio()->waitForEnds(2, kPlaybackDeadlineMs));
+    ASSERT_TRUE(playsOnTo(100));
+    player.setTime(500);
+    EXPECT_EQ(player.time(), 500) << "from the new position";
+    sincePlay.start();
+    ASSERT_TRUE(source->fakeAudio()->waitForEnds(3, kPlaybackDeadlineMs));
+    ASSERT_TRUE(waitFor([&] { return completed.count() == 2; }));
+    EXPECT_GE(sincePlay.elapsed(), 500) << "the second half second after the seek";
+    EXPECT_EQ(player.time(), 0);
 }
 
 TEST(AudioPlayerUnderflow, EachPlayThatRanDryLogsOneWarningWithItsCount)

@@ -7,6 +7,11 @@
 //     player.resetSource(source);   // PauseState when it has sound and a device
 //     player.play();                // timeChanged every 25 ms, completed() at the end
 //
+// The end of the source reaches the player when its last sound is handed to
+// the device. The device then still plays what it holds: the clock runs on by
+// itself to the source's end, where the play ends (pause, back to the start,
+// completed()).
+//
 // Output: 44100 Hz, interleaved 32-bit float, stereo. The stream callback
 // runs on PortAudio's thread; every other call belongs to the player's thread.
 // When the output ran dry while playing (the callback missed its deadline),
@@ -18,6 +23,7 @@
 
 #include <portaudio.h>
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 #include <atomic>
@@ -87,8 +93,8 @@ signals:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void customEvent(QEvent* event) override;
-    // The source was read to its end and its last sound is with the device;
-    // next the player pauses and goes back to the start. For a subclass that
+    // The source was played to its end (the clock reached it); next the
+    // player pauses and goes back to the start. For a subclass that
     // shows what belongs to the source's end.
     virtual void sourceEnded() {}
 
@@ -116,6 +122,8 @@ private:
     void applyGain();
     void teardown();
     void postEndOfSource();
+    // The end of a play that reached the source's end: pause, back to 0, completed().
+    void finishPlay();
     void stopTimeTimer();
     // Logs the underflows of the play that just ended, if any.
     void reportUnderflows();
@@ -132,6 +140,11 @@ private:
     double startTime_ = -1;   // stream time (s) of the first callback since the start; -1 = none
     double lastTime_ = -1;    // stream time (s) of the latest callback; -1 = none
     qint64 basePosition_ = 0;
+    // The source's end was handed over and the device still plays what it
+    // holds: time() is playOutFrom_ plus the time since then.
+    bool playingOut_ = false;
+    qlonglong playOutFrom_ = 0;
+    QElapsedTimer playOutClock_;
     int timer_ = -1;
     // The gain the GUI thread wants; the callback applies it to the amplifier
     // when it differs from appliedGain_ (touched only by whoever feeds the

@@ -8,6 +8,7 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Multimedia::Qml {
@@ -89,10 +90,9 @@ void VideoPlayer::timerEvent(QTimerEvent* event)
 
 void VideoPlayer::sourceEnded()
 {
-    // The clock stands at the last callback while the device plays out the
-    // sound it holds, so the frames of those last milliseconds would never
-    // be shown: the picture the source ends on is shown now.
-    showFrameAt(std::nextafter(double(maxTime()), 0.0));
+    // The frame timer may not have come round since the clock passed the
+    // last frame's time: the picture the source ends on is shown now.
+    showFrameAt(double(maxTime()));
 }
 
 void VideoPlayer::updateVideo(bool clear)
@@ -110,6 +110,8 @@ void VideoPlayer::showFrameAt(double clock)
 {
     if (!videoSource_ || !surface_)
         return;
+    // A clock played to the end stands at it: that instant is the last frame's.
+    clock = std::min(clock, std::nextafter(double(maxTime()), 0.0));
     try {
         if (advanceFrame(frame_, *videoSource_->video(), clock))
             surface_->resetVideoData(frame_ ? frame_->data : nullptr);
