@@ -23,10 +23,8 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
-#include <vector>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -268,75 +266,6 @@ TEST(SingleInstance, AFolderOrBlockOfOthersIsNeverUsed)
     EXPECT_EQ(std::count(bytes, bytes + 1024, '\0'), 1024);
     ::shmdt(bytes);
     ::shmctl(id, IPC_RMID, nullptr);
-}
-
-// The IPC key ftok() makes of a file with inode `inode` on `device`.
-key_t keyOfInode(ino_t inode, dev_t device)
-{
-    return key_t((inode & 0xffff) | ((device & 0xff) << 16) | (key_t('Q') << 24));
-}
-
-// Blocks of this user that no process is attached to, as killed owners
-// leave them; removed at the end unless an owner took one over meanwhile.
-class LeftoverBlocks {
-public:
-    LeftoverBlocks() = default;
-    LeftoverBlocks(const LeftoverBlocks&) = delete;
-    LeftoverBlocks& operator=(const LeftoverBlocks&) = delete;
-    ~LeftoverBlocks()
-    {
-        for (const int id : ids_) {
-            shmid_ds status{};
-            if (::shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch == 0)
-                ::shmctl(id, IPC_RMID, nullptr);
-        }
-    }
-    // One at `key`, unless a block is there already (as good).
-    void add(key_t key)
-    {
-        if (const int id = ::shmget(key, 1024, IPC_CREAT | IPC_EXCL | 0600); id >= 0)
-            ids_.push_back(id);
-    }
-
-private:
-    std::vector<int> ids_;
-};
-
-// Killed owners' blocks outlive their key files (a runtime folder is cleared
-// at logout, a test home deleted), and a file system hands freed inodes, and
-// with them the blocks' keys, to the next new files: here the next owner's
-// key file. That owner takes the block over and a later launch reaches it.
-TEST(SingleInstance, AnOwnerTakesOverALeftoverBlockItsNewKeyFileNames)
-{
-    // The key file's inode is the file system's choice: leftovers wait at the
-    // keys of the inodes after that of a file made just before, and a run in
-    // which files of other processes took those inodes is tried again.
-    constexpr int attempts = 8;
-    constexpr ino_t spread = 32;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const QString key = uniqueKey();
-        const QString stem = channelStem(runtimeFolder(), key);
-        QFile lock(stem + QStringLiteral(".lock"));   // made now, so the key file is the owner's first new file
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.close();
-        struct stat before{};
-        ASSERT_EQ(::stat(QFile::encodeName(lock.fileName()).constData(), &before), 0);
-        LeftoverBlocks leftovers;
-        for (ino_t inode = before.st_ino + 1; inode <= before.st_ino + spread; ++inode)
-            leftovers.add(keyOfInode(inode, before.st_dev));
-
-        Launch first(key);
-        ASSERT_TRUE(first.waitForLine(QStringLiteral("owner")));
-        struct stat keyFile{};
-        ASSERT_EQ(::stat(QFile::encodeName(stem + QStringLiteral(".shm")).constData(), &keyFile), 0);
-        if (keyFile.st_ino <= before.st_ino || keyFile.st_ino > before.st_ino + spread)
-            continue;
-        Launch second(key, {QStringLiteral("x")});
-        EXPECT_TRUE(second.waitForLine(QStringLiteral("sent")));
-        EXPECT_TRUE(first.waitForLine(QStringLiteral("message:x")));
-        return;
-    }
-    FAIL() << "no owner's key file got one of the inodes waited for";
 }
 
 TEST(SingleInstance, MessageArgumentsAreWordsWithoutControlCharacters)

@@ -65,6 +65,16 @@ bool isAnotherUsersBlock(const QString& keyFile)
     return status.shm_perm.uid != ::geteuid() || status.shm_perm.cuid != ::geteuid();
 }
 
+// Makes the key file unless it exists.
+bool makeKeyFile(const QString& keyFile)
+{
+    const int fd = ::open(QFile::encodeName(keyFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 // Replaces the key file by a new one, which gets another inode (and so
 // another IPC key) because it is made while the old one still exists.
 bool renewKeyFile(const QString& keyFile)
@@ -133,9 +143,12 @@ void Application::initialize(const QString& key, bool installMessageHandler)
             qDebug("Unable to create single instance.");
         return;
     }
-    // No live owner: a block still found was left by one that crashed.
+    // No live owner: a block still found was left by one that crashed. A
+    // new key file can name one too (a file system hands a deleted file's
+    // inode, and so its key, to the next new file), so the key file is made
+    // before looking.
     running_ = false;
-    if (attachOwnBlock() || createBlock())
+    if (makeKeyFile(keyFile_) && (attachOwnBlock() || createBlock()))
         becomeOwner();
     else
         qDebug("Unable to create single instance.");
