@@ -244,10 +244,10 @@ void AudioPlayer::playSound(const QString& filePath)
 void AudioPlayer::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == timer_) {
-        if (playingOut_ && time() >= maxTime())
+        if (const qlonglong now = time(); playingOut_ && now >= maxTime())
             finishPlay();
         else
-            emit timeChanged(time(), false);
+            emit timeChanged(now, false);
     }
     Player::timerEvent(event);
 }
@@ -261,12 +261,12 @@ void AudioPlayer::customEvent(QEvent* event)
     }
     if (end->generation != generation_)
         return;   // posted before a seek or a source change
-    if (state() == PlayState && time() < maxTime()) {
+    if (const qlonglong now = time(); state() == PlayState && now < maxTime()) {
         // The clock stands at the last callback while the device plays the
         // sound it holds: it runs on by itself to the source's end, and the
         // time timer ends the play there. Pausing now would also wait for
         // the device on this thread.
-        playOutFrom_ = time();
+        playOutFrom_ = now;
         playOutClock_.start();
         playingOut_ = true;
         return;

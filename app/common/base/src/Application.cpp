@@ -65,10 +65,11 @@ bool isAnotherUsersBlock(const QString& keyFile)
     return status.shm_perm.uid != ::geteuid() || status.shm_perm.cuid != ::geteuid();
 }
 
-// Makes the key file unless it exists.
-bool makeKeyFile(const QString& keyFile)
+// Makes an empty file of the user only at `path` (or finds it, unless
+// `flags` hold O_EXCL); `flags` are added to the open's.
+bool makeFile(const QByteArray& path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(keyFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -82,11 +83,7 @@ bool renewKeyFile(const QString& keyFile)
     const QByteArray path = QFile::encodeName(keyFile);
     const QByteArray next = path + ".new";
     ::unlink(next.constData());
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return ::rename(next.constData(), path.constData()) == 0;
+    return makeFile(next, O_EXCL) && ::rename(next.constData(), path.constData()) == 0;
 }
 
 // Holds the block's lock for one read or write.
@@ -148,7 +145,7 @@ void Application::initialize(const QString& key, bool installMessageHandler)
     // inode, and so its key, to the next new file), so the key file is made
     // before looking.
     running_ = false;
-    if (makeKeyFile(keyFile_) && (attachOwnBlock() || createBlock()))
+    if (makeFile(QFile::encodeName(keyFile_), O_NOFOLLOW) && (attachOwnBlock() || createBlock()))
         becomeOwner();
     else
         qDebug("Unable to create single instance.");
