@@ -11,6 +11,7 @@
 #include "orvane/instagram/internal_settings.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram2/database.h"
+#include "instagram2/database_rescue.h"
 #include "orvane/instagram2/download_manager.h"
 #include "orvane/instagram2/parse_process_controller.h"
 #include "orvane/instagram2/subscriptions.h"
@@ -262,7 +263,8 @@ void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
             callback.loadFinished(static_cast<ApplicationContext::ErrorCode>(code));
     };
     loadInternalSettings();
-    if (const int code = createDb())
+    bool restored = false;
+    if (const int code = createDb(restored))
         return finish(code, "database creation error");
     if (const int code = loadFromDb())
         return finish(code, "database loading error");
@@ -273,6 +275,10 @@ void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
         for (const SubscriptionImplPtr& source : getUsers()->subscriptions())
             callback.subscriptionLoaded(makeUserHandle(self, controller, source));
     }
+    // The restored library is handed out, and the user hears that what
+    // changed since the backup was made is not in it.
+    if (restored)
+        return finish(ApplicationContext::DatabaseLoadingFailed, "database loading error");
     finish(0, "");
 }
 
@@ -293,7 +299,7 @@ std::wstring NimbraCore::databasePath() const
     return folder_ + L"/" + utf8_to_wstring(databaseFileName());
 }
 
-int NimbraCore::createDb()
+int NimbraCore::createDb(bool& restored)
 {
     if (boost::atomic_load(&database_))
         return 0;
@@ -303,8 +309,20 @@ int NimbraCore::createDb()
             fs::create_directories(folder);
             restrictTo(folder, fs::owner_all);
         }
-        boost::atomic_store(&database_, DataBase::create(databasePath()));
+        const std::string backup = wstring_to_utf8(backupPath());
+        const OpenedLibrary opened = openLibraryDatabase(wstring_to_utf8(databasePath()), backup);
+        if (opened.restored) {
+            logError("create database error: " + opened.damage);
+            logError("database restored from " + backup +
+                     (opened.setAside.empty() ? std::string() : "; the file it replaced is kept as " + opened.setAside));
+            restored = true;
+        }
+        boost::atomic_store(&database_, opened.database);
         return 0;
+    } catch (const DatabaseDamagedException&) {
+        // Left as it was, and nothing copied over the backup.
+        logError("create database error: " + boost::current_exception_diagnostic_information());
+        return ApplicationContext::DatabaseLoadingFailed;
     } catch (const DatabaseUnsupportedVersionException&) {
         logError("create database error: " + boost::current_exception_diagnostic_information());
         return ApplicationContext::DatabaseUnsupportedVersion;
@@ -328,11 +346,20 @@ int NimbraCore::loadFromDb()
     }
 }
 
+std::wstring NimbraCore::backupPath() const
+{
+    return folder_ + L"/" + utf8_to_wstring(databaseBackupFileName());
+}
+
 int NimbraCore::backupDb()
 {
-    const fs::path backup = files::toPath(folder_ + L"/" + utf8_to_wstring(databaseBackupFileName()));
+    const fs::path backup = files::toPath(backupPath());
     try {
         getDb()->backup(files::toWide(backup));
+    } catch (const DatabaseDamagedException&) {
+        // A copy of a damaged file would replace the last good one.
+        logError("backup database error: " + boost::current_exception_diagnostic_information());
+        return ApplicationContext::DatabaseBackupFailed;
     } catch (...) {
         logError("backup database error: " + boost::current_exception_diagnostic_information());
         // The copy goes beside the backup and replaces it only when whole:

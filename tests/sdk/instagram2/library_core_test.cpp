@@ -112,7 +112,8 @@ TEST_F(Library, RefusedFilesEndTheLoadWithTheirCodeAndNoBackup)
         Code code;
     } cases[] = {{"9", Code::DatabaseUnsupportedVersion},
                  {"21", Code::DatabaseVersionDowngrading},
-                 {"garbage", Code::DatabaseCreationFailed}};
+                 // No database at all: a damaged file, refused as one.
+                 {"garbage", Code::DatabaseLoadingFailed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         LibraryFixture library;

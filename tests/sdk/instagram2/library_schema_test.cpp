@@ -135,35 +135,74 @@ TEST(LibrarySchema, ExistingFileIsNarrowedToItsOwner)
 
 TEST_F(LibraryFixtures, RefusedVersionsLeaveTheFileUntouched)
 {
+    const char* const unsupported = "Unsopported database version. Database constructor failed";
+    const char* const downgrade = "Attempt to downgrade database version. Database constructor failed";
     struct Refusal {
-        std::string version;
+        const char* fixture;
+        std::string damage;
         bool downgrade;
-        const char* message;
     } refusals[] = {
-        {"9", false, "Unsopported database version. Database constructor failed"},
-        {"0", false, "Unsopported database version. Database constructor failed"},
-        {"'abc'", false, "Unsopported database version. Database constructor failed"},
-        {"21", true, "Attempt to downgrade database version. Database constructor failed"},
+        {"v19", "UPDATE meta SET value = 9 WHERE name = 'version'", false},
+        {"v19", "UPDATE meta SET value = 0 WHERE name = 'version'", false},
+        {"v19", "UPDATE meta SET value = 21 WHERE name = 'version'", true},
+        // Versions beyond 32 bits are not read as their low bits (-2^31, 20).
+        {"v16", "UPDATE meta SET value = 2147483648 WHERE name = 'version'", true},
+        {"v19", "UPDATE meta SET value = 4294967316 WHERE name = 'version'", true},
+        // No version, and no source table whose columns could tell it.
+        {"v16", "DELETE FROM meta; DROP TABLE subscriptions", false},
+        {"v12", "UPDATE meta SET value = NULL; ALTER TABLE subscriptions DROP COLUMN only_videos", false},
     };
     for (const Refusal& refusal : refusals) {
-        SCOPED_TRACE(refusal.version);
+        SCOPED_TRACE(std::string(refusal.fixture) + ": " + refusal.damage);
         const std::string path = work_.file("refused.sqlite");
         boost::filesystem::remove(path);
-        boost::filesystem::copy_file(dir_->path() / "v19.sqlite", path);
-        sql(path, "UPDATE meta SET value = " + refusal.version + " WHERE name = 'version'");
+        boost::filesystem::copy_file(dir_->path() / (std::string(refusal.fixture) + ".sqlite"), path);
+        sql(path, refusal.damage);
         const std::string before = sha256(path);
         try {
             LibrarySchema::open(path);
             ADD_FAILURE() << "opened";
         } catch (const orvane::instagram2::DatabaseVersionDowngradingException& e) {
             EXPECT_TRUE(refusal.downgrade);
-            EXPECT_STREQ(e.what(), refusal.message);
+            EXPECT_STREQ(e.what(), downgrade);
         } catch (const orvane::instagram2::DatabaseUnsupportedVersionException& e) {
             EXPECT_FALSE(refusal.downgrade);
-            EXPECT_STREQ(e.what(), refusal.message);
+            EXPECT_STREQ(e.what(), unsupported);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
         EXPECT_EQ(sha256(path), before);
         EXPECT_FALSE(boost::filesystem::exists(path + "-wal"));
+    }
+}
+
+// A version that is missing or no decimal number: the columns decide, and
+// the file is migrated as its layout says, never stamped current as it is.
+TEST_F(LibraryFixtures, AMissingOrDamagedVersionLetsTheLayoutDecide)
+{
+    const std::string damages[] = {
+        "UPDATE meta SET value = NULL",       "DELETE FROM meta",
+        "DROP TABLE meta",                    "UPDATE meta SET value = '20abc'",
+        "UPDATE meta SET value = ' 20'",      "UPDATE meta SET value = '20.0'",
+        "UPDATE meta SET value = 'abc'",      "UPDATE meta SET value = -5",
+    };
+    const auto tables = [](const std::string& path) {
+        return sql(path, ".dump subscriptions") + sql(path, ".dump intervals") + sql(path, ".dump photos");
+    };
+    for (const char* fixture : {"v11", "v12", "v16", "v19"}) {
+        const std::string clean = copy(std::string(fixture) + ".sqlite");
+        openAndClose(clean);
+        for (const std::string& damage : damages) {
+            SCOPED_TRACE(std::string(fixture) + ": " + damage);
+            const std::string path = work_.file("damaged.sqlite");
+            boost::filesystem::remove(path);
+            boost::filesystem::copy_file(dir_->path() / (std::string(fixture) + ".sqlite"), path);
+            sql(path, damage);
+            openAndClose(path);
+            EXPECT_EQ(tables(path), tables(clean));
+            EXPECT_EQ(sql(path, "SELECT value FROM meta WHERE name = 'version'"), "20\n");
+        }
+        boost::filesystem::remove(clean);
     }
 }
 
