@@ -66,7 +66,7 @@ bool parseMediaJson(const char* text, int length, std::vector<InstagramElementDe
                 readPageInfoStream(StreamSource(reader, text + start, end - start), pageInfo);
             }
         });
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseMediaJsonV1(const std::string& text, std::vector<InstagramElementDescription>& posts,
@@ -163,7 +163,7 @@ bool parseStatusJson(const char* text, int length, StatusDescription& status)
             }
         },
         {});
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseStatusJsonV1(const std::string& text, StatusDescription& status)
@@ -194,7 +194,7 @@ bool parseSearhResponseJson(const char* text, int length, std::vector<PlaceDescr
                 users.push_back(std::move(user));
         }
     });
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseSearhResponseJsonV1(const std::string& text, std::vector<PlaceDescription>& places,

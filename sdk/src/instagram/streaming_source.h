@@ -27,9 +27,11 @@ public:
     // The text the reader's offsets count from.
     const char* text() const { return text_; }
 
+    // An own text must be one whole object or array (ParserBase::
+    // parseDocument): a page that is no JSON is no answer.
     bool run(jsmn::ParserBase& reader) const
     {
-        return outer_ ? reader.parseNested(*outer_) : reader.parse(text_, length_);
+        return outer_ ? reader.parseNested(*outer_) : reader.parseDocument(text_, length_);
     }
 
 private:

@@ -139,13 +139,33 @@ bool ParserBase::parse(const std::string& text)
 
 bool ParserBase::parse(const char* text, int length)
 {
+    return tokenizeAndWalk(text, length, false);
+}
+
+bool ParserBase::parseDocument(const char* text, int length)
+{
+    return tokenizeAndWalk(text, length, true);
+}
+
+bool ParserBase::tokenizeAndWalk(const char* text, int length, bool wholeDocument)
+{
     if (text == nullptr || length <= 0)
         return false;
-    const size_t size = static_cast<size_t>(length);
+    // A zero byte ends the text, for jsmn too.
+    const char* const end = std::find(text, text + length, '\0');
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (wholeDocument) {
+        const char* const first = std::find_if_not(text, end, isBlank);
+        if (first == end || (*first != '{' && *first != '['))
+            return false;
+    }
+    const size_t size = static_cast<size_t>(end - text);
     tokens_->grow(std::max(kMinimumTokens, size / kBytesPerTokenGuess));
     const int filled = tokens_->fill(text, size);
     // Only a pass with tokens finds unclosed and unbalanced brackets.
     if (filled <= 0)
+        return false;
+    if (wholeDocument && std::find_if_not(text + tokens_->list[0].end, end, isBlank) != end)
         return false;
     Walk source;
     source.text = text;

@@ -37,6 +37,11 @@ public:
     // 512 levels); then no event is raised. A zero byte ends the text.
     bool parse(const std::string& text);
     bool parse(const char* text, int length);
+    // As parse(), but true only for an answer: one object or array with
+    // nothing but JSON blanks around it. A bare scalar, text after the
+    // value ("{} <html>") and text that is no JSON ("<html>...") give false
+    // and no event.
+    bool parseDocument(const char* text, int length);
     // Called from an object event of `outer` (ParserSax's object callback):
     // raises exactly the events that parse() of that object's own text
     // (start to end of the callback's offsets) would, offsets counted from
@@ -82,6 +87,7 @@ private:
         int base = 0;
         size_t entering = 0;   // the token whose event is being raised
     };
+    bool tokenizeAndWalk(const char* text, int length, bool wholeDocument);
     // Walks the value at token `first` and everything inside it.
     void walk(const Walk& source, size_t first);
     bool enter(size_t index);
