@@ -40,6 +40,16 @@ private:
     const jsmn::ParserBase* outer_ = nullptr;
 };
 
+// True for "{}" with JSON blanks inside: an item that names nothing, left
+// out without a record being read (a hostile page lists a million).
+inline bool isEmptyObject(const char* text, int length)
+{
+    for (int i = 1; i + 1 < length; ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+            return false;
+    return length >= 2;
+}
+
 // The streaming readers, on either kind of source.
 bool readPostStream(const StreamSource& source, InstagramElementDescription& post, bool keepExisting,
                     bool thumbnailFromDisplay);

@@ -266,6 +266,53 @@ TEST_F(ReaderFamilies, StreamingFormsReadOnlyAnObjectOrArray)
             EXPECT_EQ(read(text.text), text.read) << name << " of " << text.text;
 }
 
+// A page of many empty items costs the posts it holds: items that name
+// no post (no id, display or video address) are left out, and a page yields
+// at most 1000 posts, its first ones.
+TEST_F(ReaderFamilies, FeedPagesYieldOnlyPostsAndAtMostAThousand)
+{
+    const auto page = [](const std::vector<std::string>& items) {
+        std::string edges;
+        for (const std::string& item : items)
+            edges += (edges.empty() ? "" : ",") + item;
+        return R"({"data":{"user":{"edge_owner_to_timeline_media":{"count":3,"page_info":{"has_next_page":true,)"
+               R"("end_cursor":"c"},"edges":[)" + edges + "]}}}}";
+    };
+    std::vector<std::string> sparse(20000, R"({"node":{}})");
+    sparse[10] = R"({"node":{"id":"a"}})";
+    sparse[5000] = R"({"node":{"display_url":"https://i.svc.test/b.jpg","shortcode":"b"}})";
+    sparse[19999] = R"({"node":{"video_url":"https://i.svc.test/c.mp4","shortcode":"c"}})";
+    sparse[20] = R"({"node":{"shortcode":"only","id":""}})";
+    sparse[30] = R"({"node":[]})";
+    std::vector<std::string> many;
+    for (int i = 0; i < 1500; ++i)
+        many.push_back(R"({"node":{"id":"p)" + std::to_string(i) + R"("}})");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string first, last;
+        std::size_t count;
+    } pages[] = {
+        {"sparse", page(sparse), "a", "", 3},
+        {"many", page(many), "p0", "p999", 1000},
+    };
+    const std::pair<const char*, std::function<bool(const std::string&, Posts&, PageInfoDescription&)>> readers[] = {
+        {"tree", [](const std::string& t, Posts& p, PageInfoDescription& i) { return parseMediaJson(t, UserPosts, p, i); }},
+        {"stream", [](const std::string& t, Posts& p, PageInfoDescription& i) { return parseMediaJsonV1(t, p, i); }},
+    };
+    for (const auto& [family, read] : readers)
+        for (const auto& p : pages) {
+            SCOPED_TRACE(std::string(family) + " " + p.name);
+            Posts posts;
+            PageInfoDescription paging;
+            ASSERT_TRUE(read(p.text, posts, paging));
+            ASSERT_EQ(posts.size(), p.count);
+            EXPECT_EQ(posts.front().id, p.first);
+            EXPECT_EQ(posts.back().id, p.last);
+            EXPECT_EQ(paging.endCursor, std::string("c"));
+        }
+}
+
 // Only the differences named here are allowed: the streaming feed reader
 // takes every collection whose key ends in "media" (not the top posts nor
 // the tagged posts) and reads no count, the streaming user reader stops at

@@ -34,7 +34,8 @@ public:
 
     // False when the text is not one balanced JSON value (an empty text, an
     // invalid escape, a truncated or unbalanced document, nesting deeper than
-    // 512 levels); then no event is raised. A zero byte ends the text.
+    // 512 levels) or takes more than 3.3 million tokens (64 MiB of them);
+    // then no event is raised. A zero byte ends the text.
     bool parse(const std::string& text);
     bool parse(const char* text, int length);
     // As parse(), but true only for an answer: one object or array with
