@@ -5,11 +5,9 @@
 // runs once in a child of its own on one core, so that its memory peak is
 // its own; ours stays under 200 MiB whatever the text.
 #include "orvane/instagram/feed_answers.h"
-#include "orvane/instagram/page_extractors.h"
 #include "orvane/instagram/service_hosts.h"
-#include "orvane/instagram2/page_reader.h"
-#include "orvane/instagram2/subscription.h"
 #include "support/bench_support.h"
+#include "support/user_page_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,14 +69,7 @@ int main()
         processor);
     const auto ourPage = framory::bench::costInChild(
         [&] {
-            using namespace orvane::instagram;
-            const std::string object(objectBehindKeyIn(windowSharedDataIn(page), "user"));
-            std::vector<InstagramElementDescription> posts;
-            orvane::instagram2::PageInfo paging;
-            orvane::instagram2::SubscripriptionInfo info;
-            info.type = orvane::instagram2::Subscription::User;
-            orvane::instagram2::parse_json_response2(object, posts, paging, info);
-            if (!posts.empty())
+            if (framory::bench::readUserPage(page).posts != 0)
                 std::abort();
         },
         processor);

@@ -4,12 +4,10 @@
 // nlohmann::json::parse of the same script object (the peer). Each run goes
 // in a child of its own on one core; the best of 3 alternating runs counts,
 // and the memory peak above what the child held before.
-#include "orvane/instagram/page_extractors.h"
 #include "orvane/instagram/service_hosts.h"
-#include "orvane/instagram2/page_reader.h"
-#include "orvane/instagram2/subscription.h"
 #include "support/bench_support.h"
 #include "support/feed_document.h"
+#include "support/user_page_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,26 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kPageBytes = 60'000'000;
-
-// The feed answer's user made into a source object: its posts under
-// "media.nodes", as a profile page carries them.
-nlohmann::json sourceObject()
-{
-    const nlohmann::json feed = nlohmann::json::parse(framory::bench::feedDocument(1 << 20));
-    nlohmann::json source = feed.at("data").at("user");
-    const nlohmann::json& edge = source.at("edge_owner_to_timeline_media");
-    nlohmann::json nodes = nlohmann::json::array();
-    for (const auto& item : edge.at("edges"))
-        nodes.push_back(item.at("node"));
-    source["media"] = {{"count", edge.at("count")}, {"page_info", edge.at("page_info")}, {"nodes", nodes}};
-    source.erase("edge_owner_to_timeline_media");
-    return source;
-}
 
 } // namespace
 
@@ -44,12 +26,11 @@ int main()
 {
     orvane::instagram::ServiceHosts::configure({"www.svc.test", "svc.test", "i.svc.test"});
     const int processor = framory::bench::allowedProcessors().front();
-    const nlohmann::json source = sourceObject();
-    const std::size_t expectedPosts = source.at("media").at("nodes").size();
+    const std::string user = framory::bench::sourceObjectDocument(1 << 20);
+    const std::size_t expectedPosts = nlohmann::json::parse(user).at("media").at("nodes").size();
 
     // The script data: the page's strings and settings first (text with
     // escapes and non-ASCII characters), the source object last.
-    const std::string user = source.dump();
     std::string shared = R"({"config":{"strings":{)";
     for (std::size_t i = 0; shared.size() + user.size() < kPageBytes; ++i)
         shared += "\"s" + std::to_string(i) +
@@ -66,14 +47,8 @@ int main()
         best.peakMiB = std::max(best.peakMiB, run.peakMiB);
     };
     const auto readPage = [&] {
-        using namespace orvane::instagram;
-        const std::string object(objectBehindKeyIn(windowSharedDataIn(page), "user"));
-        std::vector<InstagramElementDescription> posts;
-        orvane::instagram2::PageInfo paging;
-        orvane::instagram2::SubscripriptionInfo info;
-        info.type = orvane::instagram2::Subscription::User;
-        if (!orvane::instagram2::parse_json_response2(object, posts, paging, info) || posts.size() != expectedPosts ||
-            info.id.empty())
+        const framory::bench::UserPageRead read = framory::bench::readUserPage(page);
+        if (!read.read || read.posts != expectedPosts || read.id.empty())
             std::abort();
     };
     const auto parseScript = [&] {

@@ -6,20 +6,16 @@
 #include "orvane/instagram2/nimbra_core.h"
 #include "orvane/instagram2/subscriptions.h"
 
+#include "killed_child.h"
 #include "library_fixture.h"
 #include "support/run_process.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -213,37 +209,6 @@ TEST_F(LibraryRecovery, ADamagedFileWithoutABackupIsRefusedAndLeftAsItWas)
     EXPECT_EQ(library_->logged(2, "NimbraCore", "loadImpl: database creation error - 18"), 1);
 }
 
-// Restores `backup` over `database` in a child process killed `delay` after
-// it said it starts.
-void restoreInChild(const std::string& database, const std::string& backup, std::chrono::microseconds delay)
-{
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        if (::write(out[1], "\n", 1) != 1)
-            ::_exit(3);
-        try {
-            restoreBackup(database, backup);
-        } catch (const std::exception&) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    ASSERT_GE(pid, 0);
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {
-    }
-    // Fault injection, not synchronisation: every outcome is checked.
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-}
-
 TEST(LibraryRestoreKill, AKilledRestoreLeavesTheDamagedFileOrTheBackupInPlace)
 {
     TempDir dir;
@@ -271,7 +236,7 @@ TEST(LibraryRestoreKill, AKilledRestoreLeavesTheDamagedFileOrTheBackupInPlace)
         const std::string database = folder.file("library.sqlite");
         writeFile(database, damaged);
         const std::string damagedHash = sha256(database);
-        restoreInChild(database, backup, whole * tenth / 10);
+        runKilledInChild([&] { restoreBackup(database, backup); }, whole * tenth / 10);
 
         std::vector<std::string> kept;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))

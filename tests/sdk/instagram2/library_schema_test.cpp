@@ -1,5 +1,6 @@
 #include "instagram2/database_schema.h"
 
+#include "killed_child.h"
 #include "orvane/instagram2/database.h"
 #include "support/file_contents.h"
 #include "support/run_process.h"
@@ -9,15 +10,10 @@
 
 #include <boost/filesystem.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -227,38 +223,6 @@ TEST_F(LibraryFixtures, FailedMigrationRollsEverythingBack)
     EXPECT_EQ(sql(path, "SELECT value FROM meta"), "16\n");
 }
 
-// Opens `path` in a child process, killed `delay` after it said it starts.
-void openInChild(const std::string& path, std::chrono::microseconds delay)
-{
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        int code = 0;
-        if (::write(out[1], "\n", 1) != 1)
-            ::_exit(3);
-        try {
-            LibrarySchema::open(path);
-        } catch (const std::exception&) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    ::close(out[1]);
-    ASSERT_GE(pid, 0);
-    // From the line on, the migration may be under way.
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {
-    }
-    // Fault injection, not synchronisation: either outcome is checked.
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-}
-
 TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
 {
     TempDir dir;
@@ -281,7 +245,7 @@ TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
         SCOPED_TRACE(tenth);
         const std::string path = dir.file("killed" + std::to_string(tenth) + ".sqlite");
         boost::filesystem::copy_file(big, path);
-        openInChild(path, whole * tenth / 10);
+        framory::test::runKilledInChild([&path] { LibrarySchema::open(path); }, whole * tenth / 10);
         const std::string version = sql(path, "SELECT value FROM meta WHERE name = 'version'");
         if (version == "16\n") {
             ++oldSeen;

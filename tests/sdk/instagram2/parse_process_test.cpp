@@ -206,11 +206,11 @@ protected:
         }
         return true;
     }
-    // Waits until the fake saw a request whose address holds `part`.
-    bool requested(const std::string& part) const
+    // Waits until the fake saw `times` requests whose address holds `part`.
+    bool requested(const std::string& part, int times = 1) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (count(fake_.requests(), part) == 0) {
+        while (count(fake_.requests(), part) < times) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -750,10 +750,7 @@ TEST_F(ParseProcessOnTheWire, ARefreshResumesAtTheNewerOfTwoNumericCursors)
     auto run = std::make_shared<Run>();
     auto finished = std::make_shared<std::promise<void>>();
     orvane::Controller controller = core_->parse("harbour_views", photosAndVideos(), record(run, finished));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (count(fake_.requests(), "/graphql/") < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(count(fake_.requests(), "/graphql/"), 2) << "page 10 asked and held";
+    ASSERT_TRUE(requested("/graphql/", 2)) << "page 10 asked and held";
     controller.cancel();
     finish(run, finished->get_future(), [this] { fake_.release("page10"); });
     const auto source = core_->getUsers()->search("harbour_views", Subscription::User, photosAndVideos());
