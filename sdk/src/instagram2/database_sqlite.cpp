@@ -435,7 +435,10 @@ void DataBaseSQLite::backup(const std::wstring& path)
     const std::string target = orvane::wstring_to_utf8(path);
     LockType lock(*connection_);
     // A damaged copy over the last good one would be the only copy left.
-    LibrarySchema::requireSound(*connection_, lock);
+    // The open checked the file: the first backup after it needs no second
+    // pass over the whole file.
+    if (!std::exchange(checkedByOpen_, false))
+        LibrarySchema::requireSound(*connection_, lock);
     LibrarySchema::restrictToOwner(target);
     connection_->backup(lock, target, false);
 }

@@ -39,6 +39,8 @@ private:
     sqlite::StatementPtr cachedStatement(const LockType& lock, sqlite::StatementPtr& slot, const char* sql);
 
     sqlite::ConnectionPtr connection_;
+    // The open's quick check still stands (no backup made since).
+    bool checkedByOpen_ = true;
     sqlite::StatementPtr insertPhoto_;
     sqlite::StatementPtr updatePhoto_;
 };
