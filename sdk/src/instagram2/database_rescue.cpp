@@ -23,8 +23,6 @@ namespace {
 using sqlite::Connection;
 using LockType = Connection::LockType;
 
-const char* const kTables[] = {"subscriptions", "intervals", "photos"};
-
 enum class BackupState { Missing, Damaged, Unreadable, Empty, HoldsRows };
 
 bool exists(const std::string& path)
@@ -50,7 +48,7 @@ BackupState inspectBackup(const std::string& path)
         } catch (const DatabaseDamagedException&) {
             return BackupState::Damaged;
         }
-        for (const char* table : kTables) {
+        for (const char* table : LibrarySchema::Tables) {
             if (!backup->has_table(lock, table))
                 continue;
             // Names from the list above, never from the file.

@@ -135,14 +135,13 @@ void evolveToVersion16(Connection& db, const LockType& lock, int version)
         db.execute(lock, kCreatePhotosV16);
 }
 
-const char* const kLibraryTables[] = {"subscriptions", "intervals", "photos"};
 const char* const kNoTables = "Database file lacks its tables";
 // Enough quick-check findings to name the damage in the log.
 constexpr int kMaxFindings = 10;
 
 bool lacksATable(Connection& db, const LockType& lock)
 {
-    return std::any_of(std::begin(kLibraryTables), std::end(kLibraryTables),
+    return std::any_of(std::begin(LibrarySchema::Tables), std::end(LibrarySchema::Tables),
                        [&](const char* table) { return !db.has_table(lock, table); });
 }
 
@@ -200,7 +199,7 @@ int versionToOpen(Connection& db, const LockType& lock)
             "Attempt to downgrade database version. Database constructor failed"));
     if (stored && *stored >= 0)
         return static_cast<int>(*stored);
-    const bool hasTables = std::any_of(std::begin(kLibraryTables), std::end(kLibraryTables),
+    const bool hasTables = std::any_of(std::begin(LibrarySchema::Tables), std::end(LibrarySchema::Tables),
                                        [&](const char* table) { return db.has_table(lock, table); });
     if (!hasTables)
         return kNoVersion;

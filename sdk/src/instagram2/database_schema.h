@@ -20,6 +20,8 @@ struct MigrationStatements {
 class LibrarySchema {
 public:
     static constexpr int Version = 20;
+    // The tables that hold the library's rows.
+    static constexpr const char* Tables[] = {"subscriptions", "intervals", "photos"};
 
     // Opens or creates the file at the UTF-8 `path` (user-only), refuses
     // what DataBase::create refuses before writing anything, sets the
@@ -29,8 +31,8 @@ public:
     //
     // The stored version counts only as a decimal integer within 64 bits.
     // When it is missing or anything else, the columns decide: the layout
-    // of versions 17 to 19 is taken as 19 (the 18 step's deletions are not
-    // run on a guess), a source table with the old content columns as 10
+    // of versions 17 to 19 is taken as 19 (the version-19 step's deletions
+    // are not run on a guess), a source table with the old content columns as 10
     // (each missing column is added) or, when it has them all, 16; a file
     // whose source table shows neither layout is refused as unsupported.
     static sqlite::ConnectionPtr open(const std::string& path, MissingTables missing = MissingTables::Create);
