@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,10 +58,10 @@ protected:
         delete dir_;
         dir_ = nullptr;
     }
-    // A copy of fixture `name` in the test's own folder.
-    std::string copy(const std::string& name)
+    // A copy of fixture `name` in the test's own folder, under `as` when given.
+    std::string copy(const std::string& name, const std::string& as = {})
     {
-        const std::string target = work_.file(name);
+        const std::string target = work_.file(as.empty() ? name : as);
         boost::filesystem::copy_file(dir_->path() / name, target);
         return target;
     }
@@ -176,29 +177,39 @@ TEST_F(LibraryFixtures, RefusedVersionsLeaveTheFileUntouched)
 // the file is migrated as its layout says, never stamped current as it is.
 TEST_F(LibraryFixtures, AMissingOrDamagedVersionLetsTheLayoutDecide)
 {
-    const std::string damages[] = {
-        "UPDATE meta SET value = NULL",       "DELETE FROM meta",
-        "DROP TABLE meta",                    "UPDATE meta SET value = '20abc'",
-        "UPDATE meta SET value = ' 20'",      "UPDATE meta SET value = '20.0'",
-        "UPDATE meta SET value = 'abc'",      "UPDATE meta SET value = -5",
+    const std::vector<std::string> damages = {
+        "UPDATE meta SET value = NULL",  "DELETE FROM meta",
+        "DROP TABLE meta",               "UPDATE meta SET value = '20abc'",
+        "UPDATE meta SET value = ' 20'", "UPDATE meta SET value = '20.0'",
+        "UPDATE meta SET value = 'abc'", "UPDATE meta SET value = -5",
     };
-    const auto tables = [](const std::string& path) {
-        return sql(path, ".dump subscriptions") + sql(path, ".dump intervals") + sql(path, ".dump photos");
+    // The rows and layout of the three tables, and the version, in one run.
+    const auto migrated = [](const std::string& path) {
+        const ProcessResult read = runProcess(
+            {"sqlite3", path}, ".dump subscriptions intervals photos\nSELECT value FROM meta WHERE name = 'version';\n");
+        EXPECT_EQ(read.exitCode, 0) << read.errors;
+        return read.output;
     };
-    for (const char* fixture : {"v11", "v12", "v16", "v19"}) {
+    // The layouts before version 16 and of 16 every way; that of 17 to 19
+    // (taken as 19) once each way a version can be missing or no number.
+    const std::pair<const char*, std::vector<std::string>> fixtures[] = {
+        {"v12", damages},
+        {"v16", damages},
+        {"v19", {damages[0], damages[6]}},
+    };
+    for (const auto& [fixture, fixtureDamages] : fixtures) {
         const std::string clean = copy(std::string(fixture) + ".sqlite");
         openAndClose(clean);
-        for (const std::string& damage : damages) {
+        const std::string expected = migrated(clean);
+        ASSERT_NE(expected.find("\n20\n"), std::string::npos) << expected;
+        for (const std::string& damage : fixtureDamages) {
             SCOPED_TRACE(std::string(fixture) + ": " + damage);
-            const std::string path = work_.file("damaged.sqlite");
-            boost::filesystem::remove(path);
-            boost::filesystem::copy_file(dir_->path() / (std::string(fixture) + ".sqlite"), path);
+            const std::string path = copy(std::string(fixture) + ".sqlite", "damaged.sqlite");
             sql(path, damage);
             openAndClose(path);
-            EXPECT_EQ(tables(path), tables(clean));
-            EXPECT_EQ(sql(path, "SELECT value FROM meta WHERE name = 'version'"), "20\n");
+            EXPECT_EQ(migrated(path), expected);
+            boost::filesystem::remove(path);
         }
-        boost::filesystem::remove(clean);
     }
 }
 
