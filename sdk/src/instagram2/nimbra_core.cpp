@@ -11,7 +11,6 @@
 #include "orvane/instagram/internal_settings.h"
 #include "orvane/instagram/service_hosts.h"
 #include "orvane/instagram2/database.h"
-#include "instagram2/database_rescue.h"
 #include "orvane/instagram2/download_manager.h"
 #include "orvane/instagram2/parse_process_controller.h"
 #include "orvane/instagram2/subscriptions.h"
@@ -20,6 +19,7 @@
 #include "orvane/path_utils.h"
 
 #include "files/path_text.h"
+#include "instagram2/database_rescue.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
