@@ -5,6 +5,7 @@
 #include "Base/Version.h"
 #include "Feedback/EventTransport.h"
 
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_requests_pool.h"
 #include "orvane/xml_nesting.h"
 
@@ -118,6 +119,8 @@ void MessageCenter::reload()
     orvane::http::HttpSimpleRequest request;
     request.url = params_.address.toStdString();
     request.version = 11;
+    // No address rule of its own: its redirects stay on https.
+    request.redirectPolicy = orvane::http::redirectsPassing(orvane::http::httpsOnly);
     pool_->performRequest(request, true,
                           Base::Dispatch::executableInContextThread(
                               this, Base::Dispatch::bind(&MessageCenter::processResponse, this)));
