@@ -3,10 +3,11 @@
 
 A "release" is the built application folder copied as Framory.app with its
 Resources/version bumped, a symbolic link and a folder mode of its own; the
-"installed" application is another copy with a file that the release lacks.
-Each case runs the release's program with --suinstall on a private X display
-(xdotool answers the failure box) and checks the installed tree against
-pristine copies with diff -r and find -printf '%P %y %m %l'.
+"installed" application is another copy with a file that the release lacks,
+which the update keeps. Each case runs the release's program with
+--suinstall on a private X display (xdotool answers the failure box) and
+checks the installed tree against pristine copies with diff -r and
+find -printf '%P %y %m %l'.
 
     installer_process.py --app-dir build/test/Framory --workdir <folder>
 """
@@ -52,6 +53,10 @@ class Fixtures:
             f.write(NEW_VERSION + "\n")
         os.symlink("version", os.path.join(self.new, "Resources", "version-link"))
         os.chmod(os.path.join(self.new, "Helpers"), 0o750)
+        # What an update leaves: the release, and what only the installation had.
+        self.updated = os.path.join(root, "updated", "Framory")
+        self._copy(self.new, self.updated)
+        os.link(os.path.join(self.old, "Resources", "stale.txt"), os.path.join(self.updated, "Resources", "stale.txt"))
         with open(os.path.join(app_dir, "Resources", "version")) as f:
             self.old_version = f.read().strip()
         self._cases = 0
@@ -117,7 +122,7 @@ def check_no_launch(fixtures, workdir):
         if app.wait_exit(300) != 0:
             raise E2EError("no-launch run failed")
         app.wait_log("completed")
-    assert_same_tree(target, fixtures.new)
+    assert_same_tree(target, fixtures.updated)
     if siblings(target):
         raise E2EError("siblings left: %s" % siblings(target))
     if processes_of(os.path.join(target, "bin", PROGRAM)):
@@ -145,7 +150,7 @@ def check_relaunch(fixtures, workdir):
             wait_for(lambda: "appVersion=" + NEW_VERSION in app.log_text(), "the new version in the log", 120)
         finally:
             end_process(pid)
-    assert_same_tree(target, fixtures.new)
+    assert_same_tree(target, fixtures.updated)
     if siblings(target):
         raise E2EError("siblings left: %s" % siblings(target))
     print("relaunch: %s --suupdated=true, version %s" % (executable, NEW_VERSION))
@@ -179,20 +184,23 @@ def check_killed(fixtures, workdir, step):
         wait_for(lambda: process_state(app.pid) == "T", "the installer stopped at %s" % step, 300)
         os.kill(app.pid, signal.SIGKILL)
         app.wait_exit(60)
-        expected, version = (fixtures.new, NEW_VERSION) if step == "swapped" else (fixtures.old,
-                                                                                   fixtures.old_version)
+        expected, version = (fixtures.updated, NEW_VERSION) if step == "swapped" else (fixtures.old,
+                                                                                       fixtures.old_version)
         assert_same_tree(target, expected)
         left = siblings(target)
+        # The installed program's start removes what the killed swap left.
         installed = case.session.start_app(program=os.path.join(target, "bin", PROGRAM))
         installed.wait_log("appVersion=" + version, 120)
+        wait_for(lambda: not siblings(target), "the start removing %s" % left, 120)
         installed.stop()
+        assert_same_tree(target, expected)
         again = case.install(target, "--sunolaunch=true")
         if again.wait_exit(300) != 0:
             raise E2EError("the run after a kill at %s failed" % step)
-    assert_same_tree(target, fixtures.new)
+    assert_same_tree(target, fixtures.updated)
     if siblings(target):
         raise E2EError("siblings left after the next run: %s" % siblings(target))
-    print("kill -9 at %s: whole %s tree, %d stale sibling(s) removed by the next run"
+    print("kill -9 at %s: whole %s tree, %d stale sibling(s) removed by the next start"
           % (step, "new" if step == "swapped" else "old", len(left)))
 
 
