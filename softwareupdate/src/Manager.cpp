@@ -2,6 +2,7 @@
 #include "SoftwareUpdate/Manager.h"
 
 #include "Extraction.h"
+#include "FolderSwap.h"
 #include "SoftwareUpdate/Appcast.h"
 #include "SoftwareUpdate/BundleLayout.h"
 #include "SoftwareUpdate/Parameters.h"
@@ -83,6 +84,19 @@ Manager::Manager(const QString& appId, const QString& appName, const QString& ap
     context_.connectionSettings()->redirectPolicy = secureRedirects();
     // Whatever an earlier run left in the update folder goes.
     reset();
+    removeInterruptedSwap();
+}
+
+void Manager::removeInterruptedSwap()
+{
+    // A swap killed midway leaves a hidden full copy beside the installation;
+    // removing it may take a while, so not on the GUI thread.
+    const QString installation = BundleLayout::installedFolder(QCoreApplication::applicationDirPath());
+    QtConcurrent::run(QThreadPool::globalInstance(), [installation] {
+        if (!FolderSwap::removeStaleSiblings(installation))
+            Base::Logger<SoftwareUpdateChannel, Manager>().write(
+                severity::warning, QStringLiteral("a folder of an interrupted update stays beside "), installation);
+    });
 }
 
 Manager::~Manager()

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+#include <QUuid>
 #include <QThreadPool>
 
 #include <boost/filesystem.hpp>
@@ -252,6 +253,29 @@ TEST_F(UpdateManager, EmptyAddressSendsNothing)
     QTest::qWait(20);
     EXPECT_TRUE(recorder.signalNames.empty());
     EXPECT_EQ(manager->state(), Manager::NoUpdateState);
+}
+
+// An installer run killed during its swap leaves a hidden copy beside the
+// installation (here the test program's own application folder); the next
+// start removes it, and only it.
+TEST_F(UpdateManager, AStartRemovesTheCopyOfAnInterruptedSwap)
+{
+    const QDir installation(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString prefix = QStringLiteral(".") + QFileInfo(installation.absolutePath()).fileName()
+                           + QStringLiteral(".update-");
+    const QString leftover = installation.absoluteFilePath(
+        QStringLiteral("../") + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString other = installation.absoluteFilePath(QStringLiteral("../") + prefix + QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(leftover + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(other));
+    writeFile((leftover + QStringLiteral("/bin/framory")).toStdString(), "copy");
+
+    auto manager = make("");
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(leftover); })) << leftover.toStdString();
+    EXPECT_TRUE(QFileInfo(other).isDir());
+    EXPECT_TRUE(QFileInfo(QCoreApplication::applicationFilePath()).isFile());
+    QDir(other).removeRecursively();
+    QDir(leftover).removeRecursively();
 }
 
 // The task outlives its manager: it stops at its next entry and touches

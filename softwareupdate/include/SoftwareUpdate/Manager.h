@@ -167,6 +167,9 @@ private:
     // One transfer or extraction less still writes into the update folder.
     void workEnded();
     void removeUpdateFolder();
+    // Starts removing what an interrupted installer run left beside the
+    // installation.
+    static void removeInterruptedSwap();
     bool needAdmin() const;
     static QString tempDirectory();
 
