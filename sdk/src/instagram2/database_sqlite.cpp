@@ -321,7 +321,8 @@ void bindIdentifier(const sqlite::Statement& statement, const LockType& lock, in
 
 } // namespace
 
-DataBaseSQLite::DataBaseSQLite(const std::wstring& path) : connection_(LibrarySchema::open(orvane::wstring_to_utf8(path)))
+DataBaseSQLite::DataBaseSQLite(const std::wstring& path, MissingTables missing)
+    : connection_(LibrarySchema::open(orvane::wstring_to_utf8(path), missing))
 {
 }
 
@@ -432,8 +433,14 @@ boost::shared_ptr<Subscriptions> DataBaseSQLite::load(const boost::shared_ptr<Ni
 void DataBaseSQLite::backup(const std::wstring& path)
 {
     const std::string target = orvane::wstring_to_utf8(path);
+    LockType lock(*connection_);
+    // A damaged copy over the last good one would be the only copy left.
+    // The open checked the file: the first backup after it needs no second
+    // pass over the whole file.
+    if (!std::exchange(checkedByOpen_, false))
+        LibrarySchema::requireSound(*connection_, lock);
     LibrarySchema::restrictToOwner(target);
-    connection_->backup(target, false);
+    connection_->backup(lock, target, false);
 }
 
 boost::uuids::uuid DataBaseSQLite::addSubscriptionImpl(const LockType& lock, SubscriptionImpl& subscription)
