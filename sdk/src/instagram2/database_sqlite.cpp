@@ -138,11 +138,6 @@ Clock::time_point parseDateAdded(std::string text)
     return timeFromSeconds((time - epoch).total_seconds(), "date_added");
 }
 
-std::string mediaUrl(const InstagramElementDescription& element)
-{
-    return isSet(element.isVideo) && !element.videoUrl.empty() ? element.videoUrl : element.displayUrl;
-}
-
 // Parameters from `index` on: every subscription column but id, in table
 // order; date_added only `withDateAdded` (an update never changes it).
 void bindSubscriptionFields(const sqlite::Statement& statement, const LockType& lock, SubscriptionImpl& subscription,
@@ -180,7 +175,7 @@ void bindPhotoFields(const sqlite::Statement& statement, const LockType& lock, c
     statement.bind(lock, index++, element.id);
     statement.bind(lock, index++, element.permalink);
     statement.bind(lock, index++, element.thumbnailUrl);
-    statement.bind(lock, index++, mediaUrl(element));
+    statement.bind(lock, index++, PhotoHelper::mediaUrl(element));
     statement.bind(lock, index++, element.caption);
     statement.bind(lock, index++, kindBits(element));
     statement.bind(lock, index++, element.takenAt);
