@@ -16,7 +16,7 @@ jobs=$(nproc)
 test_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
-    cmake --build "$build" -j "$jobs"
+    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
 }
 stage "test build" test_build
 
