@@ -73,6 +73,9 @@ public:
             kProbeDeadlineMs);
     }
     bool finishedWith(int code) { return process_.waitForFinished(30000) && process_.exitCode() == code; }
+    void write(const char* text) { process_.write(text); }
+    std::string output() const { return output_.toStdString(); }
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
     void killHard()
     {
         ::kill(pid_t(process_.processId()), SIGKILL);
@@ -136,6 +139,38 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
         ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
         EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
     }
+}
+
+TEST(SingleInstance, ALaunchMeetingAnOwnerThatQuitsTakesItsPlace)
+{
+    // A start right after the user quit: the quitting owner reads no more
+    // messages, so the start goes on as the instance instead of handing its
+    // arguments to it.
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    owner.write("q");
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("quit")));
+    Launch next(key, {QStringLiteral("late")});
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner"))) << "the launch said: " << next.output();
+    Launch later(key, {QStringLiteral("after")});
+    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+    EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after")));
+}
+
+TEST(SingleInstance, AnOwnerThatTakesNothingInTimeLeavesTheLaunchFailingAndReadsTheMessageLater)
+{
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    owner.signal(SIGSTOP);   // alive, but polling nothing
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FRAMORY_PROBE_HANDOVER_MS"), QStringLiteral("300"));
+    Launch launch(key, {QStringLiteral("patient")}, environment);
+    ASSERT_TRUE(launch.waitForLine(QStringLiteral("no answer"))) << "the launch said: " << launch.output();
+    EXPECT_TRUE(launch.finishedWith(1));
+    owner.signal(SIGCONT);
+    EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:patient")));
 }
 
 // The files of a key's channel in `folder`: "<stem>.lock", ".block.lock", ".shm".
