@@ -7,6 +7,10 @@
 #   sound_server.sh start DIR   returns once the server answers
 #   sound_server.sh stop DIR    stops the server started in DIR
 #
+# The server goes with the process that ran "start" (ctest for the fixture,
+# or the test program that started its own) even when that one is killed
+# and never runs "stop": a watcher stops it then.
+#
 # The test programs take HOME, PULSE_SERVER, PULSE_CLIENTCONFIG and
 # XDG_RUNTIME_DIR from DIR (see sound_environment.cpp).
 set -eu
@@ -40,8 +44,18 @@ start)
     # does. A steady low-latency listener keeps the sink's period short.
     parec --raw --latency-msec=10 --device=framory_null.monitor > /dev/null 2>&1 &
     echo $! > "$dir/runtime/listener.pid"
+    # A process group of its own, so that "stop" ends the watcher and its tail.
+    setsid sh -c 'tail --pid="$1" -f /dev/null; exec sh "$2" stop "$3"' watcher "$PPID" "$0" "$dir" \
+        < /dev/null > /dev/null 2>&1 &
+    echo $! > "$dir/runtime/watcher.pid"
     ;;
 stop)
+    if [ -f "$dir/runtime/watcher.pid" ]; then
+        watcher=$(cat "$dir/runtime/watcher.pid")
+        rm -f "$dir/runtime/watcher.pid"
+        # Unless the watcher itself runs this stop.
+        [ "$watcher" = "$$" ] || kill -- "-$watcher" 2> /dev/null || true
+    fi
     if [ -f "$dir/runtime/listener.pid" ]; then
         kill "$(cat "$dir/runtime/listener.pid")" 2> /dev/null || true
         rm -f "$dir/runtime/listener.pid"
