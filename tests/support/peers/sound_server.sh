@@ -38,7 +38,18 @@ start)
         --log-target="file:$dir/pulse.log" \
         -L "module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
         -L "module-null-sink sink_name=framory_null rate=44100 channels=2 format=float32le"
-    pactl info > /dev/null
+    # Answering can take a while on a loaded machine; a server that does not
+    # answer within the deadline fails the start with what it logged.
+    tries=0
+    until pactl info > /dev/null 2> "$dir/pactl.err"; do
+        tries=$((tries + 1))
+        if [ $tries -ge 120 ]; then
+            echo "the sound server in $dir does not answer within 60 s: $(cat "$dir/pactl.err")" >&2
+            tail -n 20 "$dir/pulse.log" >&2
+            exit 1
+        fi
+        sleep 0.5
+    done
     # The null sink sleeps in blocks of up to 2 s while no client asks for
     # less, which would hold a new stream back that long; a sound card never
     # does. A steady low-latency listener keeps the sink's period short.
