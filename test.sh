@@ -14,6 +14,7 @@ fi
 # the end is a leftover of the run (scripts/test-leftovers.py).
 FRAMORY_TEST_RUN=$(cat /proc/sys/kernel/random/uuid)
 export FRAMORY_TEST_RUN
+run_start=$(date +%s)
 # Each stage prints its wall time; the list of them comes before ctest.
 source scripts/stage.sh
 stage install ./scripts/install-deps.sh --tests
@@ -47,7 +48,7 @@ cd "$build"
 status=0
 ctest --output-on-failure -j $((2 * jobs)) --timeout 600 || status=$?
 # Daemons, tracers, programs and shared-memory blocks the tests left behind.
-leftovers=()
+leftovers=(--run-start="$run_start")
 [ -n "${FRAMORY_RUN_IPC_NAMESPACE:-}" ] && leftovers=(--ipc-namespace-of-the-run)
 clean=0
 ../../scripts/test-leftovers.py "${leftovers[@]}" "$FRAMORY_TEST_RUN" || clean=$?

@@ -3,16 +3,18 @@
 processes (daemons, tracers, programs a test started and lost) and, when the
 run has a System V IPC namespace of its own, its shared-memory blocks.
 
-    test-leftovers.py [--ipc-namespace-of-the-run] MARKER
+    test-leftovers.py [--ipc-namespace-of-the-run | --run-start=EPOCH] MARKER
 
 A process of the run is one whose environment holds FRAMORY_TEST_RUN=MARKER
 (test.sh sets it, so every program it starts inherits it); this script and
 the processes that started it are not counted. Leftover processes are listed,
 then ended (SIGTERM, then SIGKILL), so that the machine is clean again.
-Shared-memory blocks are listed only with --ipc-namespace-of-the-run: there
-every block is the run's own (test.sh runs ctest under "unshare --ipc"); the
-namespace removes them when the run ends. Without it, blocks of other users'
-or other runs' programs cannot be told apart and are not checked.
+With --ipc-namespace-of-the-run every shared-memory block is the run's own
+(test.sh runs ctest under "unshare --ipc", which needs root); they are
+listed and fail the run, and the namespace removes them when the run ends.
+Without a namespace, blocks of other runs of the same user cannot be told
+apart: those this user made since --run-start whose maker is gone and that
+nothing holds are listed as possibly the run's, without failing it.
 """
 import os
 import signal
@@ -73,10 +75,25 @@ def shared_memory_blocks():
     return lines[0], lines[1:]
 
 
+def orphaned_blocks_since(start):
+    """Lines of the blocks this user made since `start` (epoch seconds) whose maker is gone and that
+    nothing holds."""
+    header, blocks = shared_memory_blocks()
+    names = header.split()
+    found = []
+    for block in blocks:
+        fields = dict(zip(names, block.split()))
+        if (int(fields["cuid"]) == os.getuid() and int(fields["ctime"]) >= start and int(fields["nattch"]) == 0
+                and not os.path.exists("/proc/%s" % fields["cpid"])):
+            found.append(block)
+    return header, found
+
+
 def main():
     arguments = sys.argv[1:]
     own_namespace = "--ipc-namespace-of-the-run" in arguments
-    arguments = [a for a in arguments if a != "--ipc-namespace-of-the-run"]
+    run_start = next((int(a.split("=", 1)[1]) for a in arguments if a.startswith("--run-start=")), None)
+    arguments = [a for a in arguments if a != "--ipc-namespace-of-the-run" and not a.startswith("--run-start=")]
     if len(arguments) != 1 or not arguments[0]:
         sys.exit(__doc__)
     marker = arguments[0]
@@ -95,6 +112,14 @@ def main():
         if blocks:
             failed = True
             print("leftover System V shared-memory blocks of this test run (cpid: the program that made it):")
+            print("  " + " ".join(header.split()[:8]))
+            for block in blocks:
+                print("  " + " ".join(block.split()[:8]))
+    elif run_start is not None:
+        header, blocks = orphaned_blocks_since(run_start)
+        if blocks:
+            print("System V shared-memory blocks that may be this run's (no IPC namespace of its own, so "
+                  "another run of this user cannot be told apart; not counted):")
             print("  " + " ".join(header.split()[:8]))
             for block in blocks:
                 print("  " + " ".join(block.split()[:8]))
