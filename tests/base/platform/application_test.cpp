@@ -87,6 +87,14 @@ private:
     QString output_;
 };
 
+// A launch of `words` while `owner` serves: it hands them over, and the owner reads them.
+void expectHandedOver(Launch& owner, const QString& key, const QStringList& words)
+{
+    Launch later(key, words);
+    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+    EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:") + words.join(QLatin1Char(' '))));
+}
+
 TEST(SingleInstance, SecondLaunchHandsItsArgumentsToTheFirst)
 {
     auto* app = Base::Application::instance();
@@ -125,20 +133,12 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     const QString key = uniqueKey();
     auto owner = std::make_unique<Launch>(key);
     ASSERT_TRUE(owner->waitForLine(QStringLiteral("owner")));
-    {
-        Launch second(key, {QStringLiteral("hello")});
-        ASSERT_TRUE(second.waitForLine(QStringLiteral("sent")));
-        ASSERT_TRUE(owner->waitForLine(QStringLiteral("message:hello")));
-    }
+    expectHandedOver(*owner, key, {QStringLiteral("hello")});
     owner->killHard();   // the block stays behind, nobody polls it
 
-    {
-        Launch next(key);
-        ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
-        Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
-        ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-        EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
-    }
+    Launch next(key);
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
+    expectHandedOver(next, key, {QStringLiteral("after"), QStringLiteral("crash")});
 }
 
 TEST(SingleInstance, ALaunchMeetingAnOwnerThatQuitsTakesItsPlace)
@@ -153,9 +153,7 @@ TEST(SingleInstance, ALaunchMeetingAnOwnerThatQuitsTakesItsPlace)
     ASSERT_TRUE(owner.waitForLine(QStringLiteral("quit")));
     Launch next(key, {QStringLiteral("late")});
     ASSERT_TRUE(next.waitForLine(QStringLiteral("owner"))) << "the launch said: " << next.output();
-    Launch later(key, {QStringLiteral("after")});
-    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-    EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after")));
+    expectHandedOver(next, key, {QStringLiteral("after")});
 }
 
 TEST(SingleInstance, AnOwnerThatTakesNothingInTimeLeavesTheLaunchFailingAndReadsTheMessageLater)
