@@ -651,6 +651,11 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
 
     // No room: at once, and for a download that starts only after the walk
     // (five held transfers fill the manager; the sixth waits in its queue).
+    // A hold must never meet a thumbnail, or the walk waits for the end of
+    // itself: the posts' thumbnails have addresses of their own (every answer
+    // of a post's media is held), the profile picture's one address answers
+    // the walk's thumbnail first, and each sub-case has posts of its own, as
+    // the walk's thumbnail prefetches may reach the fake after its run ended.
     for (const bool afterTheWalk : {false, true}) {
         SCOPED_TRACE(afterTheWalk ? "no room once the walk is over" : "no room at all");
         auto calls = std::make_shared<std::atomic<int>>(0);
@@ -658,14 +663,21 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
             return afterTheWalk && ++*calls <= 5 ? std::uint64_t(1) << 40 : 0;
         });
         const std::string source = afterTheWalk ? "late_views" : "space_views";
-        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}),
-                                      feed({feedPage({node("75", 1577865905), node("74", 1577865904),
-                                                      node("73", 1577865903), node("72", 1577865902),
-                                                      node("71", 1577865901)},
-                                                     "")})};
-        for (const std::string path : {"/pic/profile.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
-                                       "/media/72.jpg"})
-            routes.push_back(heldMedia(path, afterTheWalk ? "space" : "never"));
+        const int first = afterTheWalk ? 85 : 75;
+        std::vector<std::string> nodes;
+        for (int id = first; id > first - 5; --id)
+            nodes.push_back(node(std::to_string(id), 1577865900 + id - first,
+                                 R"(,"__typename":"GraphImage","thumbnail_src":"https://i.svc.test/thumb/)" +
+                                     std::to_string(id) + R"(.jpg")"));
+        const std::string hold = afterTheWalk ? "space" : "never";
+        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}), feed({feedPage(nodes, "")}),
+                                      heldMedia("/pic/profile.jpg", hold), media("/thumb/*")};
+        for (int id = first; id > first - 4; --id) {
+            FakeAnswer held;
+            held.bodyFile = jpeg_;
+            held.hold = hold;
+            routes.push_back(route("/media/" + std::to_string(id) + ".jpg", {held}, "i.svc.test"));
+        }
         routes.push_back(media("/media/*"));
         fake_.setRoutes(routes);
         const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: 6,";
@@ -679,9 +691,10 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
         }
         finish(spaceRun, spaceFinished->get_future());
         EXPECT_EQ(spaceRun->codes, std::vector<Code>{Code::NotEnoughDiskSpace});
-        if (afterTheWalk) {
-            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 1) << "its thumbnail only";
-        }
+        const std::string last = std::to_string(first - 4);
+        if (afterTheWalk)
+            EXPECT_EQ(count(spaceRun->requests, "/thumb/" + last + ".jpg"), 1);
+        EXPECT_EQ(count(spaceRun->requests, "/media/" + last + ".jpg"), 0) << "no room for its media";
         EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
     }
 }
