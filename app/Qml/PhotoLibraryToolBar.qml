@@ -141,6 +141,7 @@ Item {
             Layout.leftMargin: 16
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
+            decodedSize: Qt.size(Layout.preferredWidth, Layout.preferredHeight)
             source: (root.photoStackAdded && !!root.photoStackViewModel) ? root.photoStackViewModel.profilePic : ""
         }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.15
 import orvane.application 1.0
 import orvane.gui 1.1 as Gui
@@ -116,6 +117,34 @@ TestCase {
         verify(shown(page, "searchBox"))
         verify(shown(page, "placeholder"))
         verify(!shown(page, "title"))
+    }
+
+    // The picture decoded at its natural size already, as after an earlier
+    // showing whose decode beat the layout.
+    Image { id: decodedBefore; fillMode: Image.PreserveAspectFit; asynchronous: true; sourceSize: Qt.size(0, 0) }
+
+    // A source opened again (its name typed on a new page) shows its picture
+    // at once, before the toolbar's layout has sized it: the picture is
+    // decoded at 20 by 20 and nothing reloads it in a loop (that overflowed
+    // the stack).
+    function test_a_source_opened_again_shows_its_picture_data() {
+        return [
+            { tag: "failed", state: PhotoStackViewModel.ErrorState },
+            { tag: "stored unfinished", state: PhotoStackViewModel.LoadState },
+        ]
+    }
+    function test_a_source_opened_again_shows_its_picture(data) {
+        var picture = "qrc:/image/application-logo.png"
+        decodedBefore.source = picture
+        tryCompare(decodedBefore, "status", Image.Ready)
+        var page = makePage()
+        page.viewModel.photoStack = createTemporaryObject(stackComponent, testCase,
+                                                          { state: data.state, profilePic: picture })
+        var image = child(page, "profilePicture")
+        tryCompare(image, "status", Image.Ready)
+        compare([image.width, image.height], [20, 20])
+        compare(image.sourceSize, Qt.size(Math.round(20 * Screen.devicePixelRatio), Math.round(20 * Screen.devicePixelRatio)))
+        decodedBefore.source = ""
     }
 
     function test_download_needs_text_and_passes_it_as_typed() {
