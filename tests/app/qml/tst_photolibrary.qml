@@ -183,6 +183,33 @@ TestCase {
         compare(error.text, "Can\u2019t download content from the account because it doesn\u2019t exist")
     }
 
+    // However long the title, it gives way: it elides, and the count and
+    // the controls after it stay whole inside the toolbar.
+    function test_a_long_title_elides_and_keeps_the_controls_in_the_window_data() {
+        return [
+            { tag: "done", state: PhotoStackViewModel.DoneState, controls: ["photoCount", "lastUpdate", "refreshButton"] },
+            { tag: "failed", state: PhotoStackViewModel.ErrorState, controls: ["photoCount", "errorIcon", "refreshButton"] },
+            { tag: "fetching", state: PhotoStackViewModel.LoadState, controls: ["photoCount", "stopButton"] },
+        ]
+    }
+    function test_a_long_title_elides_and_keeps_the_controls_in_the_window(data) {
+        var page = makePage({ state: data.state, title: "a".repeat(5000), photosCount: 1500 })
+        var toolBar = child(page, "photoLibraryToolBar")
+        var title = child(page, "title")
+        waitForRendering(toolBar)
+        verify(title.truncated)
+        var titleEnd = title.mapToItem(toolBar, title.width, 0).x
+        for (var name of data.controls) {
+            var item = child(page, name)
+            verify(item.visible, name)
+            var left = item.mapToItem(toolBar, 0, 0).x
+            verify(left >= titleEnd, name + " starts at " + left + ", the title ends at " + titleEnd)
+            verify(left + item.width <= toolBar.width - 22, name + " ends at " + (left + item.width))
+            if (item.truncated !== undefined)
+                verify(!item.truncated, name)
+        }
+    }
+
     function test_photo_count_text_data() {
         return [
             { tag: "none", count: 0, shown: false },
