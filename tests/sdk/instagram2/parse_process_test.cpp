@@ -125,11 +125,13 @@ protected:
     }
 
     // Waits for the final code and for the process to be gone, so that no
-    // later code can arrive unseen; `between` runs once the code is in.
+    // later code can arrive unseen; `between` runs once the code is in. A run
+    // of 200 downloads through the fake takes up to a minute on two loaded
+    // cores under the sanitizers: the deadline is three.
     void finish(const std::shared_ptr<Run>& run, std::future<void> finished,
                 const std::function<void()>& between = {})
     {
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no final code";
+        ASSERT_EQ(finished.wait_for(std::chrono::minutes(3)), std::future_status::ready) << "no final code";
         if (between)
             between();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
