@@ -514,16 +514,40 @@ TEST_F(ParseProcessOnTheWire, AdmitsTwoProcessesAtOnceInArrivalOrder)
     EXPECT_EQ(paths(), (std::vector<std::string>{"slot_a", "slot_b", "slot_d", "slot_e"}));
 }
 
-TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksNoSourcePage)
+// A refresh of a source known by its id asks for the source's page only
+// while the source lacks its profile picture, once: the picture's address is
+// on that page alone.
+TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksItsPageOnlyForAMissingPicture)
 {
-    const auto source = core_->getUsers()->createIfNotExist("harbour_views", Subscription::User, photosAndVideos());
-    source->setInitialized(true);
-    source->setInstagramId("314");
-    fake_.setRoutes({feed({feedPage({node("81", 1577865901)}, "")}), media("/media/*")});
-    const auto run = update(source);
+    const auto stored = [this](const std::string& name) {
+        const auto source = core_->getUsers()->createIfNotExist(name, Subscription::User, photosAndVideos());
+        source->setInitialized(true);
+        source->setInstagramId("314");
+        return source;
+    };
+    const auto source = stored("harbour_views");
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("81", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    auto run = update(source);
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(count(run->requests, "/harbour_views/"), 1);
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"81_314", "harbour_views_profilepic"}));
+    EXPECT_TRUE(source->profilePic());
+
+    // With its picture: no page.
+    fake_.setRoutes({feed({feedPage({node("82", 1577865902), node("81", 1577865901)}, "")}), media("/media/*")});
+    run = update(source);
     EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
     EXPECT_EQ(count(run->requests, "/harbour_views/"), 0);
-    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"81_314"}) << "no profile picture without the page";
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"82_314"});
+
+    // A page that fails is not asked again, and the refresh goes on.
+    fake_.setRoutes({route("/other_views/", {FakeAnswer::withStatus(500)}),
+                     feed({feedPage({node("83", 1577865903)}, "")}), media("/media/*")});
+    run = update(stored("other_views"));
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(count(run->requests, "/other_views/"), 1);
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"83_314"});
 }
 
 TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileNames)
@@ -698,6 +722,49 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
             EXPECT_EQ(count(spaceRun->requests, "/thumb/" + last + ".jpg"), 1);
         EXPECT_EQ(count(spaceRun->requests, "/media/" + last + ".jpg"), 0) << "no room for its media";
         EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
+    }
+}
+
+// A page whose answer was cut short in transit is asked again, up to seven
+// times; any other failure ends the run at once. Each failure is logged
+// with its own code and message.
+TEST_F(ParseProcessOnTheWire, AsksAgainForAPageCutShortAndLogsEachFailure)
+{
+    FakeAnswer cut = FakeAnswer::ok(feedPage({node("62", 1577865902)}, ""));
+    cut.cutAt = 30;
+    const std::string failure = "[InstagramParseProcess] parse subscriptions error. Code: 2, message: ";
+    const struct {
+        const char* name;
+        int cuts;
+        std::vector<FakeAnswer> page2;
+        Code code;
+        int page2Requests;
+        std::string logged;
+    } cases[] = {
+        {"cut twice", 2, {FakeAnswer::ok(feedPage({node("62", 1577865902)}, ""))}, Code::Success, 3,
+         failure + "partial message"},
+        {"cut every time", 7, {}, Code::PostsPageFailed, 7, failure + "partial message"},
+        {"a server error", 0, {FakeAnswer::withStatus(500)}, Code::PostsPageFailed, 1,
+         failure + "Internal Server Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string("cut_views_") + std::to_string(c.cuts);
+        std::vector<FakeAnswer> pages{FakeAnswer::ok(feedPage({node("61", 1577865901)}, "P2"))};
+        if (c.cuts) {
+            pages.push_back(cut);
+            pages.back().repeat = c.cuts;
+        }
+        pages.insert(pages.end(), c.page2.begin(), c.page2.end());
+        fake_.setRoutes({route("/" + source + "/", {html(userPage("318"))}), route("/graphql/query/", pages),
+                         media("/media/*"), media("/pic/*")});
+        const int before = library_.logged(2, "", c.logged);
+        const auto run = parse(source);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(count(run->requests, "/graphql/"), 1 + c.page2Requests);
+        EXPECT_EQ(library_.logged(2, "", c.logged) - before, c.code == Code::Success ? c.cuts : c.page2Requests);
+        EXPECT_EQ(library_.logged(2, "", "[InstagramParseProcess] parse subscriptions error. Code: 0"), 0);
+        EXPECT_EQ(count(run->requests, "/media/62."), c.code == Code::Success ? 2 : 0) << "thumbnail and media";
     }
 }
 
