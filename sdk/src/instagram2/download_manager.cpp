@@ -22,6 +22,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace orvane::instagram2 {
 
 // One media transfer into a part file beside the final name.
@@ -76,10 +78,11 @@ public:
         removePart();
     }
 
-    // The part file takes the final name; false when it cannot.
+    // The part file takes the final name, readable by its user alone; false
+    // when it cannot.
     bool publish()
     {
-        if (std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
+        if (::chmod(partPath_.c_str(), 0600) == 0 && std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
             return true;
         removePart();
         return false;

@@ -19,6 +19,7 @@
 #include "orvane/path_utils.h"
 
 #include "files/path_text.h"
+#include "library_folders.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
@@ -320,7 +321,9 @@ int NimbraCore::createDb()
 int NimbraCore::loadFromDb()
 {
     try {
-        boost::atomic_store(&users_, getDb()->load(shared_from_this()));
+        const auto users = getDb()->load(shared_from_this());
+        boost::atomic_store(&users_, users);
+        restrictLibraryFolders(folder_, users->subscriptions(), utf8_to_wstring(databaseName()));
         return 0;
     } catch (...) {
         logError("load from database error: " + boost::current_exception_diagnostic_information());

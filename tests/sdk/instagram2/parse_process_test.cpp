@@ -550,6 +550,32 @@ TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksItsPageOnlyForAM
     EXPECT_EQ(downloaded(*run), std::vector<std::string>{"83_314"});
 }
 
+// The library is its user's alone: its folders (0700) name the sources the
+// user follows, its files (0600) are their photos. Folders an earlier run
+// left open are tightened when the library loads.
+TEST_F(ParseProcessOnTheWire, KeepsTheLibraryToItsUser)
+{
+    const std::string root = library_.file("");
+    const auto open = [&root] {
+        const auto folders = runProcess({"find", root, "-type", "d", "!", "-perm", "700"});
+        const auto files = runProcess({"find", root, "-type", "f", "!", "-perm", "600"});
+        EXPECT_EQ(folders.exitCode | files.exitCode, 0) << folders.errors << files.errors;
+        return folders.output + files.output;
+    };
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("91", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    EXPECT_EQ(parse("harbour_views")->codes, std::vector<Code>{Code::Success});
+    const auto listed = runProcess({"find", root, "-name", "*91_314*"});
+    EXPECT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 2) << "the photo and its thumbnail";
+    EXPECT_EQ(open(), "");
+
+    core_->Shutdown();
+    const auto loosened = runProcess({"chmod", "-R", "go+rX", root});
+    ASSERT_EQ(loosened.exitCode, 0) << loosened.errors;
+    reopen();
+    EXPECT_EQ(runProcess({"find", root, "-type", "d", "!", "-perm", "700"}).output, "");
+}
+
 TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileNames)
 {
     const std::string videoFirst =
