@@ -226,6 +226,14 @@ void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloade
 void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
 {
     const std::wstring path = task.photo->fileName();
+    // Only a whole transfer takes the final name: a file there is one whose
+    // run ended (killed) before the library recorded it. It is kept.
+    boost::system::error_code ec;
+    const boost::filesystem::path file(orvane::wstring_to_utf8(path));
+    if (boost::filesystem::is_regular_file(file, ec) && boost::filesystem::file_size(file, ec) > 0 && !ec) {
+        endUnstarted(task, Success, generation);
+        return;
+    }
     std::uint64_t available = 0;
     try {
         available = spaceQuery_(task.photo->folderPath());

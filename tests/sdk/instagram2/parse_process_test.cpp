@@ -663,9 +663,10 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownload
     for (const auto& c : cases) {
         SCOPED_TRACE(c.posts);
         std::string edges;
-        // No thumbnail address: only the media are asked.
+        // No thumbnail address: only the media are asked. Each case has posts
+        // of its own (files of the case before are kept, not asked for).
         for (int i = 0; i < c.posts; ++i)
-            edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
+            edges += (i ? "," : "") + node(std::to_string(c.posts * 10 + i), 1577865901 - i,
                                            R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
         const std::string tagFeed = R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":)" +
                                     std::to_string(c.posts) +
