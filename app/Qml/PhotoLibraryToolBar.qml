@@ -141,13 +141,19 @@ Item {
             Layout.leftMargin: 16
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
+            decodedSize: Qt.size(Layout.preferredWidth, Layout.preferredHeight)
             source: (root.photoStackAdded && !!root.photoStackViewModel) ? root.photoStackViewModel.profilePic : ""
         }
 
+        // The title alone gives way to a narrow window: it takes what it needs
+        // and elides, so the count and the controls after it stay whole.
         Gui.Label {
             objectName: "title"
             visible: (root.photoStackAdded && !!root.photoStackViewModel)
             Layout.leftMargin: 8
+            Layout.fillWidth: true
+            Layout.maximumWidth: Math.ceil(implicitWidth)
+            elide: Text.ElideRight
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize
             text: (root.photoStackAdded && !!root.photoStackViewModel) ? root.photoStackViewModel.title : ""
         }
@@ -157,6 +163,7 @@ Item {
             visible: (root.photoStackAdded && !!root.photoStackViewModel) && root.photoStackViewModel.photosCount > 0
             Layout.leftMargin: 10
             Layout.fillWidth: true
+            Layout.minimumWidth: Math.ceil(implicitWidth)
             elide: Text.ElideRight
             color: Gui.Theme.palette.textSecondaryColor
             font.pixelSize: Gui.Theme.textMetrics.h2PixelSize

@@ -17,13 +17,13 @@ namespace {
 
 // Opens a new file beside `target` under a name no one else uses; the name
 // starts with a dot so that folder listings skip it while it is written.
-int openTemporary(const boost::filesystem::path& target, boost::filesystem::path& temporary)
+int openTemporary(const boost::filesystem::path& target, boost::filesystem::path& temporary, unsigned mode = 0666)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(random()));
-        // 0666 lets the umask decide, as for any newly created file.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The umask applies, as for any newly created file.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -75,7 +75,8 @@ bool replaceTarget(int fd, const boost::filesystem::path& temporary, const boost
 
 } // namespace
 
-bool writeFileAtomically(const boost::filesystem::path& target, const unsigned char* data, std::size_t size)
+bool writeFileAtomically(const boost::filesystem::path& target, const unsigned char* data, std::size_t size,
+                         unsigned newFileMode)
 {
     const boost::filesystem::path folder = target.parent_path();
     boost::system::error_code ec;
@@ -85,7 +86,7 @@ bool writeFileAtomically(const boost::filesystem::path& target, const unsigned c
         return false;
 
     boost::filesystem::path temporary;
-    const int fd = openTemporary(target, temporary);
+    const int fd = openTemporary(target, temporary, newFileMode);
     if (fd < 0)
         return false;
 

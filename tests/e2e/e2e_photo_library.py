@@ -8,10 +8,18 @@ reaches it through its links file ([PhotoService]) and trusts the CA through
 SSL_CERT_FILE. File > Add Photos from Instagram... opens the page, the name
 is typed, the photos arrive; three are picked with a click and a shift-click
 and added; Make renders them, which ffprobe checks. An unknown name shows
-its error; Ctrl+Q ends the program with 0 and no QML warning.
+its error. Sources are opened again where the program once died: one whose
+import failed on a page cut short (back arrow, the page again, the same
+name), one whose import was ended half-way by File > Close and one by
+kill -9 (opened after a restart); each import then finishes with nothing
+fetched twice. Ctrl+Q ends the program with 0; no run of it printed a QML
+warning (a binding loop included), and the library passes its integrity
+check.
 
-usage: /usr/bin/python3 e2e_photo_library.py [--app PATH/Framory/bin/framory] --workdir DIR
+usage: /usr/bin/python3 e2e_photo_library.py [--app PATH/Framory/bin/framory] --workdir DIR [--rounds N]
 The program is --app (ctest gives its build's program), else $FRAMORY_E2E_APP.
+--rounds repeats the opening-again steps N times, each with sources of its
+own (evidence of a rare fault; ctest runs them once).
 
 The screenshots of the run are in DIR/screenshots. Positions are relative
 to the main window, which the application centres on the 1600x1000 screen.
@@ -27,7 +35,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2elib import RED, E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
+from e2elib import EMPTY_GRID_ADD_PHOTOS, RED, START_TIMEOUT, E2EError, MainWindowScenario, Session, wait_for  # noqa: E402
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "peers")
 SAMPLES = "/usr/share/doc/opencv-doc/examples/data"
@@ -52,6 +60,7 @@ PANEL_CONTINUE = (867, 634)
 PANEL_CONTINUE_FILL = (830, 622)
 DIALOG_FIRST_FILL = (312, 399)
 DIALOG_CLOSE = (683, 412)
+BACK_ARROW = (37, 53)             # the page toolbar's back arrow
 MAKE_FILL = (425, 649)            # the grid's Make Slideshow button, off its text         # the right one of the Done dialog's three buttons
 
 
@@ -87,8 +96,8 @@ class FakeService:
         self.folder = folder
         self.routes_path = os.path.join(folder, "routes.json")
         self.log_path = os.path.join(folder, "requests.jsonl")
-        with open(self.routes_path, "w") as f:
-            json.dump({"generation": 1, "routes": routes}, f)
+        self.generation = 0
+        self.set_routes(routes)
         open(self.log_path, "w").close()
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
@@ -106,9 +115,25 @@ class FakeService:
                 return client.connect_ex(("127.0.0.1", self.port)) == 0
         wait_for(listening, "the fake photo service", 30)
 
+    def set_routes(self, routes):
+        """Replaces the routes at once; answers held so far are released."""
+        self.generation += 1
+        with open(self.routes_path + ".new", "w") as f:
+            json.dump({"generation": self.generation, "routes": routes}, f)
+        os.replace(self.routes_path + ".new", self.routes_path)
+
     def requests(self):
         with open(self.log_path) as f:
             return [json.loads(line) for line in f if line.strip()]
+
+    def counts(self, fragment):
+        """How often each address holding `fragment` was asked for."""
+        made = {}
+        for request in self.requests():
+            url = request.get("url", "")
+            if fragment in url:
+                made[url] = made.get(url, 0) + 1
+        return made
 
     def stop(self):
         if self.process.poll() is None:
@@ -120,38 +145,53 @@ class FakeService:
                 self.process.wait()
 
 
-def service_routes(fixtures):
-    """harbour_views: a profile page, one feed page of six photos, their files; any other name: 404."""
+def answer(body=None, body_file=None, status=200, content_type="text/html", **more):
+    made = {"status": status, "headers": [["Content-Type", content_type]], "repeat": 1000, **more}
+    if body_file:
+        made["bodyFile"] = body_file
+    else:
+        made["body"] = body
+    return made
+
+
+def route(path, answers, host="www.svc.test"):
+    return {"method": "GET", "host": host, "path": path, "fill": {}, "answers": answers}
+
+
+def source_routes(fixtures, name, user_id, posts, feed_answers=None, held=()):
+    """`name`: a profile page, one feed page of the posts (ids), their photos
+    (/media/ID.jpg, those of `held` kept until the routes change) and
+    thumbnails (/thumb/ID.jpg); `feed_answers` wraps the feed page's body."""
     page = ("<html><script>window._sharedData = " + json.dumps({"entry_data": {"ProfilePage": [{"graphql": {"user": {
-        "id": "314", "is_private": False, "followed_by_viewer": False,
-        "profile_pic_url": "https://i.svc.test/pic/profile.jpg",
-        "media": {"count": 6, "page_info": {"has_next_page": False, "end_cursor": ""}, "nodes": []}}}}]}})
+        "id": user_id, "is_private": False, "followed_by_viewer": False,
+        "profile_pic_url": "https://i.svc.test/pic/%s.jpg" % name,
+        "media": {"count": len(posts), "page_info": {"has_next_page": False, "end_cursor": ""}, "nodes": []}}}}]}})
         + ";</script></html>")
-    edges = [{"node": {"id": str(number), "shortcode": "s%d" % number, "__typename": "GraphImage",
-                       "display_url": "https://i.svc.test/media/%d.jpg" % number, "is_video": False,
-                       "taken_at_timestamp": 1577865900 - number}} for number in range(1, 7)]
+    edges = [{"node": {"id": str(post), "shortcode": "s%d" % post, "__typename": "GraphImage",
+                       "display_url": "https://i.svc.test/media/%d.jpg" % post,
+                       "thumbnail_src": "https://i.svc.test/thumb/%d.jpg" % post, "is_video": False,
+                       "taken_at_timestamp": 1577865900 - post}} for post in posts]
     feed = json.dumps({"data": {"user": {"edge_owner_to_timeline_media": {
-        "count": 6, "page_info": {"has_next_page": False, "end_cursor": ""}, "edges": edges}}}, "status": "ok"})
-
-    def answer(body=None, body_file=None, status=200, content_type="text/html"):
-        made = {"status": status, "headers": [["Content-Type", content_type]], "repeat": 1000}
-        if body_file:
-            made["bodyFile"] = body_file
-        else:
-            made["body"] = body
-        return made
-
-    def route(path, answers, host="www.svc.test"):
-        return {"method": "GET", "host": host, "path": path, "fill": {}, "answers": answers}
-    routes = [route("/harbour_views/", [answer(page)]),
-              route("/graphql/query/", [answer(feed, content_type="application/json")]),
-              route("/pic/*", [answer(body_file=os.path.join(fixtures, "profile.jpg"), content_type="image/jpeg")],
-                    "i.svc.test")]
-    routes += [route("/media/%d.jpg" % number, [answer(body_file=os.path.join(fixtures, "photo %d.jpg" % number),
-                                                       content_type="image/jpeg")], "i.svc.test")
-               for number in range(1, 7)]
-    routes.append(route("/*", [answer("<html></html>", status=404)]))
+        "count": len(posts), "page_info": {"has_next_page": False, "end_cursor": ""}, "edges": edges}}},
+        "status": "ok"})
+    photo = lambda post: os.path.join(fixtures, "photo %d.jpg" % ((post - 1) % len(SAMPLE_PHOTOS) + 1))
+    routes = [route("/%s/" % name, [answer(page)]),
+              route("/graphql/query/", (feed_answers or (lambda body: [answer(body)]))(feed)),
+              route("/pic/%s.jpg" % name, [answer(body_file=os.path.join(fixtures, "profile.jpg"),
+                                                  content_type="image/jpeg")], "i.svc.test")]
+    for post in posts:
+        extra = {"hold": "stall"} if post in held else {}
+        routes.append(route("/media/%d.jpg" % post,
+                            [answer(body_file=photo(post), content_type="image/jpeg", **extra)], "i.svc.test"))
+        routes.append(route("/thumb/%d.jpg" % post, [answer(body_file=photo(post), content_type="image/jpeg")],
+                            "i.svc.test"))
     return routes
+
+
+def service_routes(fixtures, *sources):
+    """The sources' routes (harbour_views, six photos, when none is given); any other name: 404."""
+    return [r for source in (sources or [("harbour_views", "314", range(1, 7))])
+            for r in source_routes(fixtures, *source)] + [route("/*", [answer("<html></html>", status=404)])]
 
 
 def make_fixtures(folder):
@@ -164,8 +204,9 @@ def make_fixtures(folder):
 
 
 class Scenario(MainWindowScenario):
-    def __init__(self, session):
+    def __init__(self, session, rounds):
         super().__init__(session, log)
+        self.rounds = rounds
         self.library = os.path.join(session.home, "data", "framory.app", "Framory", "Framory")
 
     def tile(self, index):
@@ -198,7 +239,7 @@ class Scenario(MainWindowScenario):
                 paths += re.findall(r'filePath="([^"]*)"', f.read())
         return paths
 
-    def run(self, fake):
+    def run(self, fake, fixtures):
         self.open_main_window()
         if fake.requests():
             raise E2EError("the service was contacted before a name was typed: %r" % fake.requests())
@@ -265,24 +306,138 @@ class Scenario(MainWindowScenario):
         path = self.s.screenshot("unknown-name")
         log("screenshot " + os.path.relpath(path, self.s.workdir))
 
-        log("5. Ctrl+Q")
+        for round_ in range(1, self.rounds + 1):
+            self.open_again(fake, fixtures, round_)
+
+        log("8. Ctrl+Q")
         self.s.key("ctrl+q")
         code = self.app.wait_exit(60)
         if code != 0:
             raise E2EError("the application ended with %s" % code)
-        self.app.assert_no_qml_warnings()
+        for app in self.s.apps:
+            app.assert_no_qml_warnings()
         database = os.path.join(self.library, ".nimbra.sqlite")
+        check = subprocess.run(["sqlite3", database, "PRAGMA integrity_check;"], check=True, capture_output=True,
+                               text=True).stdout.strip()
+        if check != "ok":
+            raise E2EError("the library's integrity check: %s" % check)
         rows = subprocess.run(["sqlite3", database, "SELECT count(*) FROM photos;"], check=True,
                               capture_output=True, text=True).stdout.strip()
         log("library rows: %s" % rows)
-        if rows != "7":
-            raise E2EError("the library holds %s photos, expected 7 (six and the profile picture)" % rows)
+        expected = 7 * (1 + 3 * self.rounds)
+        if rows != str(expected):
+            raise E2EError("the library holds %s photos, expected %d (six and a profile picture a source)"
+                           % (rows, expected))
+
+    # --- sources opened again -------------------------------------------------
+    def photos_of(self, name):
+        return [p for p in glob.glob(os.path.join(self.library, name, "*.jpg")) if not p.endswith("_profilepic.jpg")]
+
+    def assert_sound(self):
+        """The program runs and has printed no QML warning (a binding loop ran
+        until the stack overflowed)."""
+        self.app.assert_running()
+        self.app.assert_no_qml_warnings()
+
+    def wait_alive(self, predicate, what, timeout=60, interval=0.25):
+        """wait_for that fails at once when the program died or warned."""
+        def alive():
+            self.assert_sound()
+            return predicate()
+        return wait_for(alive, what, timeout, interval)
+
+    def wait_imported(self, name, count):
+        self.wait_alive(lambda: len(self.photos_of(name)) == count, "%d photos of %s" % (count, name), 120)
+        self.s.settled_picture((self.origin[0], self.origin[1] + 20, 1000, 400), timeout=60)
+        self.assert_sound()
+        if self.toolbar_has(ERROR_RED):
+            raise E2EError("%s shows an error after its import" % name)
+
+    def new_page(self):
+        """Back to the grid by the page's back arrow, then a new page."""
+        self.click(BACK_ARROW)
+        self.wait_alive(lambda: self.s.pixel_is(*self.at(MAKE_FILL), RED), "the grid after the back arrow")
+        self.open_library_page()
+
+    def restart(self):
+        self.app = self.s.start_app()
+        self.window = self.s.wait_window("^Framory$", START_TIMEOUT)
+        self.origin = self.s.window_geometry(self.window)[:2]
+        self.wait_alive(lambda: self.s.pixel_is(*self.at(EMPTY_GRID_ADD_PHOTOS), RED)
+                        or self.s.pixel_is(*self.at(MAKE_FILL), RED), "the restarted main window drawn", START_TIMEOUT)
+
+    def check_fetched_once(self, fake, posts, held=()):
+        """Each photo and thumbnail asked for once; a held photo once more after the interruption."""
+        for post in posts:
+            for kind in ("media", "thumb"):
+                asked = fake.counts("/%s/%d.jpg" % (kind, post))
+                limit = 2 if kind == "media" and post in held else 1
+                if sum(asked.values()) > limit:
+                    raise E2EError("fetched more than %d time(s): %r" % (limit, asked))
+
+    def open_again(self, fake, fixtures, round_):
+        """The three ways a source once crashed the program when opened again."""
+        first = round_ == 1
+
+        def source(kind, number):
+            """A source of this round: name, id and six posts of its own."""
+            base = 100 * round_ + 10 * number
+            return ("%s_views_%d" % (kind, round_), str(100 * round_ + number), list(range(base + 1, base + 7)))
+
+        failed = source("failed", 1)
+        cut = lambda body: [answer(body, content_type="application/json", cutAt=len(body) // 2)]
+        log("5.%d a source whose page arrives cut short fails; opened again after the back arrow" % round_)
+        fake.set_routes(service_routes(fixtures, failed + (cut,)))
+        self.new_page()
+        pages = sum(fake.counts("/graphql/query/").values())
+        self.query(failed[0])
+        self.wait_alive(lambda: self.toolbar_has(ERROR_RED), "the failed import's error in the toolbar", 60)
+        log("the cut page was asked for %d times" % (sum(fake.counts("/graphql/query/").values()) - pages))
+        if first:
+            self.shot("failed-source")
+        fake.set_routes(service_routes(fixtures, failed))
+        self.new_page()
+        self.query(failed[0])
+        self.wait_imported(failed[0], 6)
+        self.check_fetched_once(fake, failed[2])
+        if first:
+            self.shot("failed-source-again")
+
+        for number, (kind, how) in enumerate((("closed", "File > Close"), ("killed", "kill -9")), 2):
+            name, user_id, posts = interrupted = source(kind, number)
+            held = posts[3:]
+            log("%d.%d an import ended half-way by %s; opened again after a restart" % (number + 4, round_, how))
+            fake.set_routes(service_routes(fixtures, interrupted + (None, held)))
+            self.new_page()
+            self.query(name)
+            self.wait_alive(lambda: len(self.photos_of(name)) == 3
+                            and all(fake.counts("/media/%d.jpg" % post) for post in held),
+                            "three photos of %s in, three held" % name, 120)
+            if first:
+                self.shot("%s-half-way" % name)
+            if kind == "closed":
+                self.s.key("ctrl+q")
+                code = self.app.wait_exit(60)
+                if code != 0:
+                    raise E2EError("the application ended with %s" % code)
+            else:
+                self.app.process.kill()
+                self.app.wait_exit(30)
+            fake.set_routes(service_routes(fixtures, interrupted))
+            self.restart()
+            self.open_library_page()
+            self.query(name)
+            self.wait_imported(name, 6)
+            self.check_fetched_once(fake, posts, held)
+            if first:
+                self.shot("%s-again" % name)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", default=os.environ.get("FRAMORY_E2E_APP", ""))
     parser.add_argument("--workdir", required=True, help="a folder of this run (screenshots, logs, home)")
+    parser.add_argument("--rounds", type=int, default=1, help="how often the opening-again steps run")
     arguments = parser.parse_args()
     if not os.access(arguments.app, os.X_OK):
         sys.exit("no program at %r: give --app or FRAMORY_E2E_APP" % arguments.app)
@@ -300,8 +455,8 @@ def main():
                 f.write("[PhotoService]\nwebHost=www.svc.test\ndomain=svc.test\nproxy=127.0.0.1:%d\n" % fake.port)
             session.env["FRAMORY_LINKS_FILE"] = links
             session.env["SSL_CERT_FILE"] = ca
-            scenario = Scenario(session)
-            scenario.run_reporting_failure(fake)
+            scenario = Scenario(session, arguments.rounds)
+            scenario.run_reporting_failure(fake, fixtures)
         finally:
             if fake:
                 fake.stop()

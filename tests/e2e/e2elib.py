@@ -606,11 +606,14 @@ class Session:
         """(r, g, b) of one screen pixel."""
         return tuple(self.grab_rgb(x, y, 1, 1))
 
+    def pixel_is(self, x, y, colour, tolerance=12):
+        """True when the pixel is within `tolerance` of `colour` in every channel."""
+        return all(abs(a - b) <= tolerance for a, b in zip(self.pixel(x, y), colour))
+
     def wait_pixel(self, x, y, colour, what, tolerance=12, timeout=DEFAULT_TIMEOUT):
         """Waits until the pixel is within `tolerance` of `colour` in every channel."""
-        def matches():
-            return all(abs(a - b) <= tolerance for a, b in zip(self.pixel(x, y), colour))
-        wait_for(matches, "%s (colour %r at %d,%d)" % (what, colour, x, y), timeout, interval=0.2)
+        wait_for(lambda: self.pixel_is(x, y, colour, tolerance), "%s (colour %r at %d,%d)" % (what, colour, x, y),
+                 timeout, interval=0.2)
 
     def settled_picture(self, region, timeout=DEFAULT_TIMEOUT, calm=1.0):
         """The region's bytes once they stayed the same for `calm` seconds (animations ended)."""

@@ -61,6 +61,8 @@ nlohmann::json toJson(const FakeAnswer& answer)
         json["body"] = answer.body;
     if (!answer.hold.empty())
         json["hold"] = answer.hold;
+    if (answer.cutAt)
+        json["cutAt"] = *answer.cutAt;
     return json;
 }
 

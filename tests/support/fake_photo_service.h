@@ -56,6 +56,7 @@ struct FakeAnswer {
     int delayMs = 0;
     std::string hold;                     // waits for release(hold)
     bool close = false;                   // closes the connection, no answer
+    std::optional<int> cutAt;             // the body cut after this many bytes, then closed
     int repeat = 1;
 
     static FakeAnswer ok(std::string body, std::string contentType = "application/json");

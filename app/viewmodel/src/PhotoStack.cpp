@@ -62,7 +62,7 @@ PhotoStack::PhotoStack(const QString& query, const boost::shared_ptr<PhotoStore>
                        const QSharedPointer<Base::Qml::ImageProvider>& provider)
     : PhotoStack(query, Handle(), store, provider, LoadState)
 {
-    controller_ = store_->parse(query_.toStdString(), photosOnly(), jobCallbacks());
+    startImport();
 }
 
 PhotoStack::PhotoStack(const Handle& handle, const boost::shared_ptr<PhotoStore>& store,
@@ -116,6 +116,11 @@ Context::LoadUserCallback PhotoStack::jobCallbacks()
     return callbacks;
 }
 
+void PhotoStack::startImport()
+{
+    controller_ = store_->parse(query_.toStdString(), photosOnly(), jobCallbacks());
+}
+
 void PhotoStack::startUpdate()
 {
     controller_ = store_->update(source_, jobCallbacks());
@@ -124,9 +129,16 @@ void PhotoStack::startUpdate()
 
 void PhotoStack::update()
 {
-    if (state_ != DoneState || !source_ || !store_)
+    if ((state_ != DoneState && state_ != ErrorState) || !store_)
         return;
-    startUpdate();
+    if (source_) {
+        startUpdate();
+    } else if (state_ == ErrorState && !query_.isEmpty()) {
+        // The typed name failed before its source was known: nothing is
+        // stored to refresh, so the import starts over.
+        startImport();
+        setState(LoadState);
+    }
 }
 
 void PhotoStack::stop()

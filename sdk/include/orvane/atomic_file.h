@@ -11,10 +11,12 @@ namespace orvane {
 // Writes `size` bytes to a new temporary file in the target's folder, flushes
 // them to the disk and renames the temporary file over `target`, so readers
 // see either the old file or the whole new one. Missing parent folders are
-// created first. An existing target keeps its permission bits. On any failure
-// the temporary file is removed, the target stays as it was and the result is
-// false.
-bool writeFileAtomically(const boost::filesystem::path& target, const unsigned char* data, std::size_t size);
+// created first. An existing target keeps its permission bits; a new one gets
+// `newFileMode` less the umask (0600 for a file of the user's alone). On any
+// failure the temporary file is removed, the target stays as it was and the
+// result is false.
+bool writeFileAtomically(const boost::filesystem::path& target, const unsigned char* data, std::size_t size,
+                         unsigned newFileMode = 0666);
 
 // A new, empty file beside `target` under a hidden unique name, for a writer
 // that opens files by path itself (a video muxer): it writes there, then

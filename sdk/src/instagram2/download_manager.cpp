@@ -22,6 +22,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace orvane::instagram2 {
 
 // One media transfer into a part file beside the final name.
@@ -76,10 +78,11 @@ public:
         removePart();
     }
 
-    // The part file takes the final name; false when it cannot.
+    // The part file takes the final name, readable by its user alone; false
+    // when it cannot.
     bool publish()
     {
-        if (std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
+        if (::chmod(partPath_.c_str(), 0600) == 0 && std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
             return true;
         removePart();
         return false;
@@ -223,6 +226,14 @@ void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloade
 void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
 {
     const std::wstring path = task.photo->fileName();
+    // Only a whole transfer takes the final name: a file there is one whose
+    // run ended (killed) before the library recorded it. It is kept.
+    boost::system::error_code ec;
+    const boost::filesystem::path file(orvane::wstring_to_utf8(path));
+    if (boost::filesystem::is_regular_file(file, ec) && boost::filesystem::file_size(file, ec) > 0 && !ec) {
+        endUnstarted(task, Success, generation);
+        return;
+    }
     std::uint64_t available = 0;
     try {
         available = spaceQuery_(task.photo->folderPath());

@@ -21,6 +21,7 @@
 
 #include "files/path_text.h"
 #include "instagram2/database_rescue.h"
+#include "instagram2/library_folders.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
@@ -342,7 +343,9 @@ int NimbraCore::createDb(bool& restored)
 int NimbraCore::loadFromDb()
 {
     try {
-        boost::atomic_store(&users_, getDb()->load(shared_from_this()));
+        const auto users = getDb()->load(shared_from_this());
+        boost::atomic_store(&users_, users);
+        restrictLibraryFolders(folder_, users->subscriptions(), utf8_to_wstring(databaseName()));
         return 0;
     } catch (...) {
         logError("load from database error: " + boost::current_exception_diagnostic_information());

@@ -10,11 +10,14 @@
 #include "orvane/instagram2/parse_process_controller.h"
 #include "orvane/instagram2/parse_process_texts.h"
 #include "orvane/instagram2/parse_query_async.h"
+#include "orvane/instagram2/photo_impl.h"
 #include "orvane/instagram2/subscription_impl.h"
 #include "orvane/instagram2/update_media_info_async.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/format.hpp>
+
+#include <algorithm>
 
 namespace orvane::instagram2 {
 
@@ -247,9 +250,24 @@ void InstagramParseProcess::queryResolved()
     if (!result_.elements.empty())
         core_->addUserUndownloadedPhoto(result_.elements.front().ownerUsername, result_.elements.front());
     attemptCount_ = 0;
-    if (!info_.id.empty() && !info_.name.empty())
-        return sourceKnown();
+    if (!info_.id.empty() && !info_.name.empty()) {
+        // Known by its id, the source's page is needed only for a profile
+        // picture the source still lacks (its first run ended right after
+        // recording it): the picture's address is on the page alone.
+        if (!lacksProfilePicture())
+            return sourceKnown();
+        pictureOnly_ = true;
+    }
     sourcePageAttempt();
+}
+
+bool InstagramParseProcess::lacksProfilePicture() const
+{
+    if (!subscription_ || subscription_->type() != Subscription::User || subscription_->profilePic())
+        return false;
+    const auto pending = subscription_->pendingPhotos();
+    return std::none_of(pending.begin(), pending.end(),
+                        [](const boost::shared_ptr<PhotoImpl>& photo) { return photo->isProfilePic(); });
 }
 
 void InstagramParseProcess::sourcePageAttempt()
@@ -260,6 +278,17 @@ void InstagramParseProcess::sourcePageAttempt()
 
 void InstagramParseProcess::sourcePageRead()
 {
+    if (pictureOnly_ && result_.failed) {
+        // Asked once, for the picture alone: the refresh goes on without it.
+        logText(3, (boost::format("[InstagramParseProcess] no source page for the profile picture, code: %1%, "
+                                  "error: %2%, query: '%3%'") %
+                    result_.code % result_.error.message() % query_)
+                       .str());
+        result_.failed = false;
+        result_.code = ApplicationContext::Success;
+        result_.error = {};
+        return sourceKnown();
+    }
     if (result_.failed && result_.code == ApplicationContext::NotFound && subscription_ &&
         subscription_->type() == Subscription::User && subscription_->totalMediaCount() > 1 && !recoveryTried_)
         return startRecovery();

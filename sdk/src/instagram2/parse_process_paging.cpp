@@ -15,6 +15,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
@@ -27,6 +28,9 @@ namespace orvane::instagram2 {
 namespace {
 
 constexpr int kMaxRefreshAttempts = 7;
+// Requests of one page whose answers arrive cut short, as many as the
+// query's attempts.
+constexpr int kMaxPageAttempts = 7;
 // Thumbnails asked for beyond the current post's: each comes over a new
 // connection, so a few at once keep the walk from waiting on each set-up.
 constexpr std::int32_t kThumbnailsAhead = 3;
@@ -109,7 +113,6 @@ void InstagramParseProcess::pageRequest()
         info_.id = boost::algorithm::trim_copy_if(query_, boost::algorithm::is_any_of("# \t\n"));
     if (info_.id.empty() || !(filter_.downloadPhotos || filter_.downloadVideos))
         return setStart();
-    const std::string name = subscription_ ? subscription_->displayName() : std::string();
     // A service that hands out a cursor again would walk in a circle.
     if (std::find(requestedCursors_.begin(), requestedCursors_.end(), maxId_) != requestedCursors_.end()) {
         logText(2, (boost::format("[InstagramParseProcess] page cursor repeated, maxId: '%1%', query: %2%") % maxId_ %
@@ -120,6 +123,14 @@ void InstagramParseProcess::pageRequest()
         return end();
     }
     requestedCursors_.push_back(maxId_);
+    pageAttempts_ = 0;
+    pageAttempt();
+}
+
+void InstagramParseProcess::pageAttempt()
+{
+    ++pageAttempts_;
+    const std::string name = subscription_ ? subscription_->displayName() : std::string();
     logText(4, (boost::format("[InstagramParseProcess] call ParseSubscriptionAsync (%1%, maxId: '%2%')") % name %
                 maxId_)
                    .str());
@@ -138,6 +149,9 @@ void InstagramParseProcess::pageRead()
                                   "query: %3%") %
                     result_.code % result_.error.message() % query_)
                        .str());
+        // A page cut short in transit is asked again, as a failed query is.
+        if (result_.error == boost::beast::http::error::partial_message && pageAttempts_ < kMaxPageAttempts)
+            return pageAttempt();
         result_.code = ApplicationContext::PostsPageFailed;
         return end();
     }

@@ -13,6 +13,7 @@
 #include "orvane/instagram2/subscriptions.h"
 
 #include "files/path_text.h"
+#include "instagram2/library_folders.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -26,15 +27,6 @@ namespace {
 
 // Records read for a user-name recovery.
 constexpr std::size_t kRecoveryPosts = 7;
-
-// True when the folder is there; throws when it cannot be made at all.
-bool createDirectory(const std::wstring& path)
-{
-    const boost::filesystem::path folder = files::toPath(path);
-    if (boost::filesystem::is_directory(folder))
-        return true;
-    return boost::filesystem::create_directory(folder) || boost::filesystem::is_directory(folder);
-}
 
 } // namespace
 
@@ -118,7 +110,7 @@ bool InstagramParseProcess::createStorageDirectories()
     const boost::shared_ptr<Subscription> source = subscription_;
     for (const std::wstring& folder : {getDownloadPath(root, source), getDownloadPathStory(root, source),
                                        getDownloadPathHighlights(root, source), getDownloadPathTaggedPosts(root, source)}) {
-        if (!createDirectory(folder)) {
+        if (!makeUserOnlyFolder(folder)) {
             logText(2, (boost::format("[InstagramParseProcess] createStorageDirectories: can't create folder for "
                                       "subscription: %1%") %
                         info_.name)
@@ -129,7 +121,7 @@ bool InstagramParseProcess::createStorageDirectories()
         }
     }
     if (!core_->noThumbnails() &&
-        !createDirectory(getDownloadThumbPath(root, source, utf8_to_wstring(core_->databaseName())))) {
+        !makeUserOnlyFolder(getDownloadThumbPath(root, source, utf8_to_wstring(core_->databaseName())))) {
         logText(2, (boost::format("[InstagramParseProcess] createStorageDirectories: can't create thumbnail folder "
                                   "for subscription: %1%") %
                     info_.name)

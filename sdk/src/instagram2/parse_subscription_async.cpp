@@ -10,6 +10,7 @@
 #include "orvane/log.h"
 
 #include <boost/asio/ssl/error.hpp>
+#include <boost/system/errc.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -74,7 +75,10 @@ void ParseSubscriptionAsyncBase::handleRequest(orvane::http::HttpSimpleResponse&
         core->runOnSecondPool([self, kept] { self->parse(*kept); });
         return;
     }
+    // This job's own failure, not what an earlier step left in the result.
     result.failed = true;
+    result.code = ApplicationContext::PageRequestFailed;
+    result.error = answer.error ? answer.error : make_error_code(boost::system::errc::no_message_available);
     done();
 }
 
@@ -127,6 +131,9 @@ void ParseSubscriptionAsync::parse(const orvane::http::HttpSimpleResponse& answe
         if (!read)
             throw std::runtime_error("parseMediaJson error");
     } catch (...) {
+        result.failed = true;
+        result.code = ApplicationContext::ParseFailed;
+        result.error = make_error_code(boost::system::errc::bad_message);
         result.response = answer.content;
         if (Log* log = core->log())
             log->write(LogLevel::Error, boost::format("[ParseSubscriptionAsyncBase]: can't parse response (%1%):\n%2%") %

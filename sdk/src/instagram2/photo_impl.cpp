@@ -245,7 +245,7 @@ bool PhotoImpl::saveThumb() const
         return false;
     // The database already names this file: a failed write keeps the bytes
     // so that a later call can still store them.
-    if (!writeFileAtomically(files::toPath(thumbnailFileName()), thumbnail_->data(), thumbnail_->size()))
+    if (!writeFileAtomically(files::toPath(thumbnailFileName()), thumbnail_->data(), thumbnail_->size(), 0600))
         return false;
     thumbnail_.reset();
     thumbnailCached_ = false;

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.15
 import orvane.application 1.0
 import orvane.gui 1.1 as Gui
@@ -118,6 +119,34 @@ TestCase {
         verify(!shown(page, "title"))
     }
 
+    // The picture decoded at its natural size already, as after an earlier
+    // showing whose decode beat the layout.
+    Image { id: decodedBefore; fillMode: Image.PreserveAspectFit; asynchronous: true; sourceSize: Qt.size(0, 0) }
+
+    // A source opened again (its name typed on a new page) shows its picture
+    // at once, before the toolbar's layout has sized it: the picture is
+    // decoded at 20 by 20 and nothing reloads it in a loop (that overflowed
+    // the stack).
+    function test_a_source_opened_again_shows_its_picture_data() {
+        return [
+            { tag: "failed", state: PhotoStackViewModel.ErrorState },
+            { tag: "stored unfinished", state: PhotoStackViewModel.LoadState },
+        ]
+    }
+    function test_a_source_opened_again_shows_its_picture(data) {
+        var picture = "qrc:/image/application-logo.png"
+        decodedBefore.source = picture
+        tryCompare(decodedBefore, "status", Image.Ready)
+        var page = makePage()
+        page.viewModel.photoStack = createTemporaryObject(stackComponent, testCase,
+                                                          { state: data.state, profilePic: picture })
+        var image = child(page, "profilePicture")
+        tryCompare(image, "status", Image.Ready)
+        compare([image.width, image.height], [20, 20])
+        compare(image.sourceSize, Qt.size(Math.round(20 * Screen.devicePixelRatio), Math.round(20 * Screen.devicePixelRatio)))
+        decodedBefore.source = ""
+    }
+
     function test_download_needs_text_and_passes_it_as_typed() {
         var page = makePage()
         var box = child(page, "searchBox")
@@ -152,6 +181,33 @@ TestCase {
         var error = child(page, "queryError")
         verify(error.visible)
         compare(error.text, "Can\u2019t download content from the account because it doesn\u2019t exist")
+    }
+
+    // However long the title, it gives way: it elides, and the count and
+    // the controls after it stay whole inside the toolbar.
+    function test_a_long_title_elides_and_keeps_the_controls_in_the_window_data() {
+        return [
+            { tag: "done", state: PhotoStackViewModel.DoneState, controls: ["photoCount", "lastUpdate", "refreshButton"] },
+            { tag: "failed", state: PhotoStackViewModel.ErrorState, controls: ["photoCount", "errorIcon", "refreshButton"] },
+            { tag: "fetching", state: PhotoStackViewModel.LoadState, controls: ["photoCount", "stopButton"] },
+        ]
+    }
+    function test_a_long_title_elides_and_keeps_the_controls_in_the_window(data) {
+        var page = makePage({ state: data.state, title: "a".repeat(5000), photosCount: 1500 })
+        var toolBar = child(page, "photoLibraryToolBar")
+        var title = child(page, "title")
+        waitForRendering(toolBar)
+        verify(title.truncated)
+        var titleEnd = title.mapToItem(toolBar, title.width, 0).x
+        for (var name of data.controls) {
+            var item = child(page, name)
+            verify(item.visible, name)
+            var left = item.mapToItem(toolBar, 0, 0).x
+            verify(left >= titleEnd, name + " starts at " + left + ", the title ends at " + titleEnd)
+            verify(left + item.width <= toolBar.width - 22, name + " ends at " + (left + item.width))
+            if (item.truncated !== undefined)
+                verify(!item.truncated, name)
+        }
     }
 
     function test_photo_count_text_data() {

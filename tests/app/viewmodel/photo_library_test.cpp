@@ -273,27 +273,42 @@ TEST_F(PhotoLibraryViewModels, FailureCodesBecomeErrors)
     }
 }
 
-TEST_F(PhotoLibraryViewModels, AFailedStackSignalsOnceAndIgnoresUpdateAndStop)
+// A failed stack is tried again by the refresh button or its name typed
+// again: a refresh of its source, or the import of a name whose source never
+// became known.
+TEST_F(PhotoLibraryViewModels, AFailedStackSignalsOnceAndStartsAgainOnUpdate)
 {
     auto stack = knownStack();
     QSignalSpy state(stack.data(), &PhotoStack::stateChanged);
     QSignalSpy error(stack.data(), &PhotoStack::errorChanged);
-    stack->loadFinished(Code::NotFound);
-    stack->loadFinished(Code::NotFound);
+    stack->loadFinished(Code::PostsPageFailed);
+    stack->loadFinished(Code::PostsPageFailed);
     EXPECT_EQ(state.count(), 1);
     EXPECT_EQ(error.count(), 1);
 
-    stack->update();
     stack->stop();
     EXPECT_EQ(stack->state(), PhotoStack::ErrorState);
-    EXPECT_EQ(store->jobs.size(), 1u);
     EXPECT_FALSE(store->jobs[0].impl->isCancel());
+    stack->update();
+    EXPECT_EQ(stack->state(), PhotoStack::LoadState);
+    ASSERT_EQ(store->jobs.size(), 2u);
+    EXPECT_EQ(store->jobs[1].query, "") << "a refresh of the known source";
 
-    // A later success clears the error.
+    // Its success clears the error.
     stack->loadFinished(Code::Success);
     EXPECT_EQ(stack->state(), PhotoStack::DoneState);
     EXPECT_EQ(stack->error(), PhotoStack::NoError);
     EXPECT_EQ(error.count(), 2);
+
+    auto library = makeLibrary();
+    library->addInstagram("nobody_here");
+    PhotoStack* unknown = library->photoStack();
+    unknown->loadFinished(Code::NotFound);
+    library->addInstagram("nobody_here");
+    EXPECT_EQ(library->photoStack(), unknown);
+    ASSERT_EQ(store->jobs.size(), 4u);
+    EXPECT_EQ(store->jobs[3].query, "nobody_here") << "the name imported again";
+    EXPECT_EQ(unknown->state(), PhotoStack::LoadState);
 }
 
 TEST_F(PhotoLibraryViewModels, LastUpdateTimeAtTheEpochIsInvalid)

@@ -245,6 +245,23 @@ TEST_F(DownloadManagerTest, APhotoIsTaggedAndTimedBeforeItsCallbackOffTheIoThrea
     EXPECT_EQ(at.artist, "alice\n");
 }
 
+// A run killed after a file took its final name (only a whole transfer
+// does) but before the library recorded it leaves the photo pending: the
+// next run's task keeps that file, tagged as a fetched one, and asks for
+// nothing.
+TEST_F(DownloadManagerTest, AFileAlreadyAtItsNameIsKeptWithoutAFetch)
+{
+    const std::string file = target_.file("kept.jpg");
+    boost::filesystem::copy_file(media("photo.jpg"), file);
+    const std::size_t requests = nginx_->requests().size();
+    auto downloads = manager();
+    downloads->add("k", photo("kept", url("/photo.jpg")), nullptr, outcomes_.callback());
+    EXPECT_EQ(outcomes_.wait(1), std::vector<std::string>{"kept:0"});
+    EXPECT_EQ(nginx_->requests().size(), requests);
+    EXPECT_EQ(runProcess({"exiftool", "-s3", "-Artist", file}).output, "alice\n");
+    EXPECT_EQ(targetFiles(), std::vector<std::string>{"kept.jpg"});
+}
+
 TEST_F(DownloadManagerTest, TasksThatCannotStartEndWithTheirReason)
 {
     struct Case {

@@ -125,11 +125,13 @@ protected:
     }
 
     // Waits for the final code and for the process to be gone, so that no
-    // later code can arrive unseen; `between` runs once the code is in.
+    // later code can arrive unseen; `between` runs once the code is in. A run
+    // of 200 downloads through the fake takes up to a minute on two loaded
+    // cores under the sanitizers: the deadline is three.
     void finish(const std::shared_ptr<Run>& run, std::future<void> finished,
                 const std::function<void()>& between = {})
     {
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no final code";
+        ASSERT_EQ(finished.wait_for(std::chrono::minutes(3)), std::future_status::ready) << "no final code";
         if (between)
             between();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -512,16 +514,66 @@ TEST_F(ParseProcessOnTheWire, AdmitsTwoProcessesAtOnceInArrivalOrder)
     EXPECT_EQ(paths(), (std::vector<std::string>{"slot_a", "slot_b", "slot_d", "slot_e"}));
 }
 
-TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksNoSourcePage)
+// A refresh of a source known by its id asks for the source's page only
+// while the source lacks its profile picture, once: the picture's address is
+// on that page alone.
+TEST_F(ParseProcessOnTheWire, ARefreshOfASourceWithAStoredIdAsksItsPageOnlyForAMissingPicture)
 {
-    const auto source = core_->getUsers()->createIfNotExist("harbour_views", Subscription::User, photosAndVideos());
-    source->setInitialized(true);
-    source->setInstagramId("314");
-    fake_.setRoutes({feed({feedPage({node("81", 1577865901)}, "")}), media("/media/*")});
-    const auto run = update(source);
+    const auto stored = [this](const std::string& name) {
+        const auto source = core_->getUsers()->createIfNotExist(name, Subscription::User, photosAndVideos());
+        source->setInitialized(true);
+        source->setInstagramId("314");
+        return source;
+    };
+    const auto source = stored("harbour_views");
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("81", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    auto run = update(source);
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(count(run->requests, "/harbour_views/"), 1);
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"81_314", "harbour_views_profilepic"}));
+    EXPECT_TRUE(source->profilePic());
+
+    // With its picture: no page.
+    fake_.setRoutes({feed({feedPage({node("82", 1577865902), node("81", 1577865901)}, "")}), media("/media/*")});
+    run = update(source);
     EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
     EXPECT_EQ(count(run->requests, "/harbour_views/"), 0);
-    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"81_314"}) << "no profile picture without the page";
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"82_314"});
+
+    // A page that fails is not asked again, and the refresh goes on.
+    fake_.setRoutes({route("/other_views/", {FakeAnswer::withStatus(500)}),
+                     feed({feedPage({node("83", 1577865903)}, "")}), media("/media/*")});
+    run = update(stored("other_views"));
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(count(run->requests, "/other_views/"), 1);
+    EXPECT_EQ(downloaded(*run), std::vector<std::string>{"83_314"});
+}
+
+// The library is its user's alone: its folders (0700) name the sources the
+// user follows, its files (0600) are their photos. Folders an earlier run
+// left open are tightened when the library loads.
+TEST_F(ParseProcessOnTheWire, KeepsTheLibraryToItsUser)
+{
+    const std::string root = library_.file("");
+    const auto open = [&root] {
+        const auto folders = runProcess({"find", root, "-type", "d", "!", "-perm", "700"});
+        const auto files = runProcess({"find", root, "-type", "f", "!", "-perm", "600"});
+        EXPECT_EQ(folders.exitCode | files.exitCode, 0) << folders.errors << files.errors;
+        return folders.output + files.output;
+    };
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage({node("91", 1577865901)}, "")}),
+                     media("/media/*"), media("/pic/*")});
+    EXPECT_EQ(parse("harbour_views")->codes, std::vector<Code>{Code::Success});
+    const auto listed = runProcess({"find", root, "-name", "*91_314*"});
+    EXPECT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 2) << "the photo and its thumbnail";
+    EXPECT_EQ(open(), "");
+
+    core_->Shutdown();
+    const auto loosened = runProcess({"chmod", "-R", "go+rX", root});
+    ASSERT_EQ(loosened.exitCode, 0) << loosened.errors;
+    reopen();
+    EXPECT_EQ(runProcess({"find", root, "-type", "d", "!", "-perm", "700"}).output, "");
 }
 
 TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileNames)
@@ -611,9 +663,10 @@ TEST_F(ParseProcessOnTheWire, StopsAHashtagOfBehaviourOneAfterTwoHundredDownload
     for (const auto& c : cases) {
         SCOPED_TRACE(c.posts);
         std::string edges;
-        // No thumbnail address: only the media are asked.
+        // No thumbnail address: only the media are asked. Each case has posts
+        // of its own (files of the case before are kept, not asked for).
         for (int i = 0; i < c.posts; ++i)
-            edges += (i ? "," : "") + node(std::to_string(1000 + i), 1577865901 - i,
+            edges += (i ? "," : "") + node(std::to_string(c.posts * 10 + i), 1577865901 - i,
                                            R"(,"__typename":"GraphImage","thumbnail_src":"none:")");
         const std::string tagFeed = R"({"data":{"hashtag":{"edge_hashtag_to_media":{"count":)" +
                                     std::to_string(c.posts) +
@@ -651,6 +704,11 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
 
     // No room: at once, and for a download that starts only after the walk
     // (five held transfers fill the manager; the sixth waits in its queue).
+    // A hold must never meet a thumbnail, or the walk waits for the end of
+    // itself: the posts' thumbnails have addresses of their own (every answer
+    // of a post's media is held), the profile picture's one address answers
+    // the walk's thumbnail first, and each sub-case has posts of its own, as
+    // the walk's thumbnail prefetches may reach the fake after its run ended.
     for (const bool afterTheWalk : {false, true}) {
         SCOPED_TRACE(afterTheWalk ? "no room once the walk is over" : "no room at all");
         auto calls = std::make_shared<std::atomic<int>>(0);
@@ -658,14 +716,21 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
             return afterTheWalk && ++*calls <= 5 ? std::uint64_t(1) << 40 : 0;
         });
         const std::string source = afterTheWalk ? "late_views" : "space_views";
-        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}),
-                                      feed({feedPage({node("75", 1577865905), node("74", 1577865904),
-                                                      node("73", 1577865903), node("72", 1577865902),
-                                                      node("71", 1577865901)},
-                                                     "")})};
-        for (const std::string path : {"/pic/profile.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
-                                       "/media/72.jpg"})
-            routes.push_back(heldMedia(path, afterTheWalk ? "space" : "never"));
+        const int first = afterTheWalk ? 85 : 75;
+        std::vector<std::string> nodes;
+        for (int id = first; id > first - 5; --id)
+            nodes.push_back(node(std::to_string(id), 1577865900 + id - first,
+                                 R"(,"__typename":"GraphImage","thumbnail_src":"https://i.svc.test/thumb/)" +
+                                     std::to_string(id) + R"(.jpg")"));
+        const std::string hold = afterTheWalk ? "space" : "never";
+        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}), feed({feedPage(nodes, "")}),
+                                      heldMedia("/pic/profile.jpg", hold), media("/thumb/*")};
+        for (int id = first; id > first - 4; --id) {
+            FakeAnswer held;
+            held.bodyFile = jpeg_;
+            held.hold = hold;
+            routes.push_back(route("/media/" + std::to_string(id) + ".jpg", {held}, "i.svc.test"));
+        }
         routes.push_back(media("/media/*"));
         fake_.setRoutes(routes);
         const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: 6,";
@@ -679,10 +744,54 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
         }
         finish(spaceRun, spaceFinished->get_future());
         EXPECT_EQ(spaceRun->codes, std::vector<Code>{Code::NotEnoughDiskSpace});
-        if (afterTheWalk) {
-            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 1) << "its thumbnail only";
-        }
+        const std::string last = std::to_string(first - 4);
+        if (afterTheWalk)
+            EXPECT_EQ(count(spaceRun->requests, "/thumb/" + last + ".jpg"), 1);
+        EXPECT_EQ(count(spaceRun->requests, "/media/" + last + ".jpg"), 0) << "no room for its media";
         EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
+    }
+}
+
+// A page whose answer was cut short in transit is asked again, up to seven
+// times; any other failure ends the run at once. Each failure is logged
+// with its own code and message.
+TEST_F(ParseProcessOnTheWire, AsksAgainForAPageCutShortAndLogsEachFailure)
+{
+    FakeAnswer cut = FakeAnswer::ok(feedPage({node("62", 1577865902)}, ""));
+    cut.cutAt = 30;
+    const std::string failure = "[InstagramParseProcess] parse subscriptions error. Code: 2, message: ";
+    const struct {
+        const char* name;
+        int cuts;
+        std::vector<FakeAnswer> page2;
+        Code code;
+        int page2Requests;
+        std::string logged;
+    } cases[] = {
+        {"cut twice", 2, {FakeAnswer::ok(feedPage({node("62", 1577865902)}, ""))}, Code::Success, 3,
+         failure + "partial message"},
+        {"cut every time", 7, {}, Code::PostsPageFailed, 7, failure + "partial message"},
+        {"a server error", 0, {FakeAnswer::withStatus(500)}, Code::PostsPageFailed, 1,
+         failure + "Internal Server Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string("cut_views_") + std::to_string(c.cuts);
+        std::vector<FakeAnswer> pages{FakeAnswer::ok(feedPage({node("61", 1577865901)}, "P2"))};
+        if (c.cuts) {
+            pages.push_back(cut);
+            pages.back().repeat = c.cuts;
+        }
+        pages.insert(pages.end(), c.page2.begin(), c.page2.end());
+        fake_.setRoutes({route("/" + source + "/", {html(userPage("318"))}), route("/graphql/query/", pages),
+                         media("/media/*"), media("/pic/*")});
+        const int before = library_.logged(2, "", c.logged);
+        const auto run = parse(source);
+        EXPECT_EQ(run->codes, std::vector<Code>{c.code});
+        EXPECT_EQ(count(run->requests, "/graphql/"), 1 + c.page2Requests);
+        EXPECT_EQ(library_.logged(2, "", c.logged) - before, c.code == Code::Success ? c.cuts : c.page2Requests);
+        EXPECT_EQ(library_.logged(2, "", "[InstagramParseProcess] parse subscriptions error. Code: 0"), 0);
+        EXPECT_EQ(count(run->requests, "/media/62."), c.code == Code::Success ? 2 : 0) << "thumbnail and media";
     }
 }
 

@@ -1,5 +1,6 @@
 // The posts page job against the fake service: the feed request per kind,
 // the page read into the records, and the failures that end it.
+#include "orvane/http/http_error.h"
 #include "orvane/instagram2/parse_subscription_async.h"
 #include "orvane/instagram2/subscription.h"
 
@@ -8,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <boost/asio/ssl/error.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/system/errc.hpp>
 
 using namespace orvane::instagram2;
 using namespace framory::test;
@@ -98,14 +101,36 @@ TEST_F(PostsPageJobOnTheWire, ReadsThePageOrEndsFailed)
     EXPECT_TRUE(noId.result.failed);
     EXPECT_TRUE(noId.requests.empty());
 
-    const Run missing = run(source(Subscription::User, "314"), "", {FakeAnswer::withStatus(404, kFeedPage)});
-    EXPECT_TRUE(missing.result.failed);
-    EXPECT_EQ(missing.result.elements.size(), 1u);
-    EXPECT_TRUE(missing.result.response.empty());
+    // A failure names its own reason, whatever an earlier step left.
+    FakeAnswer cut = FakeAnswer::ok(kFeedPage);
+    cut.cutAt = 40;
+    const struct {
+        const char* name;
+        FakeAnswer answer;
+        ApplicationContext::ErrorCode code;
+        boost::system::error_code error;
+    } failures[] = {
+        {"404", FakeAnswer::withStatus(404, kFeedPage), ApplicationContext::PageRequestFailed,
+         boost::system::error_code(404, orvane::http::get_http_error_category())},
+        {"cut short", cut, ApplicationContext::PageRequestFailed, boost::beast::http::error::partial_message},
+        {"empty", FakeAnswer::ok(""), ApplicationContext::PageRequestFailed,
+         make_error_code(boost::system::errc::no_message_available)},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        const Run failed = run(source(Subscription::User, "314"), "", {c.answer});
+        EXPECT_TRUE(failed.result.failed);
+        EXPECT_EQ(failed.result.code, c.code);
+        EXPECT_EQ(failed.result.error, c.error) << failed.result.error.message();
+        EXPECT_EQ(failed.result.elements.size(), 1u);
+        EXPECT_TRUE(failed.result.response.empty());
+    }
 
     const std::string page = "<html>sessionid=fixture-secret-7 " + std::string(2000, 'x') + "</html>";
     const Run unreadable = run(source(Subscription::User, "314"), "", {FakeAnswer::ok(page, "text/html")});
     EXPECT_TRUE(unreadable.result.failed);
+    EXPECT_EQ(unreadable.result.code, ApplicationContext::ParseFailed);
+    EXPECT_EQ(unreadable.result.error, boost::system::errc::bad_message);
     EXPECT_EQ(unreadable.result.response, page);
     EXPECT_EQ(library_.logged(2, "", "[ParseSubscriptionAsyncBase]: can't parse response ("), 1);
     // The log gets an excerpt, never the session data or the whole page.

@@ -21,8 +21,10 @@ atomically):
     "answers": [{"status": 200, "headers": [["Name", "value"]],
                  "cookies": ["sessionid=x; Path=/"], "body": "text",
                  "bodyFile": "/path", "delayMs": 0, "hold": "name",
-                 "close": false, "repeat": 1}]}]}
-A path ending in "*" matches by prefix. Answers play in order, each `repeat`
+                 "close": false, "cutAt": n, "repeat": 1}]}]}
+"cutAt" sends the whole body's Content-Length but only its first n bytes,
+then closes the connection: an answer cut short in transit. A path ending in
+"*" matches by prefix. Answers play in order, each `repeat`
 times, and the last one repeats for ever; a new generation starts every
 route over. "{{NAME}}" in a body file is replaced by the route's fill, then
 "{{PUBLIC_KEY_HEX}}" and "{{KEY_ID}}" (87) by the fake's password key: an
@@ -256,8 +258,12 @@ async def answer_tunnel(reader, writer, connect, host):
         lines += ["%s: %s" % (name, value) for name, value in extra]
         lines += ["Set-Cookie: %s" % value for value in cookies]
         lines.append("Content-Length: %d" % len(content))
-        writer.write(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + content)
+        cut = answer.get("cutAt") if route is not None else None
+        writer.write(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + (content if cut is None else content[:cut]))
         await writer.drain()
+        if cut is not None:
+            writer.close()
+            return
         if (header(headers, "connection") or "").lower() == "close":
             return
 

@@ -85,7 +85,9 @@ public:
     QString query() const { return query_; }
     Base::NotifyList* photoList() const { return photoList_.get(); }
 
-    // A refresh: only in DoneState with a known source.
+    // A refresh from where the stored source's runs stopped, in DoneState
+    // and ErrorState; a failed typed name whose source never became known is
+    // imported again.
     Q_INVOKABLE void update();
     // Cancels the running job and goes to DoneState at once: only in LoadState.
     Q_INVOKABLE void stop();
@@ -124,6 +126,7 @@ private:
     PhotoStack(const QString& query, const Handle& handle, const boost::shared_ptr<PhotoStore>& store,
                const QSharedPointer<Base::Qml::ImageProvider>& provider, State state);
     PhotoStore::Context::LoadUserCallback jobCallbacks();
+    void startImport();
     void startUpdate();
     void setState(State state);
     void setError(Error error);

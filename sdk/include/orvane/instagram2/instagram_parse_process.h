@@ -120,6 +120,8 @@ private:
     void admitted();
     void queryAttempt();
     void queryResolved();
+    // A stored user source with neither a stored nor a pending profile picture.
+    bool lacksProfilePicture() const;
     void sourcePageAttempt();
     void sourcePageRead();
     void countSourcePageAttempt();
@@ -142,6 +144,7 @@ private:
     void contentReceivers(Step from);
     void firstSet();
     void pageRequest();
+    void pageAttempt();
     void pageRead();
     void setStart();
     void elementLoop();
@@ -214,6 +217,8 @@ private:
     std::int32_t photosScheduled_ = 0;
     std::int32_t photosInProgress_ = 0;
     std::int32_t attemptCount_ = 0;
+    // Requests of the current page so far.
+    std::int32_t pageAttempts_ = 0;
     std::int32_t photosInSet_ = 0;
     std::int32_t currentDepth_ = 0;
     bool highlightsBeforeRange_ = false;
@@ -234,6 +239,8 @@ private:
     // The final code went out; later ones are dropped.
     bool finished_ = false;
     bool recoveryTried_ = false;
+    // The source's page is read for the profile picture only, once.
+    bool pictureOnly_ = false;
     bool workStarted_ = false;
     // Cursors requested in this run: a cursor met again ends the walk.
     std::vector<std::string> requestedCursors_;

@@ -2,8 +2,12 @@
 // ParseSubscriptionAsync: one page of a source's posts from the service's
 // GraphQL feed, after the cursor `maxId` (empty: the newest page). The
 // posts are appended to result.elements, the paging state goes to
-// result.pageInfo; result.failed is true until a page was read. `done` runs
-// once, on the core's working pool.
+// result.pageInfo; result.failed is true until a page was read. A failure
+// sets result.code and result.error to this job's own reason:
+// PageRequestFailed with the transport or HTTP error (an answer cut short in
+// transit is beast's partial_message, an empty one errc::no_message_available),
+// or ParseFailed with errc::bad_message for an answer that is no feed page.
+// `done` runs once, on the core's working pool.
 //
 //     auto job = ParseSubscriptionAsync::create(core, controller, info, endCursor, result, done);
 //     job->start();

@@ -64,6 +64,7 @@ Rectangle {
 
     Gui.RoundImage {
         anchors.fill: parent
+        decodedSize: Qt.size(root.width, root.height)
         source: root.imageSource
     }
 

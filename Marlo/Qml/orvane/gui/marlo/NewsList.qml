@@ -43,6 +43,7 @@ Item {
             Gui.RoundImage {
                 width: 90
                 height: 90
+                decodedSize: Qt.size(width, height)
                 source: parent.story && parent.story.previewImage ? parent.story.previewImage : ""
             }
             MouseArea {

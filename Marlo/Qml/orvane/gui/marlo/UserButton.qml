@@ -37,6 +37,7 @@ Item {
             anchors.centerIn: parent
             width: 28
             height: 28
+            decodedSize: Qt.size(width, height)
             source: root.profilePicUrl
         }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.clicked() }
