@@ -24,23 +24,61 @@
 
 namespace orvane::instagram2 {
 
-// One media transfer into a part file beside the final name.
-class Downloader : public orvane::DebugObjectCounter<Downloader> {
+// A media file written under a name of its own beside its final name, which
+// it takes only when complete.
+class PartFile {
 public:
-    explicit Downloader(std::string finalPath)
+    explicit PartFile(std::string finalPath)
         : finalPath_(std::move(finalPath)),
           partPath_(finalPath_ + "." + boost::uuids::to_string(boost::uuids::random_generator()()).substr(0, 8) +
                     ".part")
     {
     }
+    ~PartFile() { remove(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
 
-    ~Downloader()
+    const std::string& path() const { return partPath_; }
+
+    // The part file takes the final name; false when it cannot.
+    bool publish()
     {
-        // A transfer dropped half-way leaves no part file behind.
-        downloader_.reset();
-        stream_.reset();
-        removePart();
+        if (std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
+            return true;
+        remove();
+        return false;
     }
+
+    // `bytes` as the whole file, published; false, leaving nothing, when
+    // that fails.
+    bool store(const std::vector<unsigned char>& bytes)
+    {
+        std::FILE* file = std::fopen(partPath_.c_str(), "wb");
+        if (!file)
+            return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written) {
+            remove();
+            return false;
+        }
+        return publish();
+    }
+
+    void remove()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove(partPath_, ignored);
+    }
+
+private:
+    std::string finalPath_;
+    std::string partPath_;
+};
+
+// One media transfer into a part file beside the final name.
+class Downloader : public orvane::DebugObjectCounter<Downloader> {
+public:
+    explicit Downloader(std::string finalPath) : file_(std::move(finalPath)) {}
 
     // Nothing once stopped: a stop that came first wins.
     void start(const http::HttpApplicationContext& context, const std::string& url,
@@ -49,7 +87,7 @@ public:
         std::lock_guard<std::mutex> lock(startStop_);
         if (stopped_)
             return;
-        stream_ = http::CreateFileStream(partPath_, 0);
+        stream_ = http::CreateFileStream(file_.path(), 0);
         boost::shared_ptr<OutputStream> stream = stream_;
         downloader_ = http::CreateDownloaderMulti(
             context, url, cookies_, {}, stream_,
@@ -73,23 +111,11 @@ public:
             transfer.swap(downloader_);
         }
         transfer.reset();
-        removePart();
+        file_.remove();
     }
 
-    // The part file takes the final name; false when it cannot.
-    bool publish()
-    {
-        if (std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
-            return true;
-        removePart();
-        return false;
-    }
-
-    void removePart()
-    {
-        boost::system::error_code ignored;
-        boost::filesystem::remove(partPath_, ignored);
-    }
+    bool publish() { return file_.publish(); }
+    void removePart() { file_.remove(); }
 
 private:
     // Orders a start on the manager's side against a stop from shutdown.
@@ -97,8 +123,9 @@ private:
     std::mutex startStop_;
     bool stopped_ = false;
     http::HttpCookies cookies_;
-    std::string finalPath_;
-    std::string partPath_;
+    // Outlives the transfer's members below: a transfer dropped half-way
+    // leaves no part file behind.
+    PartFile file_;
     boost::shared_ptr<OutputStream> stream_;
     boost::shared_ptr<http::HttpDownloaderMulti> downloader_;
 };
@@ -157,6 +184,28 @@ void DownloadManager::add(const std::string& key, boost::shared_ptr<PhotoImpl> p
         queue_.add(key, Task{std::move(photo), std::move(controller), std::move(callback)});
     }
     checkQueue();
+}
+
+void DownloadManager::addFetched(boost::shared_ptr<PhotoImpl> photo, boost::shared_ptr<Controller::Impl> controller,
+                                 Callback callback, boost::shared_ptr<const std::vector<unsigned char>> bytes)
+{
+    if (!photo || !bytes)
+        return;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation = generation_;
+    }
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    Task task{std::move(photo), std::move(controller), std::move(callback)};
+    finishing_->post([self, task, bytes, generation] {
+        if (!self->current(generation))
+            return;
+        State state = self->startCheck(task);
+        if (state == Success && !PartFile(orvane::wstring_to_utf8(task.photo->fileName())).store(*bytes))
+            state = IoError;
+        self->report(task, state, generation);
+    });
 }
 
 void DownloadManager::checkQueue()
@@ -220,23 +269,27 @@ void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloade
     checkQueue();
 }
 
-void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
+DownloadManager::State DownloadManager::startCheck(const Task& task)
 {
-    const std::wstring path = task.photo->fileName();
     std::uint64_t available = 0;
     try {
         available = spaceQuery_(task.photo->folderPath());
     } catch (const std::exception& e) {
         orv_log_record(orv_log_error, "[DownloadManager] free space unknown, download not started: ", e.what());
-        endUnstarted(task, IoError, generation);
-        return;
+        return IoError;
     }
-    if (available <= kFreeSpaceFloor) {
-        endUnstarted(task, NotEnoughDiskSpace, generation);
-        return;
-    }
-    if (task.controller && task.controller->isCancel()) {
-        endUnstarted(task, Cancelled, generation);
+    if (available <= kFreeSpaceFloor)
+        return NotEnoughDiskSpace;
+    if (task.controller && task.controller->isCancel())
+        return Cancelled;
+    return Success;
+}
+
+void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
+{
+    const State refused = startCheck(task);
+    if (refused != Success) {
+        endUnstarted(task, refused, generation);
         return;
     }
     // Media addresses come from the service's answers: nothing but the web.
@@ -247,7 +300,7 @@ void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
         return;
     }
 
-    auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(path));
+    auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(task.photo->fileName()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // Shutdown came first: the task went with it.

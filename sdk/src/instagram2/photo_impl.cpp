@@ -310,9 +310,12 @@ void PhotoImpl::updateExif()
 
 std::string PhotoImpl::mediaUrl() const
 {
-    if (isVideo() && !element_.videoUrl.empty())
-        return element_.videoUrl;
-    return element_.displayUrl;
+    return mediaUrlOf(element_);
+}
+
+std::string PhotoImpl::mediaUrlOf(const orvane::instagram::InstagramElementDescription& post)
+{
+    return flag(post.isVideo) && !post.videoUrl.empty() ? post.videoUrl : post.displayUrl;
 }
 
 void PhotoImpl::logError(const std::string& text) const

@@ -47,6 +47,13 @@ std::string userPage(const std::string& id, bool isPrivate = false)
                       R"("media":{"count":5,"page_info":{"has_next_page":false,"end_cursor":""},"nodes":[]}}}}]}})");
 }
 
+// The extra fields of a photo whose thumbnail has an address of its own:
+// its media are then fetched apart from it.
+std::string ownThumbnail(const std::string& id)
+{
+    return R"(,"__typename":"GraphImage","thumbnail_src":"https://i.svc.test/thumb/)" + id + R"(.jpg")";
+}
+
 // One node of a feed page.
 std::string node(const std::string& id, std::int64_t takenAt, const std::string& extra = R"(,"__typename":"GraphImage")",
                  bool video = false)
@@ -231,15 +238,14 @@ protected:
         core_->load({{}, [loaded](Code code) { *loaded = code; }}).wait();
         EXPECT_EQ(*loaded, Code::Success);
     }
-    // The post's thumbnail, then its media held under `hold`.
+    // Media held under `hold`, of a post with its own thumbnail address.
     FakeRoute heldMedia(const std::string& path, const std::string& hold) const
     {
-        FakeAnswer first;
-        first.bodyFile = jpeg_;
-        first.headers = {{"Content-Type", "image/jpeg"}};
-        FakeAnswer held = first;
+        FakeAnswer held;
+        held.bodyFile = jpeg_;
+        held.headers = {{"Content-Type", "image/jpeg"}};
         held.hold = hold;
-        return route(path, {first, held}, "i.svc.test");
+        return route(path, {held}, "i.svc.test");
     }
 
     // A stored hashtag source "sunset" already holding 1000 media.
@@ -317,7 +323,7 @@ TEST_F(ParseProcessOnTheWire, ImportsAUserSourceAndRefreshesOnlyWhatIsNew)
     });
     const auto refresh = update(source);
     EXPECT_EQ(refresh->codes, std::vector<Code>{Code::Success});
-    EXPECT_EQ(count(refresh->requests, "/media/10.jpg"), 2) << "thumbnail and media of the new post";
+    EXPECT_EQ(count(refresh->requests, "/media/10.jpg"), 1) << "one request for the thumbnail and media at one address";
     EXPECT_EQ(count(refresh->requests, "/media/9") + count(refresh->requests, "/media/8"), 0);
     EXPECT_EQ(count(refresh->requests, "/graphql/query/"), 1) << "stopped at the first stored post";
 
@@ -371,7 +377,7 @@ TEST_F(ParseProcessOnTheWire, EndsEveryRunWithOneCode)
           feed({feedPage({node("33", 1577865903), node("32", 1577865902), node("31", 1577865901)}, "")}),
           media("/media/*"), media("/pic/*")},
          [this] { core_->setDownloadDepth(2); }, Code::DownloadDepthReached,
-         {{"/pic/profile.jpg", 2}, {"/media/33.jpg", 2}, {"/media/32.jpg", 0}}},
+         {{"/pic/profile.jpg", 1}, {"/media/33.jpg", 1}, {"/media/32.jpg", 0}}},
         {"the daily limit reached before the first download", "daily_views",
          {route("/daily_views/", {html(userPage("316"))}), feed({feedPage({node("41", 1577865901)}, "")}),
           media("/media/*"), media("/pic/*")},
@@ -440,9 +446,10 @@ TEST_F(ParseProcessOnTheWire, ACancelWhileWaitingEndsWithOneCancelled)
           route("/pic/profile.jpg", {held(html("x"), "thumbnail")}, "i.svc.test")},
          "/pic/profile.jpg"},
         {"a download after the walk", "harbour_views",
-         {route("/harbour_views/", {page}), route("/graphql/query/", {emptyFeed}),
-          heldMedia("/pic/profile.jpg", "download")},
-         "coro complete, photosInProgress: 1,"},
+         {route("/harbour_views/", {page}),
+          route("/graphql/query/", {FakeAnswer::ok(feedPage({node("52", 1577865902, ownThumbnail("52"))}, ""))}),
+          heldMedia("/media/52.jpg", "download"), media("/thumb/*"), media("/pic/*")},
+         "coro complete, photosInProgress: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -637,9 +644,9 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
     // Page 2 fails while the download of page 1's post is held: the walk
     // ends first, the held download then ends the run with the walk's code.
     fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}),
-                     route("/graphql/query/", {FakeAnswer::ok(feedPage({node("51", 1577865901)}, "P2")),
+                     route("/graphql/query/", {FakeAnswer::ok(feedPage({node("51", 1577865901, ownThumbnail("51"))}, "P2")),
                                                FakeAnswer::withStatus(500)}),
-                     heldMedia("/media/51.jpg", "media"), media("/pic/*")});
+                     heldMedia("/media/51.jpg", "media"), media("/thumb/*"), media("/pic/*")});
     auto run = std::make_shared<Run>();
     auto finished = std::make_shared<std::promise<void>>();
     core_->parse("harbour_views", photosAndVideos(), record(run, finished));
@@ -650,25 +657,27 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
     EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"51_314", "harbour_views_profilepic"}));
 
     // No room: at once, and for a download that starts only after the walk
-    // (five held transfers fill the manager; the sixth waits in its queue).
+    // (the profile picture, written from its thumbnail's bytes, and five
+    // held transfers that fill the manager; the sixth waits in its queue).
     for (const bool afterTheWalk : {false, true}) {
         SCOPED_TRACE(afterTheWalk ? "no room once the walk is over" : "no room at all");
         auto calls = std::make_shared<std::atomic<int>>(0);
         reopen([calls, afterTheWalk](const std::wstring&) -> std::uint64_t {
-            return afterTheWalk && ++*calls <= 5 ? std::uint64_t(1) << 40 : 0;
+            return afterTheWalk && ++*calls <= 6 ? std::uint64_t(1) << 40 : 0;
         });
         const std::string source = afterTheWalk ? "late_views" : "space_views";
-        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}),
-                                      feed({feedPage({node("75", 1577865905), node("74", 1577865904),
-                                                      node("73", 1577865903), node("72", 1577865902),
-                                                      node("71", 1577865901)},
-                                                     "")})};
-        for (const std::string path : {"/pic/profile.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
+        std::vector<std::string> nodes;
+        for (int id = 76; id >= 71; --id)
+            nodes.push_back(node(std::to_string(id), 1577865800 + id, ownThumbnail(std::to_string(id))));
+        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}), feed({feedPage(nodes, "")})};
+        for (const std::string path : {"/media/76.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
                                        "/media/72.jpg"})
             routes.push_back(heldMedia(path, afterTheWalk ? "space" : "never"));
         routes.push_back(media("/media/*"));
+        routes.push_back(media("/thumb/*"));
+        routes.push_back(media("/pic/*"));
         fake_.setRoutes(routes);
-        const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: 6,";
+        const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: ";
         const int before = library_.logged(6, "", walkOver);
         auto spaceRun = std::make_shared<Run>();
         auto spaceFinished = std::make_shared<std::promise<void>>();
@@ -680,9 +689,9 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
         finish(spaceRun, spaceFinished->get_future());
         EXPECT_EQ(spaceRun->codes, std::vector<Code>{Code::NotEnoughDiskSpace});
         if (afterTheWalk) {
-            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 1) << "its thumbnail only";
+            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 0) << "never started";
         }
-        EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
+        EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 6u : 0u);
     }
 }
 
@@ -803,7 +812,7 @@ TEST_F(ParseProcessOnTheWire, ImportsATypedPostAddressWithMediaFromNginxThroughT
     EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"77_314", "78_314", "harbour_views_profilepic"}))
         << "the typed post is remembered and imported with its owner's posts";
     EXPECT_EQ(std::count(run->events.begin(), run->events.end(), "name harbour_views 0"), 1);
-    EXPECT_EQ(nginx.requests().size(), 4u) << "thumbnail and photo of both posts";
+    EXPECT_EQ(nginx.requests().size(), 2u) << "thumbnail and photo of each post from one request";
 
     for (const std::string name : {"2020-01-01 09.05.05 77_314", "2020-01-01 09.05.06 78_314"}) {
         SCOPED_TRACE(name);

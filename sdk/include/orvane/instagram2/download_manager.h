@@ -3,8 +3,10 @@
 // a time, serving the callers' keys in turn. A transfer writes a part file
 // beside the final name and renames it over that name only when complete;
 // then the post's EXIF tags and time are written and the callback runs, in
-// that order. Every outcome is reported on a thread of the manager's own, in
-// the order the outcomes arrived, never on the HTTP context's I/O thread.
+// that order. Media the caller already holds (fetched from the same address
+// for the post's thumbnail) are written the same way without a transfer.
+// Every outcome is reported on a thread of the manager's own, in the order
+// the outcomes arrived, never on the HTTP context's I/O thread.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/special_queue.h"
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace boost::asio {
 class io_context;
@@ -70,6 +73,11 @@ public:
     // thread; the callback may be empty.
     void add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
              boost::shared_ptr<Controller::Impl> controller, Callback callback);
+    // The photo's media are `bytes`: written, tagged and reported on the
+    // reporting thread, after the checks of a transfer's start, taking no
+    // transfer slot. Nothing without a photo or bytes.
+    void addFetched(boost::shared_ptr<PhotoImpl> photo, boost::shared_ptr<Controller::Impl> controller,
+                    Callback callback, boost::shared_ptr<const std::vector<unsigned char>> bytes);
     // Runs `work` on the reporting thread before any outcome reported after
     // this call (a file the callback relies on, written off the caller's
     // thread).
@@ -85,6 +93,8 @@ private:
     DownloadManager(http::HttpApplicationContext& context, SpaceQuery spaceQuery);
 
     void checkQueue();
+    // Success when the task may start: enough free space, not cancelled.
+    State startCheck(const Task& task);
     void downloadPhoto(const Task& task, std::uint64_t generation);
     // Reports a task that never started and gives its slot back.
     void endUnstarted(const Task& task, State state, std::uint64_t generation);

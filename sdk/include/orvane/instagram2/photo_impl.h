@@ -91,6 +91,8 @@ public:
     void updateExif();
     // The video URL for a video that has one, else the display URL.
     std::string mediaUrl() const;
+    // The same for a post record.
+    static std::string mediaUrlOf(const orvane::instagram::InstagramElementDescription& post);
 
 protected:
     PhotoImpl(const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<SubscriptionImpl>& source,
