@@ -165,6 +165,7 @@ void Analytics::send(const QString& query, bool async)
         request.headers = kHeaders;
         request.method = boost::beast::http::verb::get;
         request.version = 11;
+        request.redirectPolicy = EventTransport::redirectPolicy();
         // Runs on a pool thread: it touches no member, only queues the log line.
         pool_->performRequest(request, true, [self, pending](const orvane::http::HttpSimpleResponse& response) {
             if (!EventTransport::succeeded(response)) {

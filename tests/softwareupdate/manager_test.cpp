@@ -323,6 +323,32 @@ TEST_F(UpdateManager, RefusedConnectionFailsOnlyTheUsersCheck)
     expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code %1").arg(ECONNREFUSED));
 }
 
+// A redirect must pass the rule of the address it answers: https anywhere,
+// plain http only on this machine. Run under strace, which fails on any
+// connection beyond loopback.
+class UpdateManagerRedirectsOnTheWire : public UpdateManager {};
+
+TEST_F(UpdateManagerRedirectsOnTheWire, AppcastSentToPlainHttpBeyondLoopbackFails)
+{
+    for (NginxFileServer* server : {&env().site.plain(), &env().site.tls()}) {
+        auto manager = make(server->url("/redirect/http/192.0.2.1/appcast.xml"));
+        ManagerRecorder recorder(*manager);
+        manager->check(false);
+        expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code 302"));
+    }
+}
+
+TEST_F(UpdateManagerRedirectsOnTheWire, ArchiveSentToPlainHttpBeyondLoopbackFails)
+{
+    env().site.addAppcast("moved.xml", env().site.plain().url("/redirect/http/192.0.2.1/moved.zip"), false,
+                          "0123456789abcdef0123456789abcdef");
+    auto manager = make(env().site.plain().url("/moved.xml"));
+    ManagerRecorder recorder(*manager);
+    offer(*manager, recorder);
+    manager->download();
+    expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code unknown"));
+}
+
 TEST_F(UpdateManager, CancelDuringTheCheck)
 {
     auto manager = make(publish("cancel-check"));

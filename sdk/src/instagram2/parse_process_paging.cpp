@@ -258,8 +258,8 @@ void InstagramParseProcess::thumbnailAttempt()
     step_ = Step::Thumbnail;
     const bool first = attemptCount_ == 1;
     if (!(first && usePrefetchedThumbnail())) {
-        const bool media = post.thumbnailUrl == PhotoImpl::mediaUrlOf(post);
-        DownloadThumbnailAsync::create(core_, controller_, post.thumbnailUrl, currentThumbnail_, handler(),
+        const bool media = post.thumbnailUrl == PhotoHelper::mediaUrl(post);
+        DownloadThumbnailAsync::create(core_, controller_, fetchable(post.thumbnailUrl), currentThumbnail_, handler(),
                                        media ? &currentMedia_ : nullptr)
             ->start();
     }
@@ -344,7 +344,7 @@ void InstagramParseProcess::prefetchThumbnails()
         prefetched_.push_back(prefetch);
         // Holds only the prefetch: one the walk no longer needs is dropped.
         DownloadThumbnailAsync::create(
-            core_, controller_, url, prefetch->thumbnail,
+            core_, controller_, fetchable(url), prefetch->thumbnail,
             [prefetch] {
                 prefetch->done = true;
                 const boost::function<void()> resume = prefetch->resume;
@@ -352,7 +352,7 @@ void InstagramParseProcess::prefetchThumbnails()
                 if (resume)
                     resume();
             },
-            url == PhotoImpl::mediaUrlOf(post) ? &prefetch->media : nullptr)
+            url == PhotoHelper::mediaUrl(post) ? &prefetch->media : nullptr)
             ->start();
         return true;
     };

@@ -308,14 +308,14 @@ void PhotoImpl::updateExif()
     }
 }
 
-std::string PhotoImpl::mediaUrl() const
+std::string PhotoHelper::mediaUrl(const orvane::instagram::InstagramElementDescription& element)
 {
-    return mediaUrlOf(element_);
+    return flag(element.isVideo) && !element.videoUrl.empty() ? element.videoUrl : element.displayUrl;
 }
 
-std::string PhotoImpl::mediaUrlOf(const orvane::instagram::InstagramElementDescription& post)
+std::string PhotoImpl::mediaUrl() const
 {
-    return flag(post.isVideo) && !post.videoUrl.empty() ? post.videoUrl : post.displayUrl;
+    return PhotoHelper::mediaUrl(element_);
 }
 
 void PhotoImpl::logError(const std::string& text) const

@@ -33,6 +33,8 @@ struct PhotoHelper {
     static bool isStory(const orvane::instagram::InstagramElementDescription& element);
     static bool isHighlights(const orvane::instagram::InstagramElementDescription& element);
     static bool isTaggedPost(const orvane::instagram::InstagramElementDescription& element);
+    // The video URL for a video that has one, else the display URL.
+    static std::string mediaUrl(const orvane::instagram::InstagramElementDescription& element);
 };
 
 class PhotoImpl : public Photo, public boost::enable_shared_from_this<PhotoImpl> {
@@ -91,8 +93,6 @@ public:
     void updateExif();
     // The video URL for a video that has one, else the display URL.
     std::string mediaUrl() const;
-    // The same for a post record.
-    static std::string mediaUrlOf(const orvane::instagram::InstagramElementDescription& post);
 
 protected:
     PhotoImpl(const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<SubscriptionImpl>& source,
