@@ -18,6 +18,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <cstdio>
+#include <future>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -147,6 +148,16 @@ std::uint64_t availableSpace(const std::wstring& folder)
     return boost::filesystem::space(path).available;
 }
 
+// A file that arrived gets the post's tags and time.
+DownloadManager::State tagged(const DownloadManager::Task& task, DownloadManager::State state)
+{
+    if (state == DownloadManager::Success) {
+        task.photo->updateExif();
+        task.photo->updateWriteTime();
+    }
+    return state;
+}
+
 } // namespace
 
 boost::shared_ptr<DownloadManager> DownloadManager::create(http::HttpApplicationContext& context,
@@ -162,6 +173,10 @@ DownloadManager::DownloadManager(http::HttpApplicationContext& context, SpaceQue
       spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace)),
       finishing_(std::make_unique<SerialWorker>())
 {
+    // Tagging rewrites and syncs a file: two at once keep up with the
+    // transfers on loopback; each more costs memory of its own.
+    for (int tagger = 0; tagger < 2; ++tagger)
+        taggers_.push_back(std::make_unique<SerialWorker>());
 }
 
 std::int32_t DownloadManager::liveDownloaders()
@@ -198,14 +213,17 @@ void DownloadManager::addFetched(boost::shared_ptr<PhotoImpl> photo, boost::shar
     }
     boost::shared_ptr<DownloadManager> self = shared_from_this();
     Task task{std::move(photo), std::move(controller), std::move(callback)};
-    finishing_->post([self, task, bytes, generation] {
-        if (!self->current(generation))
-            return;
-        State state = self->startCheck(task);
-        if (state == Success && !PartFile(orvane::wstring_to_utf8(task.photo->fileName())).store(*bytes))
-            state = IoError;
-        self->report(task, state, generation);
-    });
+    finish(
+        task,
+        [self, task, bytes, generation] {
+            if (!self->current(generation))
+                return Cancelled;   // not reported
+            State state = self->startCheck(task);
+            if (state == Success && !PartFile(orvane::wstring_to_utf8(task.photo->fileName())).store(*bytes))
+                state = IoError;
+            return tagged(task, state);
+        },
+        generation);
 }
 
 void DownloadManager::checkQueue()
@@ -241,12 +259,26 @@ void DownloadManager::endUnstarted(const Task& task, State state, std::uint64_t 
     });
 }
 
+void DownloadManager::finish(const Task& task, std::function<State()> outcome, std::uint64_t generation)
+{
+    auto job = std::make_shared<std::packaged_task<State()>>(std::move(outcome));
+    std::shared_future<State> done = job->get_future().share();
+    taggers_[nextTagger_++ % taggers_.size()]->post([job] { (*job)(); });
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    finishing_->post([self, task, done, generation] {
+        done.wait();
+        State state = Failed;
+        try {
+            state = done.get();
+        } catch (const std::future_error&) {
+            return;   // dropped with the manager
+        }
+        self->report(task, state, generation);
+    });
+}
+
 void DownloadManager::report(const Task& task, State state, std::uint64_t generation)
 {
-    if (state == Success) {
-        task.photo->updateExif();
-        task.photo->updateWriteTime();
-    }
     if (task.callback && current(generation))
         task.callback(state, task.photo);
 }
@@ -345,7 +377,7 @@ void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Do
     // Tagging rewrites and syncs the file: on the I/O thread it would hold up
     // every transfer, the walk's next thumbnail among them.
     if (kind != http::DownloadFileEvent::Cancelled && current(generation))
-        finishing_->post([self, task, state, generation] { self->report(task, state, generation); });
+        finish(task, [task, state] { return tagged(task, state); }, generation);
     // The downloader is released later, never inside its own event.
     boost::asio::post(io_, [self, weak, generation] {
         if (boost::shared_ptr<Downloader> downloader = weak.lock())

@@ -5,8 +5,9 @@
 // then the post's EXIF tags and time are written and the callback runs, in
 // that order. Media the caller already holds (fetched from the same address
 // for the post's thumbnail) are written the same way without a transfer.
-// Every outcome is reported on a thread of the manager's own, in the order
-// the outcomes arrived, never on the HTTP context's I/O thread.
+// Files are written and tagged a few at once on threads of the manager's
+// own; every outcome is reported on one more such thread, in the order the
+// outcomes arrived, never on the HTTP context's I/O thread.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/special_queue.h"
@@ -17,6 +18,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,8 +102,10 @@ private:
     void endUnstarted(const Task& task, State state, std::uint64_t generation);
     void onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& downloader, std::uint64_t generation,
                          int event);
-    // On the reporting thread: a completed file's tags and time, then the
-    // callback (unless shutdown came in between).
+    // `outcome` runs on a tagger, the callback (unless shutdown came in
+    // between) on the reporting thread after every earlier outcome's.
+    void finish(const Task& task, std::function<State()> outcome, std::uint64_t generation);
+    // On the reporting thread: the callback, unless shutdown came in between.
     void report(const Task& task, State state, std::uint64_t generation);
     void releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation);
     bool current(std::uint64_t generation);
@@ -119,8 +123,12 @@ private:
     // Raised by shutdown: what was started before reports nothing and gives
     // back no slot, as shutdown freed them all.
     std::uint64_t generation_ = 0;
-    // Tags, times and reports completed files, one after another.
+    // Reports outcomes, one after another.
     std::unique_ptr<SerialWorker> finishing_;
+    // Write, tag and time arrived files; destroyed first, so that a report
+    // waiting for one of them ends.
+    std::vector<std::unique_ptr<SerialWorker>> taggers_;
+    std::atomic<std::size_t> nextTagger_{0};
 };
 
 } // namespace orvane::instagram2
