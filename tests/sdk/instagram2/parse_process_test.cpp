@@ -575,6 +575,8 @@ TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileName
         EXPECT_EQ(downloaded(*run), c.expected);
         for (const auto& id : c.unasked)
             EXPECT_EQ(count(run->requests, "/media/" + id + "."), 0) << id;
+        // 984, a video without its address, is dropped before its page is read.
+        EXPECT_EQ(count(run->requests, "/p/"), 0) << "a post page read for a post the filter drops";
     }
     // Nothing of the unfit ids was written, inside the library or beside it.
     const auto found = runProcess({"find", library_.temp.path().string(), "(", "-name", "*x_55*", "-o", "-name",
