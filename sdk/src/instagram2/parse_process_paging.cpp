@@ -279,16 +279,19 @@ bool InstagramParseProcess::usePrefetchedThumbnail()
     const boost::shared_ptr<ThumbnailPrefetch> prefetch = *found;
     // Those before it are of posts the walk passed by.
     prefetched_.erase(prefetched_.begin(), found + 1);
+    // Asked for another post at the same address: its bytes are this
+    // post's media only when this post's media are at that address too.
+    const bool media = url == PhotoHelper::mediaUrl(current());
     if (prefetch->done) {
         currentThumbnail_ = prefetch->thumbnail;
-        currentMedia_ = prefetch->media;
+        currentMedia_ = media ? prefetch->media : nullptr;
         postRerun();
         return true;
     }
     Ptr self = shared_from_this();
-    prefetch->resume = [self, prefetch] {
+    prefetch->resume = [self, prefetch, media] {
         self->currentThumbnail_ = prefetch->thumbnail;
-        self->currentMedia_ = prefetch->media;
+        self->currentMedia_ = media ? prefetch->media : nullptr;
         (*self)();
     };
     return true;
