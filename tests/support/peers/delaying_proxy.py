@@ -14,24 +14,12 @@ import asyncio
 import collections
 import sys
 
+from byte_pipe import pipe
+
 port = int(sys.argv[1])
 upstream = int(sys.argv[2])
 connect_delay = int(sys.argv[3]) / 1000.0
 answer_delay = int(sys.argv[4]) / 1000.0
-
-
-async def forward(reader, writer):
-    try:
-        while True:
-            data = await reader.read(65536)
-            if not data:
-                break
-            writer.write(data)
-            await writer.drain()
-    except ConnectionError:
-        pass
-    finally:
-        writer.close()
 
 
 async def delayed(reader, writer):
@@ -87,7 +75,7 @@ async def serve(reader, writer):
     except OSError:
         writer.close()
         return
-    await asyncio.gather(forward(reader, up_writer), delayed(up_reader, writer))
+    await asyncio.gather(pipe(reader, up_writer), delayed(up_reader, writer))
 
 
 async def main():
