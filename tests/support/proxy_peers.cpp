@@ -145,4 +145,13 @@ MicroSocks::MicroSocks(const ProxyCredentials& credentials)
     });
 }
 
+DelayingProxy::DelayingProxy(int upstream, int connectMs, int answerMs)
+{
+    const std::string script = std::string(FRAMORY_TEST_PEERS) + "/delaying_proxy.py";
+    daemon_ = std::make_unique<LoopbackDaemon>([&](int port) {
+        return std::vector<std::string>{"python3", script, std::to_string(port), std::to_string(upstream),
+                                        std::to_string(connectMs), std::to_string(answerMs)};
+    });
+}
+
 } // namespace framory::test

@@ -8,6 +8,8 @@
 //   TinyProxy      tinyproxy with BasicAuth
 //   DanteServer    danted, SOCKS4 and SOCKS5 without authentication
 //   MicroSocks     microsocks, SOCKS5 with user name and password
+//   DelayingProxy  tests/support/peers/delaying_proxy.py: a network's round
+//                  trip in front of another proxy, for the benchmarks
 
 #include "support/loopback_daemon.h"
 #include "support/temp_dir.h"
@@ -86,6 +88,18 @@ private:
 class MicroSocks {
 public:
     explicit MicroSocks(const ProxyCredentials& credentials);
+    int port() const { return daemon_->port(); }
+
+private:
+    std::unique_ptr<LoopbackDaemon> daemon_;
+};
+
+// Relays every connection to 127.0.0.1:`upstream`, joining it `connectMs`
+// after it was accepted and handing every answer byte over `answerMs` after
+// it arrived (what the client sends goes on at once).
+class DelayingProxy {
+public:
+    DelayingProxy(int upstream, int connectMs, int answerMs);
     int port() const { return daemon_->port(); }
 
 private:

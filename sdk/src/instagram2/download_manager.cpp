@@ -18,6 +18,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <cstdio>
+#include <future>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -26,23 +27,62 @@
 
 namespace orvane::instagram2 {
 
-// One media transfer into a part file beside the final name.
-class Downloader : public orvane::DebugObjectCounter<Downloader> {
+// A media file written under a name of its own beside its final name, which
+// it takes only when complete.
+class PartFile {
 public:
-    explicit Downloader(std::string finalPath)
+    explicit PartFile(std::string finalPath)
         : finalPath_(std::move(finalPath)),
           partPath_(finalPath_ + "." + boost::uuids::to_string(boost::uuids::random_generator()()).substr(0, 8) +
                     ".part")
     {
     }
+    ~PartFile() { remove(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
 
-    ~Downloader()
+    const std::string& path() const { return partPath_; }
+
+    // The part file takes the final name, readable by its user alone; false
+    // when it cannot.
+    bool publish()
     {
-        // A transfer dropped half-way leaves no part file behind.
-        downloader_.reset();
-        stream_.reset();
-        removePart();
+        if (::chmod(partPath_.c_str(), 0600) == 0 && std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
+            return true;
+        remove();
+        return false;
     }
+
+    // `bytes` as the whole file, published; false, leaving nothing, when
+    // that fails.
+    bool store(const std::vector<unsigned char>& bytes)
+    {
+        std::FILE* file = std::fopen(partPath_.c_str(), "wb");
+        if (!file)
+            return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written) {
+            remove();
+            return false;
+        }
+        return publish();
+    }
+
+    void remove()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove(partPath_, ignored);
+    }
+
+private:
+    std::string finalPath_;
+    std::string partPath_;
+};
+
+// One media transfer into a part file beside the final name.
+class Downloader : public orvane::DebugObjectCounter<Downloader> {
+public:
+    explicit Downloader(std::string finalPath) : file_(std::move(finalPath)) {}
 
     // Nothing once stopped: a stop that came first wins.
     void start(const http::HttpApplicationContext& context, const std::string& url,
@@ -51,7 +91,7 @@ public:
         std::lock_guard<std::mutex> lock(startStop_);
         if (stopped_)
             return;
-        stream_ = http::CreateFileStream(partPath_, 0);
+        stream_ = http::CreateFileStream(file_.path(), 0);
         boost::shared_ptr<OutputStream> stream = stream_;
         downloader_ = http::CreateDownloaderMulti(
             context, url, cookies_, {}, stream_,
@@ -75,24 +115,11 @@ public:
             transfer.swap(downloader_);
         }
         transfer.reset();
-        removePart();
+        file_.remove();
     }
 
-    // The part file takes the final name, readable by its user alone; false
-    // when it cannot.
-    bool publish()
-    {
-        if (::chmod(partPath_.c_str(), 0600) == 0 && std::rename(partPath_.c_str(), finalPath_.c_str()) == 0)
-            return true;
-        removePart();
-        return false;
-    }
-
-    void removePart()
-    {
-        boost::system::error_code ignored;
-        boost::filesystem::remove(partPath_, ignored);
-    }
+    bool publish() { return file_.publish(); }
+    void removePart() { file_.remove(); }
 
 private:
     // Orders a start on the manager's side against a stop from shutdown.
@@ -100,8 +127,9 @@ private:
     std::mutex startStop_;
     bool stopped_ = false;
     http::HttpCookies cookies_;
-    std::string finalPath_;
-    std::string partPath_;
+    // Outlives the transfer's members below: a transfer dropped half-way
+    // leaves no part file behind.
+    PartFile file_;
     boost::shared_ptr<OutputStream> stream_;
     boost::shared_ptr<http::HttpDownloaderMulti> downloader_;
 };
@@ -123,6 +151,16 @@ std::uint64_t availableSpace(const std::wstring& folder)
     return boost::filesystem::space(path).available;
 }
 
+// A file that arrived gets the post's tags and time.
+DownloadManager::State tagged(const DownloadManager::Task& task, DownloadManager::State state)
+{
+    if (state == DownloadManager::Success) {
+        task.photo->updateExif();
+        task.photo->updateWriteTime();
+    }
+    return state;
+}
+
 } // namespace
 
 boost::shared_ptr<DownloadManager> DownloadManager::create(http::HttpApplicationContext& context,
@@ -138,6 +176,10 @@ DownloadManager::DownloadManager(http::HttpApplicationContext& context, SpaceQue
       spaceQuery_(spaceQuery ? std::move(spaceQuery) : SpaceQuery(availableSpace)),
       finishing_(std::make_unique<SerialWorker>())
 {
+    // Tagging rewrites and syncs a file: two at once keep up with the
+    // transfers on loopback; each more costs memory of its own.
+    for (int tagger = 0; tagger < 2; ++tagger)
+        taggers_.push_back(std::make_unique<SerialWorker>());
 }
 
 std::int32_t DownloadManager::liveDownloaders()
@@ -160,6 +202,31 @@ void DownloadManager::add(const std::string& key, boost::shared_ptr<PhotoImpl> p
         queue_.add(key, Task{std::move(photo), std::move(controller), std::move(callback)});
     }
     checkQueue();
+}
+
+void DownloadManager::addFetched(boost::shared_ptr<PhotoImpl> photo, boost::shared_ptr<Controller::Impl> controller,
+                                 Callback callback, boost::shared_ptr<const std::vector<unsigned char>> bytes)
+{
+    if (!photo || !bytes)
+        return;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation = generation_;
+    }
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    Task task{std::move(photo), std::move(controller), std::move(callback)};
+    finish(
+        task,
+        [self, task, bytes, generation] {
+            if (!self->current(generation))
+                return Cancelled;   // not reported
+            State state = self->startCheck(task);
+            if (state == Success && !PartFile(orvane::wstring_to_utf8(task.photo->fileName())).store(*bytes))
+                state = IoError;
+            return tagged(task, state);
+        },
+        generation);
 }
 
 void DownloadManager::checkQueue()
@@ -195,12 +262,26 @@ void DownloadManager::endUnstarted(const Task& task, State state, std::uint64_t 
     });
 }
 
+void DownloadManager::finish(const Task& task, std::function<State()> outcome, std::uint64_t generation)
+{
+    auto job = std::make_shared<std::packaged_task<State()>>(std::move(outcome));
+    std::shared_future<State> done = job->get_future().share();
+    taggers_[nextTagger_++ % taggers_.size()]->post([job] { (*job)(); });
+    boost::shared_ptr<DownloadManager> self = shared_from_this();
+    finishing_->post([self, task, done, generation] {
+        done.wait();
+        State state = Failed;
+        try {
+            state = done.get();
+        } catch (const std::future_error&) {
+            return;   // dropped with the manager
+        }
+        self->report(task, state, generation);
+    });
+}
+
 void DownloadManager::report(const Task& task, State state, std::uint64_t generation)
 {
-    if (state == Success) {
-        task.photo->updateExif();
-        task.photo->updateWriteTime();
-    }
     if (task.callback && current(generation))
         task.callback(state, task.photo);
 }
@@ -223,31 +304,38 @@ void DownloadManager::releaseSlot(const boost::shared_ptr<Downloader>& downloade
     checkQueue();
 }
 
-void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
+DownloadManager::State DownloadManager::startCheck(const Task& task)
 {
-    const std::wstring path = task.photo->fileName();
-    // Only a whole transfer takes the final name: a file there is one whose
-    // run ended (killed) before the library recorded it. It is kept.
-    boost::system::error_code ec;
-    const boost::filesystem::path file(orvane::wstring_to_utf8(path));
-    if (boost::filesystem::is_regular_file(file, ec) && boost::filesystem::file_size(file, ec) > 0 && !ec) {
-        endUnstarted(task, Success, generation);
-        return;
-    }
     std::uint64_t available = 0;
     try {
         available = spaceQuery_(task.photo->folderPath());
     } catch (const std::exception& e) {
         orv_log_record(orv_log_error, "[DownloadManager] free space unknown, download not started: ", e.what());
-        endUnstarted(task, IoError, generation);
+        return IoError;
+    }
+    if (available <= kFreeSpaceFloor)
+        return NotEnoughDiskSpace;
+    if (task.controller && task.controller->isCancel())
+        return Cancelled;
+    return Success;
+}
+
+void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
+{
+    // Only a whole transfer takes the final name: a file there is one whose
+    // run ended (killed) before the library recorded it. It is kept, and
+    // tagged again in case the kill came before its tags.
+    boost::system::error_code ec;
+    const boost::filesystem::path kept(orvane::wstring_to_utf8(task.photo->fileName()));
+    if (boost::filesystem::is_regular_file(kept, ec) && boost::filesystem::file_size(kept, ec) > 0 && !ec) {
+        finish(task, [task] { return tagged(task, Success); }, generation);
+        boost::shared_ptr<DownloadManager> self = shared_from_this();
+        boost::asio::post(io_, [self, generation] { self->releaseSlot(nullptr, generation); });
         return;
     }
-    if (available <= kFreeSpaceFloor) {
-        endUnstarted(task, NotEnoughDiskSpace, generation);
-        return;
-    }
-    if (task.controller && task.controller->isCancel()) {
-        endUnstarted(task, Cancelled, generation);
+    const State refused = startCheck(task);
+    if (refused != Success) {
+        endUnstarted(task, refused, generation);
         return;
     }
     // Media addresses come from the service's answers: nothing but the web.
@@ -258,7 +346,7 @@ void DownloadManager::downloadPhoto(const Task& task, std::uint64_t generation)
         return;
     }
 
-    auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(path));
+    auto downloader = boost::make_shared<Downloader>(orvane::wstring_to_utf8(task.photo->fileName()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // Shutdown came first: the task went with it.
@@ -303,7 +391,7 @@ void DownloadManager::onTransferEvent(const Task& task, const boost::weak_ptr<Do
     // Tagging rewrites and syncs the file: on the I/O thread it would hold up
     // every transfer, the walk's next thumbnail among them.
     if (kind != http::DownloadFileEvent::Cancelled && current(generation))
-        finishing_->post([self, task, state, generation] { self->report(task, state, generation); });
+        finish(task, [task, state] { return tagged(task, state); }, generation);
     // The downloader is released later, never inside its own event.
     boost::asio::post(io_, [self, weak, generation] {
         if (boost::shared_ptr<Downloader> downloader = weak.lock())

@@ -30,16 +30,17 @@ bool isPlainJpeg(const std::vector<unsigned char>& bytes)
 
 boost::shared_ptr<DownloadThumbnailAsync> DownloadThumbnailAsync::create(
     const boost::shared_ptr<NimbraCore>& core, const boost::shared_ptr<Controller::Impl>& controller,
-    const std::string& url, Bytes& result, const boost::function<void()>& done)
+    const std::string& url, Bytes& result, const boost::function<void()>& done, Bytes* downloaded)
 {
-    return boost::shared_ptr<DownloadThumbnailAsync>(new DownloadThumbnailAsync(core, controller, url, result, done));
+    return boost::shared_ptr<DownloadThumbnailAsync>(
+        new DownloadThumbnailAsync(core, controller, url, result, done, downloaded));
 }
 
 DownloadThumbnailAsync::DownloadThumbnailAsync(const boost::shared_ptr<NimbraCore>& core,
                                                const boost::shared_ptr<Controller::Impl>& controller,
                                                const std::string& url, Bytes& result,
-                                               const boost::function<void()>& done)
-    : core_(core), controller_(controller), url_(url), result_(result), done_(done)
+                                               const boost::function<void()>& done, Bytes* downloaded)
+    : core_(core), controller_(controller), url_(url), result_(result), done_(done), downloaded_(downloaded)
 {
 }
 
@@ -81,6 +82,8 @@ DownloadThumbnailAsync::Bytes DownloadThumbnailAsync::thumbnail(const Bytes& dow
 
 void DownloadThumbnailAsync::scale(const Bytes& downloaded)
 {
+    if (downloaded_)
+        *downloaded_ = downloaded;
     try {
         result_ = thumbnail(downloaded);
     } catch (const std::exception& error) {

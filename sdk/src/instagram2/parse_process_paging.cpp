@@ -32,8 +32,8 @@ constexpr int kMaxRefreshAttempts = 7;
 // query's attempts.
 constexpr int kMaxPageAttempts = 7;
 // Thumbnails asked for beyond the current post's: each comes over a new
-// connection, so a few at once keep the walk from waiting on each set-up.
-constexpr std::int32_t kThumbnailsAhead = 3;
+// connection, so six at once keep the walk from waiting on each set-up.
+constexpr std::size_t kThumbnailsAhead = 5;
 
 bool needsRefresh(const InstagramParseProcess::Element& post)
 {
@@ -56,9 +56,10 @@ std::int64_t nowSeconds()
 } // namespace
 
 struct InstagramParseProcess::ThumbnailPrefetch {
-    std::size_t element = 0;
     std::string url;
-    boost::shared_ptr<std::vector<unsigned char>> thumbnail;
+    Bytes thumbnail;
+    // The picture as it came, when the address is also the post's media.
+    Bytes media;
     bool done = false;
     // Set when the walk reached the post before its thumbnail arrived.
     boost::function<void()> resume;
@@ -206,27 +207,22 @@ void InstagramParseProcess::elementLoop()
 
 bool InstagramParseProcess::element()
 {
-    if (attemptCount_ < kMaxRefreshAttempts && needsRefresh(current())) {
+    if (attemptCount_ < kMaxRefreshAttempts && needsRefresh(current()) && !dropsUnrefreshed(current())) {
         ++attemptCount_;
         step_ = Step::Refresh;
         UpdateMediaInfoAsync::create(core_, controller_, current(), mediaInfoRead_, false, handler())->start();
         return false;
     }
-    {
-        const Element& post = current();
-        if (subscription_->getFinished() && subscription_->exist(post.id) && !post.isProfilePic &&
-            (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))) {
-            logText(6, (boost::format("[InstagramParseProcess] subscription is fully downloaded, query: '%1%'") %
-                        query_)
-                           .str());
-            subscriptionFinished_ = true;
-            result_.failed = false;
-            subscription_->removeInterval(maxId_);
-            logText(6, (boost::format("[InstagramParseProcess] query: '%1%', removeInterval: %2%") % query_ % maxId_)
-                           .str());
-            end();
-            return false;
-        }
+    if (endsTheWalk(current())) {
+        logText(6,
+                (boost::format("[InstagramParseProcess] subscription is fully downloaded, query: '%1%'") % query_).str());
+        subscriptionFinished_ = true;
+        result_.failed = false;
+        subscription_->removeInterval(maxId_);
+        logText(6,
+                (boost::format("[InstagramParseProcess] query: '%1%', removeInterval: %2%") % query_ % maxId_).str());
+        end();
+        return false;
     }
     if (!suitableForDownload())
         return true;
@@ -269,68 +265,127 @@ void InstagramParseProcess::refreshRead()
 void InstagramParseProcess::thumbnailAttempt()
 {
     currentThumbnail_.reset();
+    currentMedia_.reset();
     ++attemptCount_;
     Element& post = current();
     post.thumbnailUrl = thumbnailAddress(post);
     step_ = Step::Thumbnail;
     const bool first = attemptCount_ == 1;
-    if (!(first && usePrefetchedThumbnail()))
-        DownloadThumbnailAsync::create(core_, controller_, fetchable(post.thumbnailUrl), currentThumbnail_, handler())
+    if (!(first && usePrefetchedThumbnail())) {
+        const bool media = post.thumbnailUrl == PhotoHelper::mediaUrl(post);
+        DownloadThumbnailAsync::create(core_, controller_, fetchable(post.thumbnailUrl), currentThumbnail_, handler(),
+                                       media ? &currentMedia_ : nullptr)
             ->start();
+    }
     // The next posts' thumbnails are asked for while this one arrives, as
     // far as it is certain that the walk will ask for them.
     if (first)
-        prefetchNextThumbnail();
+        prefetchThumbnails();
 }
 
 bool InstagramParseProcess::usePrefetchedThumbnail()
 {
-    while (!prefetched_.empty() && prefetched_.front()->element < currentElement_)
-        prefetched_.pop_front();
-    if (prefetched_.empty() || prefetched_.front()->element != currentElement_)
+    const std::string& url = current().thumbnailUrl;
+    const auto found = std::find_if(prefetched_.begin(), prefetched_.end(),
+                                    [&url](const auto& prefetch) { return prefetch->url == url; });
+    if (found == prefetched_.end())
         return false;
-    const boost::shared_ptr<ThumbnailPrefetch> prefetch = prefetched_.front();
-    prefetched_.pop_front();
-    if (prefetch->url != current().thumbnailUrl)
-        return false;
+    const boost::shared_ptr<ThumbnailPrefetch> prefetch = *found;
+    // Those before it are of posts the walk passed by.
+    prefetched_.erase(prefetched_.begin(), found + 1);
+    // Asked for another post at the same address: its bytes are this
+    // post's media only when this post's media are at that address too.
+    const bool media = url == PhotoHelper::mediaUrl(current());
     if (prefetch->done) {
         currentThumbnail_ = prefetch->thumbnail;
+        currentMedia_ = media ? prefetch->media : nullptr;
         postRerun();
         return true;
     }
     Ptr self = shared_from_this();
-    prefetch->resume = [self, prefetch] {
+    prefetch->resume = [self, prefetch, media] {
         self->currentThumbnail_ = prefetch->thumbnail;
+        self->currentMedia_ = media ? prefetch->media : nullptr;
         (*self)();
     };
     return true;
 }
 
-void InstagramParseProcess::prefetchNextThumbnail()
+InstagramParseProcess::Ahead InstagramParseProcess::aheadOf(const Element& post, bool firstItem,
+                                                          std::int32_t between) const
 {
-    for (std::int32_t ahead = 0; ahead < kThumbnailsAhead; ++ahead) {
-        const std::size_t next = currentElement_ + 1 + static_cast<std::size_t>(ahead);
-        if (next >= result_.elements.size())
-            return;
-        const Element& post = result_.elements[next];
-        // Only a run of posts each certain to be fetched: a post in between
-        // that the walk skips may change what it does with the later ones.
-        if (needsRefresh(post) || !certainToFetch(post, ahead))
-            return;
-        if (!prefetched_.empty() && prefetched_.back()->element >= next)
-            continue;
+    // The walk filters a carousel's first item as it splits the carousel,
+    // without looking at it again.
+    if (!firstItem) {
+        if ((needsRefresh(post) && !dropsUnrefreshed(post)) || endsTheWalk(post))
+            return Ahead::Unknown;
+        switch (firstLook(post)) {
+        case Look::PassedOver:
+            return Ahead::Skipped;
+        case Look::Known:
+            return Ahead::Unknown;   // its items count towards the depth
+        case Look::ProfilePicture:
+            return limitsLetThrough(between) ? Ahead::Fetched : Ahead::Unknown;
+        case Look::ToFilter:
+            break;
+        }
+        if (isCarousel(post))
+            return Ahead::Split;
+    }
+    const FilterVerdict verdict = filterVerdict(post);
+    // One before the start date rules out later posts of its kind.
+    if (verdict.beforeStart)
+        return Ahead::Unknown;
+    if (!verdict.taken)
+        return Ahead::Skipped;
+    return limitsLetThrough(between) ? Ahead::Fetched : Ahead::Unknown;
+}
+
+void InstagramParseProcess::prefetchThumbnails()
+{
+    // Selected posts between the current one and the one looked at.
+    std::int32_t between = 0;
+    // False once the walk's way is unknown from the post looked at on.
+    const auto take = [this, &between](const Element& post, Ahead ahead) {
+        if (ahead != Ahead::Fetched)
+            return ahead == Ahead::Skipped;
+        const std::string url = thumbnailAddress(post);
+        ++between;
+        if (std::any_of(prefetched_.begin(), prefetched_.end(),
+                        [&url](const auto& prefetch) { return prefetch->url == url; }))
+            return true;
+        if (prefetched_.size() >= kThumbnailsAhead)
+            return false;
         auto prefetch = boost::make_shared<ThumbnailPrefetch>();
-        prefetch->element = next;
-        prefetch->url = thumbnailAddress(post);
+        prefetch->url = url;
         prefetched_.push_back(prefetch);
         // Holds only the prefetch: one the walk no longer needs is dropped.
-        DownloadThumbnailAsync::create(core_, controller_, fetchable(prefetch->url), prefetch->thumbnail, [prefetch] {
-            prefetch->done = true;
-            const boost::function<void()> resume = prefetch->resume;
-            prefetch->resume.clear();
-            if (resume)
-                resume();
-        })->start();
+        DownloadThumbnailAsync::create(
+            core_, controller_, fetchable(url), prefetch->thumbnail,
+            [prefetch] {
+                prefetch->done = true;
+                const boost::function<void()> resume = prefetch->resume;
+                prefetch->resume.clear();
+                if (resume)
+                    resume();
+            },
+            url == PhotoHelper::mediaUrl(post) ? &prefetch->media : nullptr)
+            ->start();
+        return true;
+    };
+    const auto& elements = result_.elements;
+    for (std::size_t next = currentElement_ + 1; next < elements.size(); ++next) {
+        const Element& post = elements[next];
+        const Ahead ahead = aheadOf(post, false, between);
+        if (ahead != Ahead::Split) {
+            if (!take(post, ahead))
+                return;
+            continue;
+        }
+        const std::vector<Element> items = carouselItems(post);
+        for (std::size_t item = 0; item < items.size(); ++item)
+            if (!take(items[item], aheadOf(items[item], item == 0, between)))
+                return;
     }
 }
 

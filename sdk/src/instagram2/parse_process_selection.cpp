@@ -13,8 +13,11 @@
 #include "orvane/instagram2/subscription_impl.h"
 #include "orvane/redact.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/format.hpp>
+
+#include <iterator>
 
 namespace orvane::instagram2 {
 
@@ -32,33 +35,65 @@ std::size_t itemCount(const InstagramParseProcess::Element& post)
 
 } // namespace
 
+InstagramParseProcess::Look InstagramParseProcess::firstLook(const Element& post) const
+{
+    if ((highlightsBeforeRange_ && PhotoHelper::isHighlights(post)) ||
+        (postsBeforeRange_ && (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))))
+        return Look::PassedOver;
+    if (subscription_->exist(post.id))
+        return Look::Known;
+    if (post.isProfilePic.value_or(false))
+        return Look::ProfilePicture;
+    return Look::ToFilter;
+}
+
+InstagramParseProcess::FilterVerdict InstagramParseProcess::filterVerdict(const Element& post) const
+{
+    if (!wantedKind(post))
+        return {false, false};
+    return {inDateRange(post), post.takenAt && *post.takenAt < filter_.fromDateTime};
+}
+
 bool InstagramParseProcess::suitableForDownload()
 {
-    {
+    const Look look = firstLook(current());
+    if (look == Look::PassedOver)
+        return false;
+    ++photosInSet_;
+    if (look == Look::Known) {
         const Element& post = current();
-        if ((highlightsBeforeRange_ && PhotoHelper::isHighlights(post)) ||
-            (postsBeforeRange_ && (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))))
-            return false;
-        ++photosInSet_;
-        if (subscription_->exist(post.id)) {
-            currentDepth_ += static_cast<std::int32_t>(itemCount(post));
-            existingInSet_ += post.children.empty() ? 1 : static_cast<std::int32_t>(itemCount(post));
-            return false;
-        }
-        if (post.isProfilePic.value_or(false))
-            return true;
+        currentDepth_ += static_cast<std::int32_t>(itemCount(post));
+        existingInSet_ += post.children.empty() ? 1 : static_cast<std::int32_t>(itemCount(post));
+        return false;
     }
+    if (look == Look::ProfilePicture)
+        return true;
     expandCurrentElement();
     const Element& post = current();
-    if (!wantedKind(post))
-        return false;
-    if (post.takenAt && *post.takenAt < filter_.fromDateTime) {
+    const FilterVerdict verdict = filterVerdict(post);
+    if (verdict.beforeStart) {
         if (PhotoHelper::isHighlights(post))
             highlightsBeforeRange_ = true;
         if (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))
             postsBeforeRange_ = true;
     }
-    return inDateRange(post);
+    return verdict.taken;
+}
+
+bool InstagramParseProcess::dropsUnrefreshed(const Element& post) const
+{
+    // A carousel's page names its items, which the filter looks at one by one.
+    if (boost::algorithm::iequals(post.typeName, "GraphSidecar"))
+        return false;
+    const Look look = firstLook(post);
+    return look == Look::PassedOver || look == Look::Known ||
+           (look == Look::ToFilter && !filterVerdict(post).taken);
+}
+
+bool InstagramParseProcess::endsTheWalk(const Element& post) const
+{
+    return subscription_->getFinished() && subscription_->exist(post.id) && !post.isProfilePic &&
+           (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post));
 }
 
 bool InstagramParseProcess::wantedKind(const Element& post) const
@@ -79,19 +114,9 @@ bool InstagramParseProcess::inDateRange(const Element& post) const
            !(filter_.toDateTime >= 0 && taken > filter_.toDateTime);
 }
 
-bool InstagramParseProcess::certainToFetch(const Element& post, std::int32_t between) const
+bool InstagramParseProcess::limitsLetThrough(std::int32_t between) const
 {
     if (controller_->isCancel() || pendingStopCode() != ApplicationContext::Success)
-        return false;
-    if ((highlightsBeforeRange_ && PhotoHelper::isHighlights(post)) ||
-        (postsBeforeRange_ && (PhotoHelper::isPhoto(post) || PhotoHelper::isVideo(post))))
-        return false;
-    if (subscription_->exist(post.id))
-        return false;
-    // A carousel is split into its items first.
-    if (post.typeName == "GraphSidecar" && post.children.size() > 1)
-        return false;
-    if (!post.isProfilePic.value_or(false) && !(wantedKind(post) && inDateRange(post)))
         return false;
     if (core_->getDownloadDepth() <= currentDepth_ + between)
         return false;
@@ -115,19 +140,16 @@ bool InstagramParseProcess::overflowStops(std::int32_t earlier) const
            (behavior == Subscription::StopAfterUpdateLimit && downloadedInRun_ + earlier >= kOverflowRunDownloads);
 }
 
-void InstagramParseProcess::expandCurrentElement()
+bool InstagramParseProcess::isCarousel(const Element& post)
 {
-    auto& elements = result_.elements;
-    if (current().typeName != "GraphSidecar" || current().children.size() <= 1)
-        return;
-    const Element post = current();
-    const std::size_t position = currentElement_;
-    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(position) + 1, post.children.begin() + 1,
-                    post.children.end());
-    elements[position] = post.children.front();
-    elements[position].id = post.id;
-    for (std::size_t index = position; index < position + post.children.size(); ++index) {
-        Element& item = elements[index];
+    return post.typeName == "GraphSidecar" && post.children.size() > 1;
+}
+
+std::vector<InstagramParseProcess::Element> InstagramParseProcess::carouselItems(const Element& post)
+{
+    std::vector<Element> items = post.children;
+    items.front().id = post.id;
+    for (Element& item : items) {
         if (!item.takenAt)
             item.takenAt = post.takenAt;
         if (!item.location)
@@ -145,6 +167,18 @@ void InstagramParseProcess::expandCurrentElement()
         if (!item.isTaggedPost)
             item.isTaggedPost = post.isTaggedPost;
     }
+    return items;
+}
+
+void InstagramParseProcess::expandCurrentElement()
+{
+    if (!isCarousel(current()))
+        return;
+    std::vector<Element> items = carouselItems(current());
+    auto& elements = result_.elements;
+    const auto position = elements.begin() + static_cast<std::ptrdiff_t>(currentElement_);
+    *position = std::move(items.front());
+    elements.insert(position + 1, std::make_move_iterator(items.begin() + 1), std::make_move_iterator(items.end()));
 }
 
 bool InstagramParseProcess::answerAddressAllowed(const std::string& url)
@@ -219,10 +253,14 @@ void InstagramParseProcess::downloadCurrentElement()
 void InstagramParseProcess::queueDownload(const boost::shared_ptr<PhotoImpl>& photo)
 {
     Ptr self = shared_from_this();
-    core_->downloadManager()->add(subscription_->title(), photo, controller_,
-                                  [self](DownloadManager::State state, const boost::shared_ptr<PhotoImpl>& done) {
-                                      self->onDownloadPhotoCallback(false, done, state);
-                                  });
+    DownloadManager::Callback done = [self](DownloadManager::State state, const boost::shared_ptr<PhotoImpl>& photo) {
+        self->onDownloadPhotoCallback(false, photo, state);
+    };
+    // The thumbnail came from the media's own address: its bytes are the file.
+    if (currentMedia_)
+        core_->downloadManager()->addFetched(photo, controller_, std::move(done), std::move(currentMedia_));
+    else
+        core_->downloadManager()->add(subscription_->title(), photo, controller_, std::move(done));
 }
 
 void InstagramParseProcess::onDownloadPhotoCallback(bool onPool, const boost::shared_ptr<PhotoImpl>& photo,

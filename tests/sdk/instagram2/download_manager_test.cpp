@@ -16,6 +16,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
 
 #include <sys/stat.h>
 
@@ -172,12 +173,17 @@ TEST_F(DownloadManagerTest, KeysAreServedInTurn)
         // Emptying key A passes key B over for one turn.
         {{"A1", "B1", "B2", "C1"}, {"A1", "C1", "B1", "B2"}},
     };
+    int round = 0;
     for (const Order& order : orders) {
         Outcomes busy, queued;
         auto downloads = manager();
-        for (int i = 0; i < 5; ++i)
-            downloads->add("busy", photo("busy" + std::to_string(i), url("/slow/slow.bin")), nullptr,
-                           busy.callback());
+        // Files of their own each round: a file already in place is kept
+        // without a transfer and would free its slot at once.
+        ++round;
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "busy" + std::to_string(round) + "_" + std::to_string(i);
+            downloads->add("busy", photo(name, url("/slow/slow.bin")), nullptr, busy.callback());
+        }
         // Cancelled tasks end the moment they start: their outcomes come in
         // the order of their start.
         auto cancelled = orvane::Controller::createImpl();
@@ -260,6 +266,53 @@ TEST_F(DownloadManagerTest, AFileAlreadyAtItsNameIsKeptWithoutAFetch)
     EXPECT_EQ(nginx_->requests().size(), requests);
     EXPECT_EQ(runProcess({"exiftool", "-s3", "-Artist", file}).output, "alice\n");
     EXPECT_EQ(targetFiles(), std::vector<std::string>{"kept.jpg"});
+}
+
+// Media fetched already (as the post's thumbnail) take no transfer: written
+// whole, tagged and timed, reported in the order they were handed over.
+TEST_F(DownloadManagerTest, FetchedMediaAreWrittenTaggedAndReportedInOrderWithoutATransfer)
+{
+    const std::string jpeg = framory::test::readFile(media("photo.jpg"));
+    const auto bytes = boost::make_shared<const std::vector<unsigned char>>(jpeg.begin(), jpeg.end());
+    const std::size_t requests = nginx_->requests().size();
+    auto downloads = manager();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        downloads->addFetched(photo(name, url("/photo.jpg")), nullptr, outcomes_.callback(), bytes);
+        expected.push_back(name + ":0");
+    }
+    EXPECT_EQ(outcomes_.wait(expected.size()), expected);
+    for (const std::string name : {"f0", "f7"}) {
+        const std::string file = target_.file(name + ".jpg");
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mtime, kPostTime) << file;
+        EXPECT_EQ(runProcess({"exiftool", "-s3", "-Artist", "-ImageWidth", file}).output, "alice\n64\n");
+    }
+    EXPECT_EQ(nginx_->requests().size(), requests);
+
+    // No room, or no folder to write in: nothing is left behind.
+    struct {
+        const char* what;
+        std::uint64_t freeBytes;
+        std::string folder;
+        std::string expected;
+    } cases[] = {{"no room", 50000000, "", "n:1"}, {"no folder", 1ull << 40, "gone/", "n:4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir target;
+        orvane::instagram::InstagramElementDescription post;
+        post.id = "n_1";
+        post.caption = "n";
+        post.displayUrl = url("/photo.jpg");
+        const std::string file = target.file(c.folder + "n.jpg");
+        Outcomes outcomes;
+        manager(c.freeBytes)->addFetched(PhotoImpl::create(nullptr, nullptr, post, {}, {}, orvane::utf8_to_wstring(file)),
+                                         nullptr, outcomes.callback(), bytes);
+        EXPECT_EQ(outcomes.wait(1), std::vector<std::string>{c.expected});
+        EXPECT_TRUE(boost::filesystem::is_empty(target.path()));
+    }
 }
 
 TEST_F(DownloadManagerTest, TasksThatCannotStartEndWithTheirReason)

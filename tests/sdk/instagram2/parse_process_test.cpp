@@ -47,6 +47,13 @@ std::string userPage(const std::string& id, bool isPrivate = false)
                       R"("media":{"count":5,"page_info":{"has_next_page":false,"end_cursor":""},"nodes":[]}}}}]}})");
 }
 
+// The extra fields of a photo whose thumbnail has an address of its own:
+// its media are then fetched apart from it.
+std::string ownThumbnail(const std::string& id)
+{
+    return R"(,"__typename":"GraphImage","thumbnail_src":"https://i.svc.test/thumb/)" + id + R"(.jpg")";
+}
+
 // One node of a feed page.
 std::string node(const std::string& id, std::int64_t takenAt, const std::string& extra = R"(,"__typename":"GraphImage")",
                  bool video = false)
@@ -233,15 +240,14 @@ protected:
         core_->load({{}, [loaded](Code code) { *loaded = code; }}).wait();
         EXPECT_EQ(*loaded, Code::Success);
     }
-    // The post's thumbnail, then its media held under `hold`.
+    // Media held under `hold`, of a post with its own thumbnail address.
     FakeRoute heldMedia(const std::string& path, const std::string& hold) const
     {
-        FakeAnswer first;
-        first.bodyFile = jpeg_;
-        first.headers = {{"Content-Type", "image/jpeg"}};
-        FakeAnswer held = first;
+        FakeAnswer held;
+        held.bodyFile = jpeg_;
+        held.headers = {{"Content-Type", "image/jpeg"}};
         held.hold = hold;
-        return route(path, {first, held}, "i.svc.test");
+        return route(path, {held}, "i.svc.test");
     }
 
     // A stored hashtag source "sunset" already holding 1000 media.
@@ -319,7 +325,7 @@ TEST_F(ParseProcessOnTheWire, ImportsAUserSourceAndRefreshesOnlyWhatIsNew)
     });
     const auto refresh = update(source);
     EXPECT_EQ(refresh->codes, std::vector<Code>{Code::Success});
-    EXPECT_EQ(count(refresh->requests, "/media/10.jpg"), 2) << "thumbnail and media of the new post";
+    EXPECT_EQ(count(refresh->requests, "/media/10.jpg"), 1) << "one request for the thumbnail and media at one address";
     EXPECT_EQ(count(refresh->requests, "/media/9") + count(refresh->requests, "/media/8"), 0);
     EXPECT_EQ(count(refresh->requests, "/graphql/query/"), 1) << "stopped at the first stored post";
 
@@ -373,7 +379,7 @@ TEST_F(ParseProcessOnTheWire, EndsEveryRunWithOneCode)
           feed({feedPage({node("33", 1577865903), node("32", 1577865902), node("31", 1577865901)}, "")}),
           media("/media/*"), media("/pic/*")},
          [this] { core_->setDownloadDepth(2); }, Code::DownloadDepthReached,
-         {{"/pic/profile.jpg", 2}, {"/media/33.jpg", 2}, {"/media/32.jpg", 0}}},
+         {{"/pic/profile.jpg", 1}, {"/media/33.jpg", 1}, {"/media/32.jpg", 0}}},
         {"the daily limit reached before the first download", "daily_views",
          {route("/daily_views/", {html(userPage("316"))}), feed({feedPage({node("41", 1577865901)}, "")}),
           media("/media/*"), media("/pic/*")},
@@ -442,9 +448,10 @@ TEST_F(ParseProcessOnTheWire, ACancelWhileWaitingEndsWithOneCancelled)
           route("/pic/profile.jpg", {held(html("x"), "thumbnail")}, "i.svc.test")},
          "/pic/profile.jpg"},
         {"a download after the walk", "harbour_views",
-         {route("/harbour_views/", {page}), route("/graphql/query/", {emptyFeed}),
-          heldMedia("/pic/profile.jpg", "download")},
-         "coro complete, photosInProgress: 1,"},
+         {route("/harbour_views/", {page}),
+          route("/graphql/query/", {FakeAnswer::ok(feedPage({node("52", 1577865902, ownThumbnail("52"))}, ""))}),
+          heldMedia("/media/52.jpg", "download"), media("/thumb/*"), media("/pic/*")},
+         "coro complete, photosInProgress: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -620,6 +627,8 @@ TEST_F(ParseProcessOnTheWire, SelectsPostsByTheFilterAndSkipsIdsUnfitForFileName
         EXPECT_EQ(downloaded(*run), c.expected);
         for (const auto& id : c.unasked)
             EXPECT_EQ(count(run->requests, "/media/" + id + "."), 0) << id;
+        // 984, a video without its address, is dropped before its page is read.
+        EXPECT_EQ(count(run->requests, "/p/"), 0) << "a post page read for a post the filter drops";
     }
     // Nothing of the unfit ids was written, inside the library or beside it.
     const auto found = runProcess({"find", library_.temp.path().string(), "(", "-name", "*x_55*", "-o", "-name",
@@ -690,9 +699,9 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
     // Page 2 fails while the download of page 1's post is held: the walk
     // ends first, the held download then ends the run with the walk's code.
     fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}),
-                     route("/graphql/query/", {FakeAnswer::ok(feedPage({node("51", 1577865901)}, "P2")),
+                     route("/graphql/query/", {FakeAnswer::ok(feedPage({node("51", 1577865901, ownThumbnail("51"))}, "P2")),
                                                FakeAnswer::withStatus(500)}),
-                     heldMedia("/media/51.jpg", "media"), media("/pic/*")});
+                     heldMedia("/media/51.jpg", "media"), media("/thumb/*"), media("/pic/*")});
     auto run = std::make_shared<Run>();
     auto finished = std::make_shared<std::promise<void>>();
     core_->parse("harbour_views", photosAndVideos(), record(run, finished));
@@ -703,37 +712,27 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
     EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"51_314", "harbour_views_profilepic"}));
 
     // No room: at once, and for a download that starts only after the walk
-    // (five held transfers fill the manager; the sixth waits in its queue).
-    // A hold must never meet a thumbnail, or the walk waits for the end of
-    // itself: the posts' thumbnails have addresses of their own (every answer
-    // of a post's media is held), the profile picture's one address answers
-    // the walk's thumbnail first, and each sub-case has posts of its own, as
-    // the walk's thumbnail prefetches may reach the fake after its run ended.
+    // (the profile picture, written from its thumbnail's bytes, and five
+    // held transfers that fill the manager; the sixth waits in its queue).
     for (const bool afterTheWalk : {false, true}) {
         SCOPED_TRACE(afterTheWalk ? "no room once the walk is over" : "no room at all");
         auto calls = std::make_shared<std::atomic<int>>(0);
         reopen([calls, afterTheWalk](const std::wstring&) -> std::uint64_t {
-            return afterTheWalk && ++*calls <= 5 ? std::uint64_t(1) << 40 : 0;
+            return afterTheWalk && ++*calls <= 6 ? std::uint64_t(1) << 40 : 0;
         });
         const std::string source = afterTheWalk ? "late_views" : "space_views";
-        const int first = afterTheWalk ? 85 : 75;
         std::vector<std::string> nodes;
-        for (int id = first; id > first - 5; --id)
-            nodes.push_back(node(std::to_string(id), 1577865900 + id - first,
-                                 R"(,"__typename":"GraphImage","thumbnail_src":"https://i.svc.test/thumb/)" +
-                                     std::to_string(id) + R"(.jpg")"));
-        const std::string hold = afterTheWalk ? "space" : "never";
-        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}), feed({feedPage(nodes, "")}),
-                                      heldMedia("/pic/profile.jpg", hold), media("/thumb/*")};
-        for (int id = first; id > first - 4; --id) {
-            FakeAnswer held;
-            held.bodyFile = jpeg_;
-            held.hold = hold;
-            routes.push_back(route("/media/" + std::to_string(id) + ".jpg", {held}, "i.svc.test"));
-        }
+        for (int id = 76; id >= 71; --id)
+            nodes.push_back(node(std::to_string(id), 1577865800 + id, ownThumbnail(std::to_string(id))));
+        std::vector<FakeRoute> routes{route("/" + source + "/", {html(userPage("317"))}), feed({feedPage(nodes, "")})};
+        for (const std::string path : {"/media/76.jpg", "/media/75.jpg", "/media/74.jpg", "/media/73.jpg",
+                                       "/media/72.jpg"})
+            routes.push_back(heldMedia(path, afterTheWalk ? "space" : "never"));
         routes.push_back(media("/media/*"));
+        routes.push_back(media("/thumb/*"));
+        routes.push_back(media("/pic/*"));
         fake_.setRoutes(routes);
-        const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: 6,";
+        const std::string walkOver = "[InstagramParseProcess] coro complete, photosInProgress: ";
         const int before = library_.logged(6, "", walkOver);
         auto spaceRun = std::make_shared<Run>();
         auto spaceFinished = std::make_shared<std::promise<void>>();
@@ -744,11 +743,10 @@ TEST_F(ParseProcessOnTheWire, EndsWithTheWalksFailureOrTheSpaceStopWhenTheLastDo
         }
         finish(spaceRun, spaceFinished->get_future());
         EXPECT_EQ(spaceRun->codes, std::vector<Code>{Code::NotEnoughDiskSpace});
-        const std::string last = std::to_string(first - 4);
-        if (afterTheWalk)
-            EXPECT_EQ(count(spaceRun->requests, "/thumb/" + last + ".jpg"), 1);
-        EXPECT_EQ(count(spaceRun->requests, "/media/" + last + ".jpg"), 0) << "no room for its media";
-        EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 5u : 0u);
+        if (afterTheWalk) {
+            EXPECT_EQ(count(spaceRun->requests, "/media/71.jpg"), 0) << "never started";
+        }
+        EXPECT_EQ(downloaded(*spaceRun).size(), afterTheWalk ? 6u : 0u);
     }
 }
 
@@ -791,7 +789,8 @@ TEST_F(ParseProcessOnTheWire, AsksAgainForAPageCutShortAndLogsEachFailure)
         EXPECT_EQ(count(run->requests, "/graphql/"), 1 + c.page2Requests);
         EXPECT_EQ(library_.logged(2, "", c.logged) - before, c.code == Code::Success ? c.cuts : c.page2Requests);
         EXPECT_EQ(library_.logged(2, "", "[InstagramParseProcess] parse subscriptions error. Code: 0"), 0);
-        EXPECT_EQ(count(run->requests, "/media/62."), c.code == Code::Success ? 2 : 0) << "thumbnail and media";
+        EXPECT_EQ(count(run->requests, "/media/62."), c.code == Code::Success ? 1 : 0)
+            << "thumbnail and media at one address";
     }
 }
 
@@ -950,7 +949,7 @@ TEST_F(ParseProcessOnTheWire, ImportsATypedPostAddressWithMediaFromNginxThroughT
     EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"77_314", "78_314", "harbour_views_profilepic"}))
         << "the typed post is remembered and imported with its owner's posts";
     EXPECT_EQ(std::count(run->events.begin(), run->events.end(), "name harbour_views 0"), 1);
-    EXPECT_EQ(nginx.requests().size(), 4u) << "thumbnail and photo of both posts";
+    EXPECT_EQ(nginx.requests().size(), 2u) << "thumbnail and photo of each post from one request";
 
     for (const std::string name : {"2020-01-01 09.05.05 77_314", "2020-01-01 09.05.06 78_314"}) {
         SCOPED_TRACE(name);
@@ -998,7 +997,7 @@ TEST_F(ParseProcessOnTheWire, FetchesAnswerAddressesOnlyOverHttpsFromThePublicWe
     EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"59_314", "harbour_views_profilepic"}));
     EXPECT_TRUE(fake_.refused().empty()) << "asked the proxy for a refused address";
     EXPECT_EQ(count(run->requests, "/media/56.jpg"), 0);
-    EXPECT_EQ(count(run->requests, "/media/59.jpg"), 2) << "its thumbnail and its photo";
+    EXPECT_EQ(count(run->requests, "/media/59.jpg"), 1) << "its thumbnail and its photo from one request";
     // The loopback server was asked (thumbnail, then photo); none of its
     // redirects was followed (the case runs under strace).
     for (const std::string& line : nginx.requests(2))

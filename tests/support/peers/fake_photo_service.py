@@ -52,6 +52,7 @@ import urllib.parse
 
 from nacl.public import PrivateKey
 
+from byte_pipe import pipe
 from envelope import open_envelope
 
 port = int(sys.argv[1])
@@ -266,20 +267,6 @@ async def answer_tunnel(reader, writer, connect, host):
             return
         if (header(headers, "connection") or "").lower() == "close":
             return
-
-
-async def pipe(reader, writer):
-    try:
-        while True:
-            data = await reader.read(65536)
-            if not data:
-                break
-            writer.write(data)
-            await writer.drain()
-    except (ConnectionError, asyncio.CancelledError):
-        pass
-    finally:
-        writer.close()
 
 
 async def plain_tunnel(reader, writer, target_port):

@@ -22,24 +22,12 @@ import json
 import os
 import sys
 
+from byte_pipe import pipe
+
 port = int(sys.argv[1])
 scenario = json.load(open(sys.argv[2], encoding="utf-8"))
 capture = sys.argv[3]
 connections = 0
-
-
-async def pipe(reader, writer):
-    try:
-        while True:
-            data = await reader.read(65536)
-            if not data:
-                break
-            writer.write(data)
-            await writer.drain()
-    except ConnectionError:
-        pass
-    finally:
-        writer.close()
 
 
 async def serve(reader, writer):

@@ -3,8 +3,11 @@
 // a time, serving the callers' keys in turn. A transfer writes a part file
 // beside the final name and renames it over that name only when complete;
 // then the post's EXIF tags and time are written and the callback runs, in
-// that order. Every outcome is reported on a thread of the manager's own, in
-// the order the outcomes arrived, never on the HTTP context's I/O thread.
+// that order. Media the caller already holds (fetched from the same address
+// for the post's thumbnail) are written the same way without a transfer.
+// Files are written and tagged a few at once on threads of the manager's
+// own; every outcome is reported on one more such thread, in the order the
+// outcomes arrived, never on the HTTP context's I/O thread.
 
 #include "orvane/controller.h"
 #include "orvane/instagram2/special_queue.h"
@@ -15,12 +18,14 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace boost::asio {
 class io_context;
@@ -70,6 +75,11 @@ public:
     // thread; the callback may be empty.
     void add(const std::string& key, boost::shared_ptr<PhotoImpl> photo,
              boost::shared_ptr<Controller::Impl> controller, Callback callback);
+    // The photo's media are `bytes`: written, tagged and reported on the
+    // reporting thread, after the checks of a transfer's start, taking no
+    // transfer slot. Nothing without a photo or bytes.
+    void addFetched(boost::shared_ptr<PhotoImpl> photo, boost::shared_ptr<Controller::Impl> controller,
+                    Callback callback, boost::shared_ptr<const std::vector<unsigned char>> bytes);
     // Runs `work` on the reporting thread before any outcome reported after
     // this call (a file the callback relies on, written off the caller's
     // thread).
@@ -85,13 +95,17 @@ private:
     DownloadManager(http::HttpApplicationContext& context, SpaceQuery spaceQuery);
 
     void checkQueue();
+    // Success when the task may start: enough free space, not cancelled.
+    State startCheck(const Task& task);
     void downloadPhoto(const Task& task, std::uint64_t generation);
     // Reports a task that never started and gives its slot back.
     void endUnstarted(const Task& task, State state, std::uint64_t generation);
     void onTransferEvent(const Task& task, const boost::weak_ptr<Downloader>& downloader, std::uint64_t generation,
                          int event);
-    // On the reporting thread: a completed file's tags and time, then the
-    // callback (unless shutdown came in between).
+    // `outcome` runs on a tagger, the callback (unless shutdown came in
+    // between) on the reporting thread after every earlier outcome's.
+    void finish(const Task& task, std::function<State()> outcome, std::uint64_t generation);
+    // On the reporting thread: the callback, unless shutdown came in between.
     void report(const Task& task, State state, std::uint64_t generation);
     void releaseSlot(const boost::shared_ptr<Downloader>& downloader, std::uint64_t generation);
     bool current(std::uint64_t generation);
@@ -109,8 +123,12 @@ private:
     // Raised by shutdown: what was started before reports nothing and gives
     // back no slot, as shutdown freed them all.
     std::uint64_t generation_ = 0;
-    // Tags, times and reports completed files, one after another.
+    // Reports outcomes, one after another.
     std::unique_ptr<SerialWorker> finishing_;
+    // Write, tag and time arrived files; destroyed first, so that a report
+    // waiting for one of them ends.
+    std::vector<std::unique_ptr<SerialWorker>> taggers_;
+    std::atomic<std::size_t> nextTagger_{0};
 };
 
 } // namespace orvane::instagram2

@@ -3,7 +3,9 @@
 // small JPEG (longer side 300, quality 85). A picture that is no plain JFIF
 // JPEG, or that cannot be decoded, is handed over as downloaded. No
 // re-sends, yet it waits at the core's closed gate like every request.
-// `done` runs once, on the core's working pool; `result` is set before.
+// `done` runs once, on the core's working pool; `result` is set before, and
+// so is `downloaded`, when given: the picture as it came, for a caller that
+// stores the same address as a file too.
 //
 //     auto job = DownloadThumbnailAsync::create(core, controller, url, bytes, done);
 //     job->start();   // bytes stays empty after a failed request
@@ -32,7 +34,8 @@ public:
     static boost::shared_ptr<DownloadThumbnailAsync> create(const boost::shared_ptr<NimbraCore>& core,
                                                             const boost::shared_ptr<Controller::Impl>& controller,
                                                             const std::string& url, Bytes& result,
-                                                            const boost::function<void()>& done);
+                                                            const boost::function<void()>& done,
+                                                            Bytes* downloaded = nullptr);
     void start();
 
     // The picture as the library keeps it: scaled when a plain JFIF JPEG.
@@ -42,7 +45,7 @@ public:
 private:
     DownloadThumbnailAsync(const boost::shared_ptr<NimbraCore>& core,
                            const boost::shared_ptr<Controller::Impl>& controller, const std::string& url,
-                           Bytes& result, const boost::function<void()>& done);
+                           Bytes& result, const boost::function<void()>& done, Bytes* downloaded);
     void handleResponse(orvane::http::HttpSimpleResponse&& answer);
     void scale(const Bytes& downloaded);
 
@@ -51,6 +54,7 @@ private:
     const std::string url_;
     Bytes& result_;
     boost::function<void()> done_;
+    Bytes* downloaded_;
 };
 
 } // namespace orvane::instagram2

@@ -153,7 +153,16 @@ private:
     void refreshRead();
     void thumbnailAttempt();
     bool usePrefetchedThumbnail();
-    void prefetchNextThumbnail();
+    // How the walk will take a post after the current one, told without
+    // changing anything: its thumbnail fetched, passed by without changing
+    // what the walk does with later posts, split into its items, or not
+    // known before the walk is there. `between`: posts the walk takes
+    // before it; `firstItem`: the first item of a carousel being split.
+    enum class Ahead { Fetched, Skipped, Split, Unknown };
+    Ahead aheadOf(const Element& post, bool firstItem, std::int32_t between) const;
+    // Starts the thumbnails of the next posts the walk is certain to take,
+    // up to a few beyond the current one.
+    void prefetchThumbnails();
     void thumbnailRead();
     void nextElement();
     void pageEnd();
@@ -168,15 +177,35 @@ private:
 
     // Selection and download (parse_process_selection.cpp).
     bool suitableForDownload();
-    // Whether the walk will fetch the thumbnail of `post`, reached after
-    // `between` more posts that it fetches, told without changing anything;
-    // false when downloads finishing first could change the answer.
-    bool certainToFetch(const Element& post, std::int32_t between) const;
+    // The selection's first look at a post, before a carousel is split.
+    enum class Look { PassedOver, Known, ProfilePicture, ToFilter };
+    Look firstLook(const Element& post) const;
+    // What the filter makes of a post (a carousel's item once split):
+    // taken or not, and whether it lies before the start date, which rules
+    // out the later posts of its kind.
+    struct FilterVerdict {
+        bool taken;
+        bool beforeStart;
+    };
+    FilterVerdict filterVerdict(const Element& post) const;
+    // The selection rejects the post whatever a refresh of its page would
+    // add (a video when only photos are kept): the refresh is not asked.
+    bool dropsUnrefreshed(const Element& post) const;
+    // A stored photo or video of a fully walked source: the walk ends there.
+    bool endsTheWalk(const Element& post) const;
+    // Whether the limits let the walk take a post after `between` more
+    // that it takes, told without changing anything; false when downloads
+    // finishing first could change the answer.
+    bool limitsLetThrough(std::int32_t between) const;
     bool wantedKind(const Element& post) const;
     bool inDateRange(const Element& post) const;
     // The overflow rule for a download that finishes after `earlier` more
     // downloads of the run (at most that many more stored media).
     bool overflowStops(std::int32_t earlier) const;
+    static bool isCarousel(const Element& post);
+    // A carousel's items as the walk takes them: the first under the
+    // carousel's id, each with the carousel's fields it lacks.
+    static std::vector<Element> carouselItems(const Element& post);
     void expandCurrentElement();
     // Whether an address from the service's answers may be fetched
     // (answer_addresses.h); the first refusal of the run is logged.
@@ -207,7 +236,10 @@ private:
     boost::shared_ptr<SubscriptionImpl> pendingSubscription_;
     boost::shared_ptr<SubscriptionImpl> subscription_;
     boost::shared_ptr<DataBase> database_;
-    boost::shared_ptr<std::vector<unsigned char>> currentThumbnail_;
+    using Bytes = boost::shared_ptr<std::vector<unsigned char>>;
+    Bytes currentThumbnail_;
+    // The current post's media when its thumbnail came from their address.
+    Bytes currentMedia_;
     // The next posts' thumbnails, fetched while the current one is read;
     // in post order.
     struct ThumbnailPrefetch;
