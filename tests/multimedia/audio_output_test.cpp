@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -33,19 +36,23 @@ constexpr unsigned long kFrames = 512;
 
 // How the fake device takes the sound.
 enum class Device {
-    // One buffer after the other on its clock; the stream ends with the last callback.
-    Paced,
-    // All at once: every callback comes at the same time on its clock.
+    // One buffer each time the last one has played, as a sound card asks;
+    // the stream ends with the last callback.
+    RealTime,
+    // Ten buffers in the time of one, every callback at the same time on its
+    // clock: a device that takes the sound into a large buffer of its own.
     TakesItAll,
 };
 
-// Calls the callback on a thread of its own, one buffer after the other, until
-// it completes or the stream is stopped. The callbacks of the n-th start that
-// are listed in underflows[n] (counted from 0 since that start) carry the flag.
+// Calls the callback on a thread of its own, one buffer of `frames` after the
+// other, until it completes or the stream is stopped. The callbacks of the
+// n-th start that are listed in underflows[n] (counted from 0 since that
+// start) carry the flag. Counts the callbacks that waited: those during which
+// their thread gave the processor up (a lock held elsewhere, a sleep, I/O).
 class FakeOutput : public AudioOutput {
 public:
-    FakeOutput(Callback callback, std::vector<std::set<int>> underflows, Device device)
-        : callback_(std::move(callback)), underflows_(std::move(underflows)), device_(device)
+    FakeOutput(Callback callback, std::vector<std::set<int>> underflows, Device device, unsigned long frames)
+        : callback_(std::move(callback)), underflows_(std::move(underflows)), device_(device), frames_(frames)
     {
     }
     ~FakeOutput() override { halt(); }
@@ -62,19 +69,31 @@ public:
     void abort() override { halt(); }
     void close() override { halt(); }
     bool isStopped() const override { return stopped_; }
+    double outputLatency() const override { return double(frames_) / 44100; }
+
+    int waits() const { return waits_; }
 
 private:
     void run(const std::set<int>& underflowing)
     {
-        std::vector<float> buffer(kFrames * 2);
+        std::vector<float> buffer(frames_ * 2);
+        const double pace = device_ == Device::RealTime ? 1 : 10;
+        const std::chrono::duration<double> bufferTime(double(frames_) / 44100 / pace);
+        const auto started = std::chrono::steady_clock::now();
         PaStreamCallbackTimeInfo time{};
         for (int call = 0; !halt_; ++call) {
-            time.currentTime = clock_;
+            std::this_thread::sleep_until(started + call * bufferTime);
+            if (device_ == Device::RealTime)
+                time.currentTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
             const PaStreamCallbackFlags flags = underflowing.count(call) ? paOutputUnderflow : 0;
-            if (callback_(buffer.data(), kFrames, &time, flags) != paContinue)
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
+            const int result = callback_(buffer.data(), frames_, &time, flags);
+            getrusage(RUSAGE_THREAD, &after);
+            if (after.ru_nvcsw != before.ru_nvcsw)
+                ++waits_;
+            if (result != paContinue)
                 return;
-            if (device_ == Device::Paced)
-                clock_ += double(kFrames) / 44100;
         }
     }
     void halt()
@@ -88,8 +107,10 @@ private:
     Callback callback_;
     std::vector<std::set<int>> underflows_;
     Device device_;
-    double clock_ = 0;   // only the thread calling back touches it
+    unsigned long frames_;
+    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
     std::size_t starts_ = 0;
+    std::atomic<int> waits_{0};
     std::atomic<bool> halt_{false};
     std::atomic<bool> stopped_{true};
     std::thread thread_;
@@ -98,19 +119,23 @@ private:
 // Keeps the left channel of every buffer its callbacks fill.
 class FakeOutputPlayer : public AudioPlayer {
 public:
-    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}, Device device = Device::Paced)
-        : underflows_(std::move(underflows)), device_(device)
+    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}, Device device = Device::RealTime,
+                              unsigned long frames = kFrames)
+        : underflows_(std::move(underflows)), device_(device), frames_(frames)
     {
+        handedOver_.reserve(10 * 44100);
     }
     ~FakeOutputPlayer() override { resetSource({}); }   // the stream calls into this object
 
     // Only while the stream stands still.
     const std::vector<float>& handedOver() const { return handedOver_; }
+    // Callbacks of the latest stream that waited.
+    int waits() const { return output_ ? output_->waits() : 0; }
 
 protected:
     std::unique_ptr<AudioOutput> openOutput() override
     {
-        return std::make_unique<FakeOutput>(
+        auto output = std::make_unique<FakeOutput>(
             [this](void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                    PaStreamCallbackFlags flags) {
                 const int result = readAudio(nullptr, output, frames, time, flags);
@@ -119,13 +144,17 @@ protected:
                     handedOver_.push_back(samples[2 * i]);
                 return result;
             },
-            underflows_, device_);
+            underflows_, device_, frames_);
+        output_ = output.get();
+        return output;
     }
 
 private:
     std::vector<std::set<int>> underflows_;
     Device device_;
+    unsigned long frames_;
     std::vector<float> handedOver_;
+    FakeOutput* output_ = nullptr;   // owned by the player
 };
 
 } // namespace
@@ -145,6 +174,37 @@ TEST(AudioPlayerOutput, TheCallbacksHandOverEverySampleOnceThenSilence)
     ASSERT_EQ(handed.size(), (source.size() + kFrames - 1) / kFrames * kFrames) << "one buffer after another to the end";
     EXPECT_TRUE(std::equal(source.begin(), source.end(), handed.begin()));
     EXPECT_TRUE(std::all_of(handed.begin() + long(source.size()), handed.end(), [](float s) { return s == 0; }));
+}
+
+// The callback only copies sound decoded ahead of it: with a device that
+// asks for 64 frames every 1.5 ms and a source whose every read waits 5 ms (a
+// decoder reading its file, the slideshow's soundtrack lock held by the
+// composing thread), no callback waits, and the sound still comes whole.
+TEST(AudioPlayerOutput, TheCallbackNeverWaitsForTheSource)
+{
+    constexpr unsigned long kTight = 64;
+    FakeOutputPlayer player({}, Device::RealTime, kTight);
+    auto source = boost::make_shared<FakeSource>(0, 1000);
+    source->fakeAudio()->slowReads(std::chrono::milliseconds(5));
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
+
+    EXPECT_EQ(player.waits(), 0);
+    // The tone's second from its first sample to its last, without a
+    // buffer's worth of silence inside it.
+    const std::vector<float>& handed = player.handedOver();
+    const auto sound = [](float s) { return s != 0; };
+    const auto first = std::find_if(handed.begin(), handed.end(), sound);
+    const auto last = std::find_if(handed.rbegin(), handed.rend(), sound).base();
+    ASSERT_LT(first, last);
+    EXPECT_NEAR(double(last - first), 44100, 2);
+    std::size_t quiet = 0, longestQuiet = 0;
+    for (auto it = first; it != last; ++it)
+        longestQuiet = std::max(longestQuiet, quiet = sound(*it) ? 0 : quiet + 1);
+    EXPECT_LT(longestQuiet, kTight);
 }
 
 // The end of the source reaches the player as the callback hands over its
@@ -225,7 +285,7 @@ TEST(AudioPlayerUnderflow, APlayEndedByTheSourceChangeStillReportsItsUnderflows)
         auto source = boost::make_shared<FakeSource>(0, 600000);
         player.resetSource(source);
         player.play();
-        ASSERT_TRUE(waitFor([&] { return source->fakeAudio()->get_current_pos() > 100; }));
+        ASSERT_TRUE(waitFor([&] { return player.time() > 100; }));
         player.resetSource({});
         EXPECT_EQ(player.state(), Player::StopState);
     }
