@@ -38,6 +38,7 @@ public:
     void close() override { translatingErrors([this] { stream_.close(); }); }
     bool isStopped() const override { return translatingErrors([this] { return stream_.isStopped(); }); }
     double outputLatency() const override { return translatingErrors([this] { return stream_.outputLatency(); }); }
+    double time() const override { return stream_.time(); }   // 0 on failure, never throws
 
 private:
     portaudio::CFunCallbackStream stream_;

@@ -16,6 +16,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Multimedia {
@@ -84,10 +85,8 @@ qlonglong AudioPlayer::time() const
         return 0;
     if (playingOut_)
         return std::min<qlonglong>(playOutFrom_ + playOutClock_.elapsed(), maxTime());
-    // The stream starts playing as its first callbacks fill the device, so
-    // its time since the first callback is the time of the sound heard.
-    const double last = lastTime_.load(std::memory_order_acquire);
-    const double position = last != -1 ? basePosition_ + (last - startTime_.load()) * 1000 : double(basePosition_);
+    const double played = playedSeconds();
+    const double position = played != -1 ? basePosition_ + played * 1000 : double(basePosition_);
     return std::min<qlonglong>(qlonglong(position), maxTime());
 }
 
@@ -104,6 +103,7 @@ void AudioPlayer::setTime(qlonglong time)
         if (stream_ && !stream_->isStopped())
             stream_->abort();
         startTime_ = lastTime_ = -1;
+        handedFrames_ = 0;
         // Nothing decoded before the seek is played.
         feed_->restart([&] {
             ++generation_;
@@ -186,6 +186,7 @@ void AudioPlayer::play()
     if (state() != PauseState)
         return;
     underflows_ = 0;
+    handedFrames_ = 0;
     feed_->takeStarved();
     try {
         stream_->start();
@@ -205,10 +206,13 @@ void AudioPlayer::pause()
         return;
     const qlonglong playedOutTo = playingOut_ ? time() : -1;
     playingOut_ = false;
-    stopStream();
+    stopStream();   // the device plays out what it holds
     feed_->setPlaying(false);
     reportUnderflows();
-    basePosition_ = playedOutTo != -1 ? playedOutTo : qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
+    // The sound stopped after the last that was handed over, and the next
+    // play goes on from there: the clock too, so that it stays in step.
+    basePosition_ = playedOutTo != -1 ? playedOutTo
+                                      : basePosition_ + std::llround(double(handedFrames_) * 1000 / kSampleRate);
     startTime_ = lastTime_ = -1;
     stopTimeTimer();
     setState(PauseState);
@@ -278,11 +282,13 @@ int AudioPlayer::readAudio(const void*, void* output, unsigned long frameCount, 
         underflows_.fetch_add(1, std::memory_order_relaxed);
     if (!feed_)
         return paAbort;
-    if (lastTime_.load(std::memory_order_relaxed) == -1)
-        startTime_.store(timeInfo->currentTime, std::memory_order_relaxed);
-    lastTime_.store(timeInfo->currentTime, std::memory_order_release);
     const SoundFeed::Taken taken =
         feed_->take(static_cast<float*>(output), frameCount, gain_.load(std::memory_order_relaxed));
+    handedFrames_.fetch_add(taken.frames, std::memory_order_relaxed);
+    if (lastTime_.load(std::memory_order_relaxed) == -1)
+        startTime_.store(timeInfo->currentTime, std::memory_order_relaxed);
+    lastLength_.store(double(frameCount) / kSampleRate, std::memory_order_relaxed);
+    lastTime_.store(timeInfo->currentTime, std::memory_order_release);
     return taken.ended ? paComplete : paContinue;
 }
 
@@ -353,11 +359,24 @@ void AudioPlayer::closeStream()
 void AudioPlayer::startFeed()
 {
     feed_.reset();
-    // What the device takes when it starts, and a little more, is decoded
-    // at once: the first callbacks find sound.
-    const auto primeFrames = std::size_t((stream_->outputLatency() + 0.02) * kSampleRate);
+    // What the device takes when it starts, and a tenth of a second for the
+    // feed's thread to get going, is decoded at once: the first callbacks find sound.
+    const auto primeFrames = std::size_t((stream_->outputLatency() + 0.1) * kSampleRate);
     feed_ = std::make_unique<SoundFeed>(*source_->audio(), kSampleRate, kChannels, primeFrames,
                                         [this] { postEndOfSource(); });
+}
+
+double AudioPlayer::playedSeconds() const
+{
+    const double last = lastTime_.load(std::memory_order_acquire);
+    if (last == -1 || !stream_)
+        return -1;
+    // The device starts playing as its first callbacks fill it, so the
+    // stream's time since the first callback is the time of the sound heard.
+    // Between callbacks it plays on: the stream's clock now, though never
+    // past the sound the latest callback handed over.
+    const double now = std::clamp(stream_->time(), last, last + lastLength_.load(std::memory_order_relaxed));
+    return now - startTime_.load(std::memory_order_relaxed);
 }
 
 float AudioPlayer::gain() const
@@ -373,6 +392,7 @@ void AudioPlayer::teardown()
     reportUnderflows();
     feed_.reset();
     startTime_ = lastTime_ = -1;
+    handedFrames_ = 0;
     ++generation_;
     playingOut_ = false;
     basePosition_ = 0;

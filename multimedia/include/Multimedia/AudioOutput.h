@@ -18,6 +18,8 @@ public:
     virtual bool isStopped() const = 0;
     // Seconds of sound the stream holds before it is heard, as the open stream reports it.
     virtual double outputLatency() const = 0;
+    // The stream's clock now (seconds), the clock of the callbacks' current times.
+    virtual double time() const = 0;
 };
 
 } // namespace Multimedia

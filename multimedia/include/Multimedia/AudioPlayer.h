@@ -117,6 +117,8 @@ private:
     void closeStream();
     // The feed of the source's sound from its current position. Only while no callback runs.
     void startFeed();
+    // Seconds the stream has played since it started; -1 before its first callback.
+    double playedSeconds() const;
     float gain() const;
     void teardown();
     void postEndOfSource();
@@ -136,9 +138,11 @@ private:
     // Reads source_'s sound; goes before source_ and while no callback runs.
     std::unique_ptr<SoundFeed> feed_;
     // Written by the callback (lastTime_ last), reset while no callback runs;
-    // a lastTime_ other than -1 is read before startTime_.
+    // a lastTime_ other than -1 is read before the others.
     std::atomic<double> startTime_{-1};   // stream time (s) of the first callback since the start; -1 = none
     std::atomic<double> lastTime_{-1};    // stream time (s) of the latest callback; -1 = none
+    std::atomic<double> lastLength_{0};   // seconds of sound the latest callback asked for
+    std::atomic<quint64> handedFrames_{0};   // of the source's sound, since the start
     qint64 basePosition_ = 0;
     // The source's end was handed over and the device still plays what it
     // holds: time() is playOutFrom_ plus the time since then.
