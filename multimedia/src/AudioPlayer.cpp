@@ -167,7 +167,7 @@ void AudioPlayer::resetSource(boost::shared_ptr<orvane::media::av_source> source
     if (source_)
         openStream();
     if (stream_) {
-        // No callback runs before the stream starts: the chain can follow the stream.
+        // No callback runs before the stream starts: the feed can follow the stream.
         try {
             basePosition_ = qint64(source_->audio()->get_current_pos());
             startFeed();
