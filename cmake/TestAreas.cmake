@@ -21,7 +21,9 @@
 #   PROCESS_PER_CASE: the area's cases still share process-wide state; each
 #     runs in a process of its own, as ctest entries "<area>:<Suite>.<Case>".
 #   LOOPBACK_ONLY: the cases that talk to the fake photo service
-#     (support/fake_photo_service.h) sit in suites named *OnTheWire*; they run
+#     (support/fake_photo_service.h), or that send a transfer towards an
+#     address beyond loopback (a redirect that must be refused), sit in
+#     suites named *OnTheWire*; they run
 #     in an entry of their own, "<program without _tests>_loopback", under
 #     strace (support/peers/loopback_only.py), which fails on any connection
 #     beyond loopback, and the area's plain entry runs the others.

@@ -1,5 +1,6 @@
 #include "AppUtils/PoolRequestRunner.h"
 
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_error.h"
 #include "orvane/http/http_requests_pool.h"
 
@@ -11,6 +12,9 @@ void PoolRequestRunner::get(const QUrl& url, std::function<void(const Response&)
 {
     orvane::http::HttpSimpleRequest request;
     request.url = url.toString(QUrl::FullyEncoded).toStdString();
+    // Its caller, the crash settings, has no address rule of its own: its
+    // redirects stay on https.
+    request.redirectPolicy = orvane::http::redirectsPassing(orvane::http::httpsOnly);
     pool_->performRequest(request, true, [done = std::move(done)](const orvane::http::HttpSimpleResponse& answer) {
         // The asynchronous path reports the opening (a status other than 200
         // as an "orvane.http" code) apart from the transfer's end.

@@ -5,6 +5,7 @@
 #include "Base/Platform.h"
 #include "Feedback/RunLogger.h"
 #include "orvane/advertisement/provider.h"
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_downloader_helper.h"
 
@@ -45,8 +46,12 @@ BannerResult fetchBanner(const orvane::http::HttpApplicationContext& context, co
     try {
         if (ad->banner_url().empty())
             return result;
+        orvane::http::HttpSimpleRequest request;
+        request.url = ad->banner_url();
+        // The catalogue names the address: its redirects stay on https.
+        request.redirectPolicy = orvane::http::redirectsPassing(orvane::http::httpsOnly);
         orvane::http::HttpDownloaderHelper page(context);
-        if (!page.DownloadPage(ad->banner_url(), false))
+        if (!page.DownloadPage(request))
             return result;
         result.ok = true;
         result.bytes = QSharedPointer<std::vector<char>>::create(page.content().begin(), page.content().end());

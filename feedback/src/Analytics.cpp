@@ -12,6 +12,10 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Feedback {
@@ -22,6 +26,38 @@ const orvane::http::HttpHeaders kHeaders{{"User-Agent", "orvane-analytics"}, {"C
 
 // The answer body in the log: enough to see what the collector said.
 constexpr std::size_t kContentExcerptBytes = 1024;
+
+// How long a synchronous event waits for its answers at most: the installer
+// run's last events must not hold up the relaunch of the updated program
+// when a collector accepts and never answers.
+constexpr std::chrono::milliseconds kSynchronousAnswerWait(2000);
+
+// The answers a synchronous event waits for; shared with the requests'
+// callbacks, which may still come after the wait gave up.
+class PendingAnswers {
+public:
+    explicit PendingAnswers(int count) : left_(count) {}
+
+    void answered()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            --left_;
+        }
+        changed_.notify_all();
+    }
+
+    void waitAtMost(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, limit, [this] { return left_ <= 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int left_;
+};
 
 Analytics::Observer& observer()
 {
@@ -120,21 +156,29 @@ void Analytics::send(const QString& query, bool async)
     if (!pool_)
         return;
     const QPointer<QObject> self(this);
+    // Every request runs on the pool, so that a synchronous event can stop
+    // waiting for it.
+    const auto pending = async ? nullptr : std::make_shared<PendingAnswers>(collectAddresses_.size());
     for (const QString& address : collectAddresses_) {
         orvane::http::HttpSimpleRequest request;
         request.url = (address + query).toStdString();
         request.headers = kHeaders;
         request.method = boost::beast::http::verb::get;
         request.version = 11;
+        request.redirectPolicy = EventTransport::redirectPolicy();
         // Runs on a pool thread: it touches no member, only queues the log line.
-        pool_->performRequest(request, async, [self](const orvane::http::HttpSimpleResponse& response) {
-            if (EventTransport::succeeded(response))
-                return;
-            Base::Dispatch::executeInContextThread(self, [self, text = failureText(response)] {
-                static_cast<Analytics*>(self.data())->log_.write(orvane::severity::error, text);
-            });
+        pool_->performRequest(request, true, [self, pending](const orvane::http::HttpSimpleResponse& response) {
+            if (!EventTransport::succeeded(response)) {
+                Base::Dispatch::executeInContextThread(self, [self, text = failureText(response)] {
+                    static_cast<Analytics*>(self.data())->log_.write(orvane::severity::error, text);
+                });
+            }
+            if (pending)
+                pending->answered();
         });
     }
+    if (pending)
+        pending->waitAtMost(kSynchronousAnswerWait);
 }
 
 void Analytics::scheduleUserProperties(const QVariantMap& propertiesJson)

@@ -1,9 +1,10 @@
 // Feedback::EventTransport: allowed collector addresses and reply checks.
 #include "Feedback/EventTransport.h"
 
+#include "orvane/http/address_rules.h"
+#include "orvane/http/host_class.h"
 #include "orvane/http/http_records.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 namespace Feedback::EventTransport {
@@ -14,25 +15,24 @@ bool isOkCode(const boost::system::error_code& code)
     return !code || code.value() == 200;
 }
 
-bool isHttps(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
 } // namespace
 
 bool isAllowedAddress(const QString& address)
 {
-    return isLoopbackAddress(address) || isHttps(QUrl(address, QUrl::StrictMode));
+    return orvane::http::httpsOrLoopback(address.toStdString());
 }
 
 bool isLoopbackAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    if (!isHttps(url) && !(url.isValid() && url.scheme() == QLatin1String("http")))
-        return false;
-    const QString host = url.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           orvane::http::classifyHost(url.host().toStdString()) == orvane::http::HostClass::loopback;
+}
+
+orvane::http::RedirectPolicy redirectPolicy()
+{
+    return orvane::http::redirectsPassing(orvane::http::httpsOrLoopback);
 }
 
 bool succeeded(const orvane::http::HttpSimpleResponse& response)

@@ -5,7 +5,9 @@
 #include "Base/Version.h"
 #include "Feedback/EventTransport.h"
 
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_requests_pool.h"
+#include "orvane/xml_nesting.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -117,6 +119,8 @@ void MessageCenter::reload()
     orvane::http::HttpSimpleRequest request;
     request.url = params_.address.toStdString();
     request.version = 11;
+    // No address rule of its own: its redirects stay on https.
+    request.redirectPolicy = orvane::http::redirectsPassing(orvane::http::httpsOnly);
     pool_->performRequest(request, true,
                           Base::Dispatch::executableInContextThread(
                               this, Base::Dispatch::bind(&MessageCenter::processResponse, this)));
@@ -140,7 +144,10 @@ QList<Message> MessageCenter::extractMessages(MessageProcessParams&& params) con
     log_.write(orvane::severity::info, "extracting messages");
     QList<Message> messages;
     QDomDocument document;
-    if (params.document.size() <= kMaxDocumentBytes && document.setContent(QString::fromUtf8(params.document), false)) {
+    const std::string_view text(params.document.constData(), static_cast<std::size_t>(params.document.size()));
+    // Nesting is bounded before the parser sees the text (its stack is not).
+    if (params.document.size() <= kMaxDocumentBytes && orvane::xmlNestingWithin(text) &&
+        document.setContent(QString::fromUtf8(params.document), false)) {
         const QDomElement root = document.documentElement();
         for (QDomElement element = root.firstChildElement(QStringLiteral("message")); !element.isNull();
              element = element.nextSiblingElement(QStringLiteral("message"))) {

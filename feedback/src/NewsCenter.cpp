@@ -7,6 +7,7 @@
 #include "Feedback/EventTransport.h"
 #include "Feedback/WebLink.h"
 
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_requests_pool.h"
 #include "orvane/json.h"
 
@@ -41,6 +42,8 @@ orvane::http::HttpSimpleRequest makeRequest(const QString& address)
     orvane::http::HttpSimpleRequest request;
     request.url = address.toStdString();
     request.version = 11;
+    // No address rule of its own: its redirects stay on https.
+    request.redirectPolicy = orvane::http::redirectsPassing(orvane::http::httpsOnly);
     return request;
 }
 

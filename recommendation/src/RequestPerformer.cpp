@@ -54,6 +54,7 @@ orvane::http::HttpSimpleRequest request(const std::string& address, Parameters&&
     request.url = orvane::http::UrlEncode(address, std::move(parameters));
     request.method = boost::beast::http::verb::get;
     request.version = 11;
+    request.redirectPolicy = Feedback::EventTransport::redirectPolicy();
     return request;
 }
 

@@ -2,6 +2,7 @@
 #include "SoftwareUpdate/Appcast.h"
 
 #include "Base/Version.h"
+#include "orvane/xml_nesting.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -132,7 +133,10 @@ AppcastResult readAppcast(const QByteArray& data, const AppcastQuery& query)
     AppcastResult& result = reader.result;
     try {
         QDomDocument document;
-        if (data.size() > kMaxAppcastBytes || !document.setContent(data)) {
+        // Nesting is bounded before the parser sees the text (its stack is not).
+        if (data.size() > kMaxAppcastBytes ||
+            !orvane::xmlNestingWithin(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))) ||
+            !document.setContent(data)) {
             result.outcome = AppcastResult::NotWellFormed;
             result.error = QStringLiteral("can't read xml data");
             return result;

@@ -1,4 +1,5 @@
-// SoftwareUpdate::FolderSwap: copy beside, flush, exchange, remove the old.
+// SoftwareUpdate::FolderSwap: copy beside, carry over, flush, exchange,
+// remove the old.
 #include "FolderSwap.h"
 
 #include "Base/FileSystem.h"
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace SoftwareUpdate::FolderSwap {
@@ -25,6 +27,32 @@ QString newSibling(const QString& target)
            + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// A folder's lock: held by a swap on its copy, tried by the clean-up.
+class FolderLock {
+public:
+    // Waits for the lock when `wait`; not locked() when the folder cannot
+    // be opened (a link is not followed) or, without waiting, is held.
+    FolderLock(const QString& folder, bool wait)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 QString systemError(const QString& what)
 {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
@@ -33,8 +61,6 @@ QString systemError(const QString& what)
 // Copies entry by entry so that a test can stop after the first one.
 bool copyTree(const QString& source, const QString& sibling, const std::function<void(Step)>& reached)
 {
-    if (!QDir().mkdir(sibling))
-        return false;
     const QStringList entries =
         QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     bool first = true;
@@ -46,6 +72,27 @@ bool copyTree(const QString& source, const QString& sibling, const std::function
         first = false;
     }
     return QFile::setPermissions(sibling, QFileInfo(source).permissions());
+}
+
+// What only the installation holds (added beside the program, or left out
+// of the new version) goes into the copy too; the new version's own
+// entries win.
+bool carryOver(const QString& installed, const QString& copy)
+{
+    const QFileInfoList entries =
+        QDir(installed).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString there = copy + QLatin1Char('/') + entry.fileName();
+        const QFileInfo existing(there);
+        if (!existing.exists() && !existing.isSymLink()) {
+            if (!Base::FileSystem::copy(entry.filePath(), there, false, true))
+                return false;
+        } else if (entry.isDir() && !entry.isSymLink() && existing.isDir() && !existing.isSymLink()) {
+            if (!carryOver(entry.filePath(), there))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Every file of the copy on disk before it becomes the installation.
@@ -95,11 +142,20 @@ QString siblingPrefix(const QString& target)
 bool removeStaleSiblings(const QString& target)
 {
     const QDir parent(QFileInfo(target).absolutePath());
+    const QString prefix = siblingPrefix(target);
     bool removed = true;
-    const QStringList stale = parent.entryList({siblingPrefix(target) + QLatin1Char('*')},
-                                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : stale)
-        removed = Base::FileSystem::remove(parent.absoluteFilePath(name)) && removed;
+    // Compared as text: the installation's name may hold wildcard characters.
+    const QFileInfoList candidates = parent.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& candidate : candidates) {
+        const QString name = candidate.fileName();
+        const QString id = name.mid(prefix.size());
+        if (!name.startsWith(prefix) || candidate.isSymLink()
+            || id != QUuid::fromString(id).toString(QUuid::WithoutBraces))
+            continue;
+        const FolderLock lock(candidate.absoluteFilePath(), false);
+        if (lock.locked())
+            removed = QDir(candidate.absoluteFilePath()).removeRecursively() && removed;
+    }
     return removed;
 }
 
@@ -112,8 +168,15 @@ bool replace(const QString& source, const QString& target, const std::function<v
         Base::FileSystem::remove(sibling);
         return false;
     };
+    if (!QDir().mkdir(sibling))
+        return abandon(QStringLiteral("making ") + sibling + QStringLiteral(" failed"));
+    const FolderLock lock(sibling, true);
+    if (!lock.locked())
+        return abandon(systemError(QStringLiteral("locking ") + sibling));
     if (!copyTree(source, sibling, reached))
         return abandon(QStringLiteral("copying to ") + sibling + QStringLiteral(" failed"));
+    if (!carryOver(target, sibling))
+        return abandon(QStringLiteral("carrying the installation's own files to ") + sibling + QStringLiteral(" failed"));
     if (!flush(sibling))
         return abandon(systemError(QStringLiteral("flushing the copy failed")));
     if (!exchange(sibling, target, error))

@@ -2,9 +2,8 @@
 #include "SoftwareUpdate/InstallerController.h"
 
 #include "SoftwareUpdate/DownloadView.h"
-#include "SoftwareUpdate/OvMessageBox.h"
 
-#include "BrowserLinks.h"
+#include "FailureBox.h"
 
 namespace SoftwareUpdate {
 
@@ -39,13 +38,10 @@ void InstallerController::installerFailed(Installer::Error error)
     progress_.reset();
     if (error == Installer::CancelError)
         return;
-    const QString informative = tr("Please download and install it manually from our site or contact us via %1.")
-                                    .arg(BrowserLinks::supportAddressText(supportMail_))
-        + QStringLiteral("\n\n") + QStringLiteral("Error %1").arg(static_cast<int>(error));
-    const int choice =
-        OvMessageBox::showMessage(tr("Can't automatically update application!"), informative, tr("View Site"));
-    if (choice == 0)
-        BrowserLinks::open(siteUrl_);
+    FailureBox::show({tr("Can't automatically update application!"),
+                      tr("Please download and install it manually from our site or contact us via %1."),
+                      tr("Please download and install it manually from our site."), tr("View Site")},
+                     QStringLiteral("Error %1").arg(static_cast<int>(error)), siteUrl_, supportMail_);
 }
 
 } // namespace SoftwareUpdate

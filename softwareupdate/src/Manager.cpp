@@ -2,6 +2,7 @@
 #include "SoftwareUpdate/Manager.h"
 
 #include "Extraction.h"
+#include "FolderSwap.h"
 #include "SoftwareUpdate/Appcast.h"
 #include "SoftwareUpdate/BundleLayout.h"
 #include "SoftwareUpdate/Parameters.h"
@@ -11,6 +12,7 @@
 #include "Base/Platform.h"
 #include "Base/Shell.h"
 #include "Feedback/Analytics.h"
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_downloader_multi.h"
 #include "orvane/http/http_requests_pool.h"
 #include "orvane/output_stream.h"
@@ -19,12 +21,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QHostAddress>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThreadPool>
-#include <QUrl>
 #include <QtConcurrent>
 
 namespace SoftwareUpdate {
@@ -40,19 +40,16 @@ constexpr char kLzma[] = "lzma";
 
 using orvane::severity;
 
-// https anywhere; http only to this machine.
+// https anywhere; http only to this machine: for the appcast, the archive
+// and every redirect on their way.
 bool secureAddress(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QHostAddress host(url.host());
-    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.isLoopback();
+    return orvane::http::httpsOrLoopback(address.toStdString());
+}
+
+orvane::http::RedirectPolicy secureRedirects()
+{
+    return orvane::http::redirectsPassing(orvane::http::httpsOrLoopback);
 }
 
 // 32 hexadecimal digits, either case.
@@ -83,8 +80,23 @@ Manager::Manager(const QString& appId, const QString& appName, const QString& ap
                QStringLiteral(", appVersion="), appVersion_, QStringLiteral(", appCast="), appcastUrl_);
     autoUpdateEnabled_ = QSettings().value(QLatin1String(keys::autoUpdate), false).toBool();
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Manager::applicationAboutToQuit);
+    // The archive's download runs on this copy of the context.
+    context_.connectionSettings()->redirectPolicy = secureRedirects();
     // Whatever an earlier run left in the update folder goes.
     reset();
+    removeInterruptedSwap();
+}
+
+void Manager::removeInterruptedSwap()
+{
+    // A swap killed midway leaves a hidden full copy beside the installation;
+    // removing it may take a while, so not on the GUI thread.
+    const QString installation = BundleLayout::installedFolder(QCoreApplication::applicationDirPath());
+    QtConcurrent::run(QThreadPool::globalInstance(), [installation] {
+        if (!FolderSwap::removeStaleSiblings(installation))
+            Base::Logger<SoftwareUpdateChannel, Manager>().write(
+                severity::warning, QStringLiteral("a folder of an interrupted update stays beside "), installation);
+    });
 }
 
 Manager::~Manager()
@@ -178,6 +190,7 @@ void Manager::check(bool silent)
     orvane::http::HttpSimpleRequest request;
     request.url = appcastUrl_.toStdString();
     request.version = 11;
+    request.redirectPolicy = secureRedirects();
     pool_->performRequest(request, true,
                           Base::Dispatch::executableInContextThread(
                               this, [this, silent](const orvane::http::HttpSimpleResponse& response) {

@@ -9,6 +9,7 @@
 #include "Gui/Window.h"
 
 #include "BrowserLinks.h"
+#include "FailureBox.h"
 
 #include <QCheckBox>
 #include <QSpacerItem>
@@ -128,13 +129,13 @@ void ManagerController::managerUpdateFailed(Manager::Error error, const QString&
     updateView_.reset();
     if (error == Manager::CancelError)
         return;
-    QString informative = tr("Please download and install it manually from our site or contact us via %1.")
-                              .arg(BrowserLinks::supportAddressText(supportMail_))
-                          + QStringLiteral("\n\n") + QStringLiteral("error %1").arg(static_cast<int>(error));
+    QString details = QStringLiteral("error %1").arg(static_cast<int>(error));
     if (!description.isEmpty())
-        informative += QStringLiteral(", ") + description;
-    if (OvMessageBox::showMessage(tr("Can't automatically update application!"), informative, tr("View Site")) == 0)
-        BrowserLinks::open(siteUrl_);
+        details += QStringLiteral(", ") + description;
+    FailureBox::show({tr("Can't automatically update application!"),
+                      tr("Please download and install it manually from our site or contact us via %1."),
+                      tr("Please download and install it manually from our site."), tr("View Site")},
+                     details, siteUrl_, supportMail_);
 }
 
 void ManagerController::managerDownloadProgress(qlonglong received, qlonglong total)

@@ -11,8 +11,10 @@
   3. the application exits, the installer window shows "Installing...", and the
      application comes back from the installed path (/proc/<pid>/exe) with
      `--suupdated=true`, the new version in its log and version file, the
-     installed tree equal to the release's, and its next check finds nothing
-     newer. The relaunched application is ended by its pid.
+     installed tree equal to the release's;
+  4. its own check gets an appcast of 100,000 nested elements: it shows the
+     failure box and keeps running. The relaunched application is ended by
+     its pid.
 Screenshots at each step; the time from "Install and Relaunch" to the
 relaunched process is printed.
 
@@ -93,6 +95,11 @@ class Release:
         with open(self.links, "w") as f:
             f.write("[Addresses]\ndownload=%s\n" % self.server.url(""))
 
+    def serve_deep_feed(self):
+        """An appcast nested 100,000 levels deep (700 KB, under the reader's 1 MiB bound)."""
+        with open(os.path.join(self.server.root, FEED_PATH.lstrip("/")), "w") as f:
+            f.write("<rss><channel>" + "<x>" * 100000 + "</x>" * 100000 + "</channel></rss>\n")
+
     def feed_requests(self):
         return [line for line in self.server.requests() if line.startswith("GET " + FEED_PATH + " ")]
 
@@ -127,6 +134,8 @@ def run(app_dir, workdir):
             s.focus(ready)
             s.key("Return")
             pressed = time.monotonic()
+            # What the relaunched application's check will read.
+            release.serve_deep_feed()
             # The installer's window may come and go before the old program has
             # finished ending (a sanitizer build takes seconds to exit): it is
             # awaited first, told from the old one by its id.
@@ -152,12 +161,20 @@ def run(app_dir, workdir):
                 if read_version(release.installed) != release.new_version:
                     raise E2EError("the installed version file says %s" % read_version(release.installed))
                 s.screenshot("relaunched")
-                # Its own silent check, 10 s after its start: nothing newer.
+                log("5. the relaunched application runs %s" % release.new_version)
+                # Its own silent check, 10 s after its start, reads the deep
+                # appcast: refused unparsed, with the failure box.
                 wait_for(lambda: len(release.feed_requests()) >= 2, "the relaunched application's check", 60)
-                wait_for(lambda: "no update available" in app.log_text(), "\"no update available\" logged", 60)
-                if s.find_windows("^Software Update$"):
-                    raise E2EError("a Software Update window after the relaunched check")
-                log("5. the relaunched application runs %s and finds nothing newer" % release.new_version)
+                failure = s.wait_window("^Software Update$", 60)
+                s.screenshot("deep-appcast")
+                if "can't read xml data" not in app.log_text():
+                    raise E2EError("the deep appcast was not refused as unreadable")
+                s.focus(failure)
+                s.key("Escape")
+                wait_for(lambda: not s.find_windows("^Software Update$"), "the failure box closed", 30)
+                if not processes_of(program) or s.pixel(x + width // 2, y + height // 2) == (0, 0, 0):
+                    raise E2EError("the application did not survive the deep appcast")
+                log("6. a 100,000-level appcast shows the failure box; the application keeps running")
             finally:
                 end_process(pid)
             assert_same_tree(release.installed, release.release)

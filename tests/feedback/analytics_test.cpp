@@ -16,7 +16,10 @@
 #include <QSettings>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -253,15 +256,22 @@ TEST_F(FeedbackAnalyticsCollector, CacheBusterComesFromTwoDrawsOfTheSeededGenera
     EXPECT_EQ(z, Feedback::AnalyticsQuery::cacheBuster(first, second));
 }
 
-TEST_F(FeedbackAnalyticsCollector, BothBackEndsGetEveryEventTheMakersFirst)
+TEST_F(FeedbackAnalyticsCollector, BothBackEndsGetEveryEvent)
 {
     create(QStringLiteral("/orvane"), QStringLiteral("/google"), Analytics::OrvaneBackend | Analytics::GoogleBackend);
+    EXPECT_EQ(Analytics::instance()->collectAddresses(),
+              (QStringList{address(QStringLiteral("/orvane")) + QStringLiteral("/collect"),
+                           address(QStringLiteral("/google")) + QStringLiteral("/collect")}));
     const std::size_t seen = collector->requests().size();
     Analytics::addEvent(QStringLiteral("Make"), QStringLiteral("Start"), QString(), boost::none, {}, false);
     const auto requests = collector->waitForNewRequests(seen, 2);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].target().rfind("/orvane/collect?v=1&", 0), 0u) << requests[0].target();
-    EXPECT_EQ(requests[1].target().rfind("/google/collect?v=1&", 0), 0u) << requests[1].target();
+    // Sent at once, in list order; they may arrive in either.
+    std::vector<std::string> paths;
+    for (const auto& request : requests)
+        paths.push_back(request.target().substr(0, request.target().find("/collect?v=1&")));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/google", "/orvane"}));
 }
 
 TEST_F(FeedbackAnalyticsCollector, CollectorsComeFromTheLinksAndPlainHttpOnlyToLoopback)
@@ -299,7 +309,7 @@ TEST_F(FeedbackAnalyticsCollector, CollectorsComeFromTheLinksAndPlainHttpOnlyToL
     EXPECT_EQ(requests[0].target().rfind("/google/collect", 0), 0u);
 }
 
-TEST_F(FeedbackAnalyticsCollector, AsyncReturnsAtOnceSyncAfterTheAnswer)
+TEST_F(FeedbackAnalyticsCollector, AsyncReturnsAtOnceSyncWaitsBoundedForTheAnswer)
 {
     create(QStringLiteral("/hold"));
     std::size_t seen = collector->requests().size();
@@ -308,17 +318,24 @@ TEST_F(FeedbackAnalyticsCollector, AsyncReturnsAtOnceSyncAfterTheAnswer)
     ASSERT_EQ(collector->waitForNewRequests(seen, 1).size(), 1u);
     collector->release();
 
+    // A collector that accepts and never answers holds a synchronous event
+    // 2 s; only a call that waits for the answer itself needs the watchdog.
     seen = collector->requests().size();
-    std::atomic<bool> released{false};
-    std::thread releaser([&] {
-        if (collector->waitForNewRequests(seen, 1).size() == 1u) {
-            released = true;
+    std::promise<void> returned;
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+            rescued = true;
             collector->release();
         }
     });
     Analytics::addEvent(QStringLiteral("Update"), QStringLiteral("Completed"), QString(), boost::none, {}, false);
-    EXPECT_TRUE(released) << "a synchronous event returned before its answer";
-    releaser.join();
+    returned.set_value();
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "a synchronous event waited for a collector that never answers";
+    EXPECT_EQ(collector->waitForNewRequests(seen, 1).size(), 1u) << "the event was not sent";
+    if (!rescued)
+        collector->release();
 }
 
 TEST_F(FeedbackAnalyticsCollector, FailedRequestLeavesOneErrorLine)

@@ -5,9 +5,11 @@
 #include "Recommendation/RequestPerformer.h"
 
 #include "Base/Platform.h"
+#include "orvane/http/http_error.h"
 #include "orvane/http/http_records.h"
 
 #include "support/app_log_file.h"
+#include "support/nginx_file_server.h"
 #include "support/qt/collector_fixture.h"
 
 #include <QUrlQuery>
@@ -113,6 +115,22 @@ TEST_F(RecommendationStatistics, BaseAddressRules)
     }
     configure(collector->url().c_str(), QString());
     EXPECT_FALSE(RequestPerformer::create({}, "c", "a", "v")) << "no pool, no performer";
+}
+
+// Every redirect passes the address rule too: plain http beyond loopback is
+// refused before connecting (the case runs under strace, which fails on such
+// a connection).
+class RecommendationRedirectsOnTheWire : public RecommendationStatistics {};
+
+TEST_F(RecommendationRedirectsOnTheWire, PlainHttpBeyondLoopbackIsNeverFollowed)
+{
+    framory::test::TempDir root;
+    const framory::test::NginxFileServer server(root.path().string(), "1m");
+    configure(nullptr, QString::fromStdString(server.url("/redirect/http/192.0.2.1")));
+    const auto made = performer();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->perform({{"e", "1"}}).error,
+              boost::system::error_code(302, orvane::http::get_http_error_category()));
 }
 
 TEST_F(RecommendationStatistics, EventParametersFollowAndRepeatAClientKey)

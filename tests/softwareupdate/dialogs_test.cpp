@@ -228,4 +228,26 @@ TEST(InstallerController, AFailureShowsTheBoxAndViewSiteOpensTheSite)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(InstallerController, WithoutAddressesTheFailureBoxOnlyTellsTheError)
+{
+    framory::test::UrlRecorder recorder;
+    auto installer = QSharedPointer<Installer>::create(
+        QSharedPointer<SoftwareUpdate::Parameters>::create(QStringList{QStringLiteral("framory")}), QString());
+    SoftwareUpdate::InstallerController controller(installer, QString(), QString());
+    QString informative;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        informative = box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->defaultButton()->click();
+    });
+    emit installer->failed(Installer::CopyDirectoryError);
+    EXPECT_EQ(informative, "Error 2");
+    EXPECT_EQ(buttons, QStringList{"OK"});
+    EXPECT_TRUE(recorder.urls.isEmpty());
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // harmless, and nothing beside the output folder changes.
 #include "extract_support.h"
 
+#include "support/file_contents.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fs = boost::filesystem;
@@ -49,6 +51,9 @@ const std::string kLongElement(256, 'x');
 struct HostileCase {
     const char* name;
     std::string report;   // "" when the case must extract
+    // The zip's own outcome where it differs (link entries are files there):
+    // its code and report, "{out}" standing for the output folder.
+    std::optional<std::pair<int, std::string>> zip;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -90,14 +95,21 @@ TEST_P(HostileArchive, StaysInsideItsOutputFolder)
         output.string());
     fs::remove_all(output);
 
-    const int failure = format == ArchiveFormat::SevenZip ? 5 : 1;
-    if (c.report.empty()) {
+    int code = format == ArchiveFormat::SevenZip ? 5 : 1;
+    std::string report = c.report;
+    if (format == ArchiveFormat::Zip && c.zip) {
+        code = c.zip->first;
+        report = c.zip->second;
+        if (const std::size_t at = report.find("{out}"); at != std::string::npos)
+            report.replace(at, 5, output.string());
+    }
+    if (report.empty()) {
         EXPECT_EQ(result.code, 0);
         EXPECT_TRUE(result.errors.empty());
     } else {
-        EXPECT_EQ(result.code, failure);
+        EXPECT_EQ(result.code, code);
         ASSERT_EQ(result.errors.size(), 1u);
-        EXPECT_EQ(result.errors.front(), c.report);
+        EXPECT_EQ(result.errors.front(), report);
     }
     EXPECT_EQ(treeListing(hostile.work.path()), work);
     EXPECT_FALSE(fs::exists(fs::symlink_status(hostile.absoluteName())));
@@ -105,15 +117,16 @@ TEST_P(HostileArchive, StaysInsideItsOutputFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HostileArchive,
-    testing::Combine(testing::Values(HostileCase{"dotdot", unsafe("../evil")},
-                                     HostileCase{"nested_dotdot", unsafe("a/../../evil")},
-                                     HostileCase{"control", unsafe("ctl\\x01name")},
-                                     HostileCase{"long_element", unsafe(kLongElement)},
-                                     HostileCase{"long_name", unsafe(longName())},
-                                     HostileCase{"link_up", link("../../x", EPERM)},
-                                     HostileCase{"link_absolute", link("/etc", EPERM)},
-                                     HostileCase{"link_chain", link("d/l1/..", EPERM)},
-                                     HostileCase{"link_then_file", link("b", EEXIST)}),
+    testing::Combine(testing::Values(HostileCase{"dotdot", unsafe("../evil"), std::nullopt},
+                                     HostileCase{"nested_dotdot", unsafe("a/../../evil"), std::nullopt},
+                                     HostileCase{"control", unsafe("ctl\\x01name"), std::nullopt},
+                                     HostileCase{"long_element", unsafe(kLongElement), std::nullopt},
+                                     HostileCase{"long_name", unsafe(longName()), std::nullopt},
+                                     HostileCase{"link_up", link("../../x", EPERM), {{0, ""}}},
+                                     HostileCase{"link_absolute", link("/etc", EPERM), {{0, ""}}},
+                                     HostileCase{"link_chain", link("d/l1/..", EPERM), {{0, ""}}},
+                                     HostileCase{"link_then_file", link("b", EEXIST),
+                                                 {{3, "can't create directory '{out}/a', error: system:20"}}}),
                      testing::Values(ArchiveFormat::SevenZip, ArchiveFormat::Zip)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -132,6 +145,18 @@ TEST(HostileArchive, AbsoluteNameIsRefused)
         EXPECT_EQ(result.errors, std::vector<std::string>{unsafe(hostile.absoluteName())});
         EXPECT_FALSE(fs::exists(fs::symlink_status(hostile.absoluteName())));
     }
+}
+
+TEST(HostileArchive, ZipLinkEntriesBecomeFilesHoldingTheirTarget)
+{
+    const HostileArchives& hostile = archives();
+    TempDir dir;
+    for (const char* name : {"link_up", "link_absolute"})
+        ASSERT_EQ(extractArchive(ArchiveFormat::Zip, hostile.archive(std::string(name) + ".zip"), dir.file("out")).code,
+                  0);
+    EXPECT_EQ(treeListing(dir.path() / "out"), "f abs 777 4\nf up 777 7\n");
+    EXPECT_EQ(readFile(dir.file("out/abs")), "/etc");
+    EXPECT_EQ(readFile(dir.file("out/up")), "../../x");
 }
 
 TEST(HostileArchive, SpecialModeBitsAreDropped)

@@ -90,10 +90,12 @@ public:
                     chosen = button;
             }
             boxes.push_back(seen);
-            if (chosen)
+            if (chosen) {
                 chosen->click();
-            else
+            } else {
                 ADD_FAILURE() << "no button " << answer.toStdString();
+                box->reject();   // the test goes on
+            }
         });
         timer_.start(5);
     }
@@ -126,14 +128,15 @@ protected:
 
     // A manager of version `version` (of the product, so automatic updates
     // unavailable) and its controller.
-    Manager& start(const std::string& appcast = "", const char* version = "2.0.1.1055")
+    Manager& start(const std::string& appcast = "", const char* version = "2.0.1.1055",
+                   const QString& site = QStringLiteral("https://framory.test/site"),
+                   const QString& support = QStringLiteral("MAILTO:help@framory.test"))
     {
         manager_ = QSharedPointer<Manager>::create(QStringLiteral("framory"), QStringLiteral("Framory"),
                                                    QString::fromLatin1(version), QString::fromStdString(appcast),
                                                    env().context, env().pool);
         manager_->setAutoUpdateAvailable(false);
-        controller_ = std::make_unique<ManagerController>(manager_, QStringLiteral("https://framory.test/site"),
-                                                          QStringLiteral("MAILTO:help@framory.test"));
+        controller_ = std::make_unique<ManagerController>(manager_, site, support);
         return *manager_;
     }
 
@@ -267,6 +270,36 @@ TEST_F(UpdateController, AFailureShowsTheBoxWithTheErrorAndViewSiteOpensTheSite)
         EXPECT_EQ(answerer.boxes[0].text, "Can't automatically update application!");
         EXPECT_EQ(answerer.boxes[0].informative, c.informative);
         EXPECT_EQ(answerer.boxes[0].buttons, (QStringList{"View Site", "Close"}));
+    }
+    EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://framory.test/site"))});
+}
+
+TEST_F(UpdateController, TheFailureBoxOffersOnlyTheConfiguredAddresses)
+{
+    UrlRecorder recorder;
+    const struct {
+        const char* site;
+        const char* support;
+        QString informative;
+        QStringList buttons;
+    } cases[] = {
+        {"", "", "error 5, damaged", {"OK"}},
+        {"", "mailto:", "error 5, damaged", {"OK"}},
+        {"https://framory.test/site", "",
+         "Please download and install it manually from our site.\n\nerror 5, damaged", {"View Site", "Close"}},
+        {"", "mailto:help@framory.test",
+         "Please download and install it manually from our site or contact us via help@framory.test.\n\n"
+         "error 5, damaged",
+         {"OK"}},
+    };
+    for (const auto& c : cases) {
+        Manager& manager = start("", "2.0.1.1055", QLatin1String(c.site), QLatin1String(c.support));
+        BoxAnswerer answerer(c.buttons.front());
+        emit manager.updateFailed(Manager::DecompressError, QStringLiteral("damaged"));
+        settle();
+        ASSERT_EQ(answerer.boxes.size(), 1u) << c.site << " " << c.support;
+        EXPECT_EQ(answerer.boxes[0].informative, c.informative);
+        EXPECT_EQ(answerer.boxes[0].buttons, c.buttons);
     }
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://framory.test/site"))});
 }

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+#include <QUuid>
 #include <QThreadPool>
 
 #include <boost/filesystem.hpp>
@@ -254,6 +255,29 @@ TEST_F(UpdateManager, EmptyAddressSendsNothing)
     EXPECT_EQ(manager->state(), Manager::NoUpdateState);
 }
 
+// An installer run killed during its swap leaves a hidden copy beside the
+// installation (here the test program's own application folder); the next
+// start removes it, and only it.
+TEST_F(UpdateManager, AStartRemovesTheCopyOfAnInterruptedSwap)
+{
+    const QDir installation(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString prefix = QStringLiteral(".") + QFileInfo(installation.absolutePath()).fileName()
+                           + QStringLiteral(".update-");
+    const QString leftover = installation.absoluteFilePath(
+        QStringLiteral("../") + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString other = installation.absoluteFilePath(QStringLiteral("../") + prefix + QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(leftover + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(other));
+    writeFile((leftover + QStringLiteral("/bin/framory")).toStdString(), "copy");
+
+    auto manager = make("");
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(leftover); })) << leftover.toStdString();
+    EXPECT_TRUE(QFileInfo(other).isDir());
+    EXPECT_TRUE(QFileInfo(QCoreApplication::applicationFilePath()).isFile());
+    QDir(other).removeRecursively();
+    QDir(leftover).removeRecursively();
+}
+
 // The task outlives its manager: it stops at its next entry and touches
 // nothing of the manager (AddressSanitizer watches).
 TEST_F(UpdateManager, DestroyedDuringExtractionStopsTheTask)
@@ -297,6 +321,32 @@ TEST_F(UpdateManager, RefusedConnectionFailsOnlyTheUsersCheck)
 
     manager->check(false);
     expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code %1").arg(ECONNREFUSED));
+}
+
+// A redirect must pass the rule of the address it answers: https anywhere,
+// plain http only on this machine. Run under strace, which fails on any
+// connection beyond loopback.
+class UpdateManagerRedirectsOnTheWire : public UpdateManager {};
+
+TEST_F(UpdateManagerRedirectsOnTheWire, AppcastSentToPlainHttpBeyondLoopbackFails)
+{
+    for (NginxFileServer* server : {&env().site.plain(), &env().site.tls()}) {
+        auto manager = make(server->url("/redirect/http/192.0.2.1/appcast.xml"));
+        ManagerRecorder recorder(*manager);
+        manager->check(false);
+        expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code 302"));
+    }
+}
+
+TEST_F(UpdateManagerRedirectsOnTheWire, ArchiveSentToPlainHttpBeyondLoopbackFails)
+{
+    env().site.addAppcast("moved.xml", env().site.plain().url("/redirect/http/192.0.2.1/moved.zip"), false,
+                          "0123456789abcdef0123456789abcdef");
+    auto manager = make(env().site.plain().url("/moved.xml"));
+    ManagerRecorder recorder(*manager);
+    offer(*manager, recorder);
+    manager->download();
+    expectFailedCleanly(*manager, recorder, Manager::NetworkError, QStringLiteral("code unknown"));
 }
 
 TEST_F(UpdateManager, CancelDuringTheCheck)

@@ -59,11 +59,9 @@ TEST(ParallelExtract, FindsIndependentPartsThatCoverTheBlock)
     // The stream's end mark is the one byte after the last part.
     EXPECT_EQ(parts[1].packOffset + parts[1].packSize + 1, headers->packOffset + headers->packSize);
 
-    std::size_t count = 0;
     fs::create_directories(dir.path() / "probe");
-    EXPECT_TRUE(orvane::archive::openParallelSource(fd.get(), dir.file("probe"), 2, count));
-    EXPECT_EQ(count, 4u);
-    EXPECT_FALSE(orvane::archive::openParallelSource(fd.get(), dir.file("probe"), 1, count));
+    EXPECT_TRUE(orvane::archive::openParallelSource(fd.get(), *headers, dir.file("probe"), 2));
+    EXPECT_FALSE(orvane::archive::openParallelSource(fd.get(), *headers, dir.file("probe"), 1));
     EXPECT_TRUE(topLevelNames(dir.path() / "probe").empty());
 }
 

@@ -35,7 +35,9 @@ NginxFileServer::NginxFileServer(const std::string& root, const std::string& rat
                             ";\n" + tls + "    root " + root + ";\n"
                             "    location /slow/ { alias " + root + "/; limit_rate " + rate + "; }\n"
                             "    location /gzip/ { alias " + root + "/; gzip on; gzip_types *; gzip_min_length 1;"
-                            " gzip_comp_level 1; }\n  }\n}\n");
+                            " gzip_comp_level 1; }\n"
+                            "    location /redirect/ {"
+                            " rewrite ^/redirect/(https?)/([^/]+)(.*)$ $1://$2$3 redirect; }\n  }\n}\n");
         return std::vector<std::string>{"nginx", "-p", prefix, "-c", conf, "-e", prefix + "/error.log"};
     });
 }

@@ -4,6 +4,8 @@
 //   /name         the file as it is
 //   /slow/name    the file at `rate` bytes per second (nginx limit_rate)
 //   /gzip/name    the file compressed on the fly (chunked, no length)
+//   /redirect/<scheme>/<host[:port]>/rest
+//                 302 to <scheme>://<host[:port]>/rest, the query kept
 // or, given certificates, over TLS 1.2 (optionally offering one cipher only,
 // by its OpenSSL name). Every request goes to an access log (requests()).
 

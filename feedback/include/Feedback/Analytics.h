@@ -56,8 +56,9 @@ public:
     static void setObserver(Observer observer);
 
     // Asynchronous: returns at once. Synchronous: returns once every
-    // collector answered or failed. Nothing happens while the service does
-    // not exist.
+    // collector answered or failed, or 2 s after the call, whichever comes
+    // first (the requests go on without the caller). Nothing happens while
+    // the service does not exist.
     Q_INVOKABLE static void addEvent(const QString& category, const QString& action, const QString& label = QString(),
                                      boost::optional<int> value = boost::none,
                                      const QVariantMap& userProperties = QVariantMap(), bool async = true);

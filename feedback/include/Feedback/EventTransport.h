@@ -3,18 +3,19 @@
 // (analytics, recommendation statistics). The events carry the installation's
 // persistent client id: they leave the machine over https only, or over
 // plain http to a loopback address (test collectors).
-#include <QString>
+#include "orvane/http/http_records.h"
 
-namespace orvane::http {
-struct HttpSimpleResponse;
-}
+#include <QString>
 
 namespace Feedback::EventTransport {
 
-// https with a host, or http to localhost, 127.0.0.0/8 or ::1.
+// https with a host, or http to a loopback host (localhost, 127.0.0.0/8,
+// ::1, in any form the resolver reads).
 bool isAllowedAddress(const QString& address);
-// http or https to localhost, 127.0.0.0/8 or ::1.
+// http or https to a loopback host.
 bool isLoopbackAddress(const QString& address);
+// The same rule for every redirect of an event request.
+orvane::http::RedirectPolicy redirectPolicy();
 
 // Neither the transfer nor the opening failed. The request pool's
 // asynchronous answers carry an error status (404, 500) in `httpError`

@@ -3,6 +3,7 @@
 #include "orvane/advertisement/provider.h"
 
 #include "advertisement/provider_impl.h"
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_downloader_helper.h"
 
@@ -50,8 +51,12 @@ void create_provider(http::HttpApplicationContext& context, const std::string& u
     std::string document;
     bool downloaded = false;
     try {
+        http::HttpSimpleRequest request;
+        request.url = url;
+        // No address rule of its own: its redirects stay on https.
+        request.redirectPolicy = http::redirectsPassing(http::httpsOnly);
         http::HttpDownloaderHelper page(context);
-        downloaded = page.DownloadPage(url, false);
+        downloaded = page.DownloadPage(request);
         if (downloaded)
             document = page.content();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "advertisement/provider_impl.h"
 
 #include "advertisement/instance_impl.h"
+#include "orvane/xml_nesting.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -33,67 +34,12 @@ std::string attribute(const ptree& attributes, const char* name)
     return attributes.get<std::string>(name, std::string());
 }
 
-// Skips a construct that ends with `end`; false when it never ends.
-bool skipPast(const std::string& text, std::size_t& at, const char* end)
-{
-    const std::size_t found = text.find(end, at);
-    if (found == std::string::npos)
-        return false;
-    at = found + std::char_traits<char>::length(end);
-    return true;
-}
-
-// The deepest element nesting of the text, counted from its tags; a tag that
-// never closes counts as the end of the text.
-int nestingDepth(const std::string& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    std::size_t at = 0;
-    while ((at = text.find('<', at)) != std::string::npos) {
-        if (text.compare(at, 4, "<!--") == 0) {
-            if (!skipPast(text, at, "-->"))
-                break;
-        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
-            if (!skipPast(text, at, "]]>"))
-                break;
-        } else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0) {
-            if (!skipPast(text, at, ">"))
-                break;
-        } else if (text.compare(at, 2, "</") == 0) {
-            --depth;
-            if (!skipPast(text, at, ">"))
-                break;
-        } else {
-            // An opening tag; quoted attribute values may hold ">".
-            char quote = 0;
-            std::size_t end = at + 1;
-            for (; end < text.size(); ++end) {
-                const char c = text[end];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            if (end >= text.size())
-                break;
-            if (text[end - 1] != '/')
-                deepest = std::max(deepest, ++depth);
-            at = end + 1;
-        }
-    }
-    return deepest;
-}
-
 ptree parse(const std::string& document)
 {
     if (document.size() > provider::Impl::kMaxDocumentBytes)
         throw std::length_error("advertisement document larger than 1 MiB");
-    if (nestingDepth(document) > provider::Impl::kMaxDepth)
+    // The parser recurses once per level.
+    if (!xmlNestingWithin(document))
         throw std::length_error("advertisement document nested too deeply");
     std::istringstream in(document);
     ptree tree;

@@ -15,10 +15,6 @@ class provider::Impl {
 public:
     // Documents larger than this are refused.
     static constexpr std::size_t kMaxDocumentBytes = 1 << 20;
-    // Deeper element nesting is refused before parsing: the XML parser
-    // recurses once per level.
-    static constexpr int kMaxDepth = 32;
-
     // Throws on a document that is not well-formed, too large or too deep.
     // Every context's random generator starts from `seed`.
     Impl(const std::string& document, const std::string& applicationId, const std::string& os,

@@ -5,6 +5,7 @@
 
 #include "http/http_decompressor.h"
 #include "http/url_parts.h"
+#include "orvane/http/address_rules.h"
 #include "orvane/http/http_bandwidth.h"
 #include "orvane/http/http_context.h"
 #include "orvane/http/http_log.h"
@@ -169,9 +170,16 @@ HttpDownloaderImpl::HttpDownloaderImpl(asio::io_context& io, const boost::shared
     if (!settings_)
         boost::throw_exception(std::invalid_argument("HttpDownloaderImpl: no connection settings"));
     stream_->options().writeProxy(*settings_);
+    redirectPolicy_ = settings_->redirectPolicy;
 }
 
 HttpDownloaderImpl::~HttpDownloaderImpl() = default;
+
+void HttpDownloaderImpl::setRedirectPolicy(const RedirectPolicy& policy)
+{
+    if (policy)
+        redirectPolicy_ = policy;
+}
 
 void HttpDownloaderImpl::SetContent(const std::string& content)
 {
@@ -469,12 +477,26 @@ bool HttpDownloaderImpl::handleRedirect(const std::string& from, const std::stri
 {
     const std::string encoded = FixUnicodeInUrl(to);
     logger_.write(severity::debug, "handleRedirect ", redact(from), " -> ", redact(encoded));
+    if (!redirectAllowed(from, to)) {
+        logger_.write(severity::warning, "redirect refused by its policy: ", redact(from), " -> ", redact(encoded));
+        return false;
+    }
     if (!doEventNotify(HttpDownloaderEvent::Redirect, {}))
         return false;
     // The redirect's own cookies count for the next hop already.
     HttpSessionProcessHeaders(session_, from, toHttpHeaders(stream_->headers()));
     rebuildRedirectHeaders(encoded);
     return true;
+}
+
+bool HttpDownloaderImpl::redirectAllowed(const std::string& from, const std::string& to) const
+{
+    try {
+        return redirectPolicy_ ? redirectPolicy_(from, to) : keepsHttps(from, to);
+    } catch (...) {
+        logger_.write(severity::warning, "redirect policy failed: ", boost::current_exception_diagnostic_information());
+        return false;
+    }
 }
 
 void HttpDownloaderImpl::rebuildRedirectHeaders(const std::string& to)

@@ -12,7 +12,9 @@
 //
 // The transfer keeps itself alive while it runs (its pending operations hold
 // it); Finish is sent once, before the stream is closed, so the callback may
-// still read the response header there.
+// still read the response header there. Every redirect is asked of the
+// redirect policy first: a refused one ends the open with its 3xx status
+// before anything reaches its target.
 
 #include "http/DownloadStream.h"
 #include "orvane/http/http_downloader.h"
@@ -67,6 +69,9 @@ public:
     // A string option of the request (reserved keys throw std::logic_error).
     void setOption(const std::string& key, const std::string& value);
     void setBandwidth(boost::shared_ptr<HttpBandwidth> bandwidth);
+    // Replaces the settings' redirect policy for this transfer (a request's
+    // own); an empty one keeps it.
+    void setRedirectPolicy(const RedirectPolicy& policy);
 
     // Throws boost::bad_weak_ptr unless a shared_ptr owns the transfer. The
     // open itself starts on the thread that runs io (in place when Start
@@ -117,6 +122,8 @@ private:
     void handleResume(const boost::system::error_code& readCode, std::size_t length,
                       const boost::system::error_code& ec);
     bool handleRedirect(const std::string& from, const std::string& to);
+    // The redirect policy's answer; a policy that throws refuses.
+    bool redirectAllowed(const std::string& from, const std::string& to) const;
     void rebuildRedirectHeaders(const std::string& to);
     void writeBody(std::size_t length);
     bool doEventNotify(HttpDownloaderEvent::Event event, const boost::system::error_code& ec);
@@ -155,6 +162,8 @@ private:
     long long interruptOnFinishRange_ = 0;
     bool interruptOnHeaders_ = false;
     boost::shared_ptr<HttpSessionEmulator> session_;
+    // Asked at every redirect before anything else (HttpConnectionSettings).
+    RedirectPolicy redirectPolicy_;
     // Redirects: the caller's Cookie text, and whether a hop left the
     // caller's origin (its cookies and credentials then stay behind).
     std::string callerCookies_;
@@ -172,6 +181,19 @@ private:
 HttpHeaders composePageHeaders(const HttpHeaders& common, const HttpCookies& cookies,
                                const boost::shared_ptr<HttpSessionEmulator>& session, const std::string& url,
                                const HttpHeaders& headers);
+
+// The request record of a page download given by its parts.
+inline HttpSimpleRequest pageRequest(const std::string& url, const HttpCookies& cookies, const HttpHeaders& headers,
+                                     boost::beast::http::verb method, const std::string& body)
+{
+    HttpSimpleRequest request;
+    request.url = url;
+    request.cookies = cookies;
+    request.headers = headers;
+    request.method = method;
+    request.content = body;
+    return request;
+}
 
 // The method of a page download: HEAD when only the headers are wanted.
 inline boost::beast::http::verb headOrGet(bool head)

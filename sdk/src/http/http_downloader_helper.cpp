@@ -45,20 +45,22 @@ bool HttpDownloaderHelper::DownloadPage(const std::string& url, const HttpCookie
     return DownloadPage(url, cookies, headers, headOrGet(head), std::string());
 }
 
-bool HttpDownloaderHelper::DownloadPage(const HttpSimpleRequest& request)
-{
-    return DownloadPage(request.url, request.cookies, request.headers, request.method, request.content);
-}
-
 bool HttpDownloaderHelper::DownloadPage(const std::string& url, const HttpCookies& cookies,
                                         const HttpHeaders& headers, bhttp::verb method, const std::string& body)
 {
-    HttpRequest request(settings_, composePageHeaders(commonHeaders_, cookies, session_, url, headers), url, method,
-                        session_);
+    return DownloadPage(pageRequest(url, cookies, headers, method, body));
+}
+
+bool HttpDownloaderHelper::DownloadPage(const HttpSimpleRequest& page)
+{
+    const std::string& url = page.url;
+    HttpRequest request(settings_, composePageHeaders(commonHeaders_, page.cookies, session_, url, page.headers), url,
+                        page.method, session_);
     request.interruptOnError(interruptOnError_);
     request.interruptOnHeaders(interruptOnHeaders_);
-    if (!body.empty())
-        request.SetContent(body);
+    if (!page.content.empty())
+        request.SetContent(page.content);
+    request.setRedirectPolicy(page.redirectPolicy);
     lastError_ = request.Perform();
 
     responseHeaders_ = request.GetHeaders();

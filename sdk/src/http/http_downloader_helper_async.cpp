@@ -103,7 +103,23 @@ void HttpDownloaderHelperAsync::DownloadPage(const Completion& completion, const
 
 void HttpDownloaderHelperAsync::DownloadPage(const Completion& completion, const HttpSimpleRequest& request)
 {
-    DownloadPage(completion, request.url, request.cookies, request.headers, request.method, request.content);
+    Impl& impl = *impl_;
+    const HttpHeaders composed = composePageHeaders(impl.context.commonHeaders(), request.cookies,
+                                                    impl.context.session(), request.url, request.headers);
+    const boost::shared_ptr<HttpDownloaderHelperAsync> self = shared_from_this();
+    auto transfer = boost::make_shared<HttpDownloaderImpl>(
+        impl.context.ioContext(), impl.context.connectionSettings(), request.url, impl.output,
+        [self, completion](HttpDownloaderEvent::Event event, const error_code& ec) {
+            return self->impl_->eventNotify(self, completion, event, ec);
+        },
+        impl.context.session());
+    transfer->method(request.method);
+    transfer->SetHeaders(composed);
+    if (!request.content.empty())
+        transfer->SetContent(request.content);
+    transfer->setRedirectPolicy(request.redirectPolicy);
+    impl.downloader = transfer;
+    transfer->Start();
 }
 
 void HttpDownloaderHelperAsync::DownloadPage(const HttpSimpleRequest& request, const Completion& completion)
@@ -115,22 +131,7 @@ void HttpDownloaderHelperAsync::DownloadPage(const Completion& completion, const
                                              const HttpCookies& cookies, const HttpHeaders& headers,
                                              bhttp::verb method, const std::string& body)
 {
-    Impl& impl = *impl_;
-    const HttpHeaders composed =
-        composePageHeaders(impl.context.commonHeaders(), cookies, impl.context.session(), url, headers);
-    const boost::shared_ptr<HttpDownloaderHelperAsync> self = shared_from_this();
-    auto transfer = boost::make_shared<HttpDownloaderImpl>(
-        impl.context.ioContext(), impl.context.connectionSettings(), url, impl.output,
-        [self, completion](HttpDownloaderEvent::Event event, const error_code& ec) {
-            return self->impl_->eventNotify(self, completion, event, ec);
-        },
-        impl.context.session());
-    transfer->method(method);
-    transfer->SetHeaders(composed);
-    if (!body.empty())
-        transfer->SetContent(body);
-    impl.downloader = transfer;
-    transfer->Start();
+    DownloadPage(completion, pageRequest(url, cookies, headers, method, body));
 }
 
 HttpSimpleResponse HttpDownloaderHelperAsync::GetResponse() const

@@ -54,6 +54,7 @@ public:
     boost::shared_ptr<OutputStream> output = boost::make_shared<StringOutputStream>(buffer);
     error_code lastError;
     std::string requestBody;
+    RedirectPolicy redirectPolicy;
     bool interruptOnHeaders = false;
     bool interruptOnError = true;
     bool opened = false;
@@ -89,6 +90,11 @@ void HttpRequest::SetContent(const std::string& body)
     impl_->requestBody = body;
 }
 
+void HttpRequest::setRedirectPolicy(const RedirectPolicy& policy)
+{
+    impl_->redirectPolicy = policy;
+}
+
 error_code HttpRequest::Perform()
 {
     Impl& impl = *impl_;
@@ -104,6 +110,7 @@ error_code HttpRequest::Perform()
         transfer->setOption(option::interruptOnHeaders, "1");
     if (!impl.requestBody.empty())
         transfer->SetContent(impl.requestBody);
+    transfer->setRedirectPolicy(impl.redirectPolicy);
     transfer->Start();
     impl.io.run();
 

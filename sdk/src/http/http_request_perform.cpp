@@ -98,6 +98,7 @@ void HttpRequestPerformImpl::perform(const HttpSimpleRequest& request, const Cal
     }
 
     transfer->setHttpVersion(request.version);
+    transfer->setRedirectPolicy(request.redirectPolicy);
     transfer->method(request.method);
     transfer->SetHeaders(headers);
     if (!request.content.empty())

@@ -10,6 +10,7 @@
 #include "orvane/instagram/instagram_session.h"
 #include "orvane/instagram/internal_settings.h"
 #include "orvane/instagram/service_hosts.h"
+#include "orvane/instagram2/answer_addresses.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/download_manager.h"
 #include "orvane/instagram2/parse_process_controller.h"
@@ -113,6 +114,9 @@ NimbraCore::NimbraCore(const std::wstring& folder, bool noThumbnails, const Nimb
     getHttpContext().userAgent(kUserAgent);
     if (settings.connection.proxy)
         getHttpContext().connectionSettings()->proxy = *settings.connection.proxy;
+    // Media and thumbnails come from addresses in the service's answers:
+    // none of the library's transfers is redirected anywhere else.
+    getHttpContext().connectionSettings()->redirectPolicy = answerRedirects(getHttpContext().connectionSettings());
 }
 
 boost::shared_ptr<NimbraCore> NimbraCore::create(const std::wstring& folder, bool noThumbnails,

@@ -261,7 +261,8 @@ void InstagramParseProcess::thumbnailAttempt()
     step_ = Step::Thumbnail;
     const bool first = attemptCount_ == 1;
     if (!(first && usePrefetchedThumbnail()))
-        DownloadThumbnailAsync::create(core_, controller_, post.thumbnailUrl, currentThumbnail_, handler())->start();
+        DownloadThumbnailAsync::create(core_, controller_, fetchable(post.thumbnailUrl), currentThumbnail_, handler())
+            ->start();
     // The next posts' thumbnails are asked for while this one arrives, as
     // far as it is certain that the walk will ask for them.
     if (first)
@@ -309,7 +310,7 @@ void InstagramParseProcess::prefetchNextThumbnail()
         prefetch->url = thumbnailAddress(post);
         prefetched_.push_back(prefetch);
         // Holds only the prefetch: one the walk no longer needs is dropped.
-        DownloadThumbnailAsync::create(core_, controller_, prefetch->url, prefetch->thumbnail, [prefetch] {
+        DownloadThumbnailAsync::create(core_, controller_, fetchable(prefetch->url), prefetch->thumbnail, [prefetch] {
             prefetch->done = true;
             const boost::function<void()> resume = prefetch->resume;
             prefetch->resume.clear();

@@ -3,12 +3,15 @@
 #include "orvane/instagram2/instagram_parse_process.h"
 
 #include "orvane/encoding.h"
+#include "orvane/http/http_context.h"
+#include "orvane/instagram2/answer_addresses.h"
 #include "orvane/instagram2/database.h"
 #include "orvane/instagram2/nimbra_core.h"
 #include "orvane/instagram2/parse_process_texts.h"
 #include "orvane/instagram2/photo_impl.h"
 #include "orvane/instagram2/storage_layout.h"
 #include "orvane/instagram2/subscription_impl.h"
+#include "orvane/redact.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/format.hpp>
@@ -144,6 +147,23 @@ void InstagramParseProcess::expandCurrentElement()
     }
 }
 
+bool InstagramParseProcess::answerAddressAllowed(const std::string& url)
+{
+    if (url.empty() || instagram2::answerAddressAllowed(url, *core_->getHttpContext().connectionSettings()))
+        return true;
+    if (!refusedAddressLogged_) {
+        refusedAddressLogged_ = true;
+        logText(2, "[InstagramParseProcess] addresses of the answers refused (https to a public host only), first: " +
+                       redact(url));
+    }
+    return false;
+}
+
+std::string InstagramParseProcess::fetchable(const std::string& url)
+{
+    return answerAddressAllowed(url) ? url : std::string();
+}
+
 void InstagramParseProcess::downloadCurrentElement()
 {
     Element& post = current();
@@ -161,6 +181,9 @@ void InstagramParseProcess::downloadCurrentElement()
         logText(2, "[InstagramParseProcess] downloadCurrentElement: can't create 'photo' for current element");
         return;
     }
+    // Skipped like a post without media.
+    if (!answerAddressAllowed(PhotoHelper::mediaUrl(post)))
+        return;
     const std::wstring root = core_->getFolder();
     const boost::shared_ptr<Subscription> source = subscription_;
     const std::wstring name = createFileName(post);

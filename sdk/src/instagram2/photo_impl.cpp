@@ -308,11 +308,14 @@ void PhotoImpl::updateExif()
     }
 }
 
+std::string PhotoHelper::mediaUrl(const orvane::instagram::InstagramElementDescription& element)
+{
+    return flag(element.isVideo) && !element.videoUrl.empty() ? element.videoUrl : element.displayUrl;
+}
+
 std::string PhotoImpl::mediaUrl() const
 {
-    if (isVideo() && !element_.videoUrl.empty())
-        return element_.videoUrl;
-    return element_.displayUrl;
+    return PhotoHelper::mediaUrl(element_);
 }
 
 void PhotoImpl::logError(const std::string& text) const

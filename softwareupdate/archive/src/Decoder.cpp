@@ -9,7 +9,9 @@
 #include "entry_source.h"
 #include "output_tree.h"
 #include "parallel_source.h"
+#include "sevenzip_headers.h"
 #include "thread_locale.h"
+#include "unpack_budget.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <memory>
+#include <optional>
 #include <new>
 #include <unistd.h>
 
@@ -83,6 +86,7 @@ public:
         header.type = archive_entry_filetype(entry);
         header.permissions = archive_entry_perm(entry);
         header.linkTarget = target ? target : "";
+        header.size = archive_entry_size(entry) > 0 ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
         return ReadStatus::Ok;
     }
 
@@ -117,11 +121,22 @@ public:
     {
         // An archive whose block has independent parts unpacks them on
         // several threads; every other archive goes through libarchive.
+        if (std::optional<SolidLzma2Archive> solid = readSolidLzma2Archive(archiveFd_)) {
+            const std::size_t count = solid->entries.size();
+            std::uint64_t declared = 0;
+            for (const SevenZipEntry& entry : solid->entries)
+                declared = addSizes(declared, entry.size);
+            if (const int result = checkSpace(declared))
+                return result;
+            if (const std::unique_ptr<EntrySource> parallel =
+                    openParallelSource(archiveFd_, std::move(*solid), outputFolder_, usableCpus()))
+                return extractAll(*parallel, count);
+        }
         std::size_t count = 0;
-        if (const std::unique_ptr<EntrySource> parallel =
-                openParallelSource(archiveFd_, outputFolder_, usableCpus(), count))
-            return extractAll(*parallel, count);
-        if (const int result = countEntries(count))
+        std::uint64_t declared = 0;
+        if (const int result = countEntries(count, declared))
+            return result;
+        if (const int result = checkSpace(declared))
             return result;
         ArchivePtr reader;
         if (count > 0 && !(reader = openReader(archiveFd_)))
@@ -186,9 +201,18 @@ private:
 
     int writeError() { return report(kWriteFailure, (boost::format("Write file error, line %1%") % 195).str()); }
 
-    // The number of entries, from the headers alone: no entry data is
-    // decoded (libarchive only counts what a listing skips).
-    int countEntries(std::size_t& count)
+    // Refused before anything is written when the declared sizes do not fit.
+    int checkSpace(std::uint64_t declared)
+    {
+        if (const auto shortage = spaceShortage(outputFolder_, declared))
+            return report(kWriteFailure, *shortage);
+        return kDone;
+    }
+
+    // The number of entries and their declared sizes, from the headers
+    // alone: no entry data is decoded (libarchive only counts what a listing
+    // skips).
+    int countEntries(std::size_t& count, std::uint64_t& declared)
     {
         const ArchivePtr reader = openReader(archiveFd_);
         if (!reader)
@@ -201,6 +225,8 @@ private:
             if (status != ARCHIVE_OK)
                 return headersError(kHeadersError);
             ++count;
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+                declared = addSizes(declared, static_cast<std::uint64_t>(archive_entry_size(entry)));
         }
     }
 
@@ -226,6 +252,7 @@ private:
         UniqueFd file = OutputTree::createFile(folder.get(), elements->back(), ec);
         if (!file)
             return writeError();
+        EntryBytes bytes(header.size);
         while (true) {
             const char* data = nullptr;
             std::size_t size = 0;
@@ -235,9 +262,13 @@ private:
                 break;
             if (status != ReadStatus::Ok)
                 return readError(status);
+            if (!bytes.take(size))
+                return report(kArchiveFailure, bytes.mismatchMessage(header.name));
             if (!writeAll(file.get(), data, size, offset))
                 return writeError();
         }
+        if (!bytes.complete())
+            return report(kArchiveFailure, bytes.mismatchMessage(header.name));
         unsigned mode = header.permissions;
         if (mode == kModeWithoutUnixAttributes)
             mode = kModeForWindowsAttributes;

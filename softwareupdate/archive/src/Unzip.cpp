@@ -4,6 +4,7 @@
 
 #include "entry_name.h"
 #include "output_tree.h"
+#include "unpack_budget.h"
 #include "zip_entry_name.h"
 
 #include <minizip/unzip.h>
@@ -149,6 +150,24 @@ public:
         return report(kZipFailure, (boost::format("error %1% with zipfile in %2%") % code % call).str());
     }
 
+    // The uncompressed sizes the central directory declares for all `count`
+    // entries, summed; minizip is back at the first entry afterwards.
+    int declaredTotal(ZPOS64_T count, std::uint64_t& total)
+    {
+        for (ZPOS64_T i = 0; i < count; ++i) {
+            if (i > 0)
+                if (const int r = unzGoToNextFile(zip_); r != UNZ_OK)
+                    return zipError("unzGoToNextFile", r);
+            unz_file_info64 info{};
+            if (const int r = unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0); r != UNZ_OK)
+                return zipError("unzGetCurrentFileInfo", r);
+            total = addSizes(total, info.uncompressed_size);
+        }
+        if (const int r = unzGoToFirstFile(zip_); r != UNZ_OK)
+            return zipError("unzGoToFirstFile", r);
+        return kDone;
+    }
+
 private:
     int folderError(const PathElements& elements, std::size_t count, const std::error_code& ec)
     {
@@ -184,9 +203,8 @@ private:
         const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
         if (const int r = unzOpenCurrentFilePassword(zip_, nullptr); r != UNZ_OK)
             return zipError("unzOpenCurrentFilePassword", r);
+        // A link entry too becomes an ordinary file, holding its target's text.
         OpenEntry entry(zip_);
-        if ((mode & S_IFMT) == S_IFLNK)
-            return readLink(entry, *elements);
         const UniqueFd parent = tree_.openFolder(*elements, elements->size() - 1, ec, failedCount);
         if (!parent)
             return folderError(*elements, failedCount, ec);
@@ -196,6 +214,7 @@ private:
                                            tree_.fullPath(*elements, elements->size()))
                                               .str());
         std::vector<char> buffer(kCopyBytes, '\0');
+        EntryBytes bytes(info.uncompressed_size);
         off_t written = 0;
         while (true) {
             const int read = unzReadCurrentFile(zip_, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -203,10 +222,14 @@ private:
                 return zipError("unzReadCurrentFile", read);
             if (read == 0)
                 break;
+            if (!bytes.take(static_cast<std::size_t>(read)))
+                return report(kZipFailure, bytes.mismatchMessage(name));
             if (!writeAll(file.get(), buffer.data(), static_cast<std::size_t>(read), written))
                 return report(kWriteFailure, "error in writing extracted file");
             written += read;
         }
+        if (!bytes.complete())
+            return report(kZipFailure, bytes.mismatchMessage(name));
         if (const int r = entry.close(); r != UNZ_OK)
             return zipError("unzCloseCurrentFile", r);
         if (::fchmod(file.get(), fileMode(mode)) != 0)
@@ -215,28 +238,6 @@ private:
                               .str());
         if (!file.close())
             return report(kWriteFailure, "error in writing extracted file");
-        return kDone;
-    }
-
-    // A link's data is its target: read up to one byte past the longest
-    // target kept, which makes a longer one fail when the links are made.
-    int readLink(OpenEntry& entry, const PathElements& elements)
-    {
-        std::string target(kMaxEntryNameBytes + 1, '\0');
-        std::size_t size = 0;
-        while (size < target.size()) {
-            const int read = unzReadCurrentFile(zip_, target.data() + size, static_cast<unsigned>(target.size() - size));
-            if (read < 0)
-                return zipError("unzReadCurrentFile", read);
-            if (read == 0)
-                break;
-            size += static_cast<std::size_t>(read);
-        }
-        target.resize(size);
-        if (size <= kMaxEntryNameBytes)
-            if (const int r = entry.close(); r != UNZ_OK)
-                return zipError("unzCloseCurrentFile", r);
-        tree_.deferLink(elements, std::move(target));
         return kDone;
     }
 
@@ -277,6 +278,11 @@ int extractArchive(UnzipDelegate& delegate, const std::string& archivePath, cons
         return kCreateFailure;
     }
     Extraction extraction(delegate, zip.get(), *tree);
+    std::uint64_t declared = 0;
+    if (const int result = extraction.declaredTotal(count, declared))
+        return result;
+    if (const auto shortage = spaceShortage(outputFolder, declared))
+        return extraction.report(kWriteFailure, *shortage);
     for (ZPOS64_T i = 0; i < count;) {
         if (const int result = extraction.extractCurrentFile())
             return result;
@@ -291,10 +297,6 @@ int extractArchive(UnzipDelegate& delegate, const std::string& archivePath, cons
             delegate.unzipProgress(100.0);
         }
     }
-    if (const auto failure = tree->makeLinks())
-        return extraction.report(kEntryFailure, (boost::format("Can't create symlink to { %1% }, ec = %2%") %
-                                                  escapeControls(failure->target) % failure->ec)
-                                                     .str());
     return kDone;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace orvane::archive {
@@ -17,6 +18,7 @@ struct EntryHeader {
     mode_t type = 0;            // S_IFDIR, S_IFLNK, anything else is a file
     unsigned permissions = 0;   // 07777 bits; 0666 when the entry has no Unix mode
     std::string linkTarget;     // for S_IFLNK
+    std::uint64_t size = 0;     // of its data, as the headers declare it
 };
 
 class EntrySource {

@@ -38,6 +38,7 @@ public:
         header.type = entry.kind == SevenZipEntry::Kind::Folder ? S_IFDIR
                       : entry.kind == SevenZipEntry::Kind::Link ? S_IFLNK
                                                                 : S_IFREG;
+        header.size = entry.size;
         left_ = entry.size;
         offset_ = 0;
         crc_ = ::crc32(0, nullptr, 0);
@@ -116,20 +117,17 @@ unsigned usableCpus()
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
-std::unique_ptr<EntrySource> openParallelSource(int archiveFd, const std::string& outputFolder, unsigned threads,
-                                                std::size_t& count)
+std::unique_ptr<EntrySource> openParallelSource(int archiveFd, SolidLzma2Archive archive,
+                                                const std::string& outputFolder, unsigned threads)
 {
-    if (threads < 2)
-        return nullptr;
-    std::optional<SolidLzma2Archive> archive = readSolidLzma2Archive(archiveFd);
-    if (!archive || archive->entries.empty())
+    if (threads < 2 || archive.entries.empty())
         return nullptr;
     // A link's target is its data; a longer one than a name may be is
     // refused by libarchive's path the way it always was.
-    for (const SevenZipEntry& entry : archive->entries)
+    for (const SevenZipEntry& entry : archive.entries)
         if (entry.kind == SevenZipEntry::Kind::Link && entry.size > kMaxEntryNameBytes)
             return nullptr;
-    std::vector<Lzma2Part> parts = findLzma2Parts(archiveFd, archive->packOffset, archive->packSize, archive->unpackSize);
+    std::vector<Lzma2Part> parts = findLzma2Parts(archiveFd, archive.packOffset, archive.packSize, archive.unpackSize);
     if (parts.size() < 2)
         return nullptr;
     UniqueFd spool(::open(outputFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -137,10 +135,9 @@ std::unique_ptr<EntrySource> openParallelSource(int archiveFd, const std::string
         return nullptr;
     const auto workers = static_cast<unsigned>(std::min<std::size_t>(parts.size() - 1, threads - 1));
     try {
-        auto stream = std::make_unique<ParallelLzma2Stream>(archiveFd, std::move(parts), archive->dictionarySize,
+        auto stream = std::make_unique<ParallelLzma2Stream>(archiveFd, std::move(parts), archive.dictionarySize,
                                                             workers, std::move(spool));
-        count = archive->entries.size();
-        return std::make_unique<ParallelSource>(std::move(*archive), std::move(stream));
+        return std::make_unique<ParallelSource>(std::move(archive), std::move(stream));
     } catch (const std::system_error&) {
         return nullptr;
     } catch (const std::bad_alloc&) {

@@ -7,7 +7,8 @@
 // --suinstall=<installed folder> when the manager is destroyed (or at quit).
 //
 // Quiet by default: with no appcast address `check` only logs. Appcast and
-// archive addresses must be https, or http to the loopback address.
+// archive addresses must be https, or http to the loopback address, and so
+// must every redirect on their way.
 //
 //   manager->check(false);   // checkStarted, then updateAvailable(patch) or updateNotAvailable
 //   manager->download();     // downloadProgress..., downloadCompleted, extractProgress..., extractCompleted
@@ -166,6 +167,9 @@ private:
     // One transfer or extraction less still writes into the update folder.
     void workEnded();
     void removeUpdateFolder();
+    // Starts removing what an interrupted installer run left beside the
+    // installation.
+    static void removeInterruptedSwap();
     bool needAdmin() const;
     static QString tempDirectory();
 

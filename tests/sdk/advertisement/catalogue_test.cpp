@@ -5,7 +5,9 @@
 #include "orvane/advertisement/provider.h"
 #include "orvane/http/http_context.h"
 
+#include "support/app_log_file.h"
 #include "support/file_contents.h"
+#include "support/loopback_peers.h"
 #include "support/loopback_daemon.h"
 #include "support/nginx_file_server.h"
 #include "support/temp_dir.h"
@@ -288,6 +290,23 @@ TEST_F(CatalogueDownload, EndsReadyParseErrorOrDownloadError)
 
     const Outcome refused = fetch("http://127.0.0.1:" + std::to_string(framory::test::freeLoopbackPort()) + "/ads.xml");
     EXPECT_EQ(refused.state, provider::DownloadError);
+}
+
+// No address rule of its own: a redirect that leaves https is refused, and
+// nothing reaches its target.
+TEST_F(CatalogueDownload, RedirectsStayOnHttps)
+{
+    const framory::test::NginxFileServer secure(files->path().string(), "1m", &framory::test::trustedCertificates());
+    const std::string plainPort = std::to_string(server->port());
+    const std::size_t served = server->requests().size();
+    const int fetched = framory::test::occurrences(server->accessLog(), "GET /ads.xml ");
+    for (const std::string& url : {secure.url("/redirect/http/127.0.0.1:" + plainPort + "/ads.xml"),
+                                   server->url("/redirect/http/127.0.0.1:" + plainPort + "/ads.xml")}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(fetch(url).state, provider::DownloadError);
+    }
+    EXPECT_EQ(framory::test::occurrences(server->accessLog(served + 1), "GET /ads.xml "), fetched);
+    EXPECT_EQ(fetch(secure.url("/ads.xml")).state, provider::Ready);
 }
 
 TEST_F(CatalogueDownload, AsyncDeliversOnItsOwnThread)

@@ -114,7 +114,7 @@ TEST(HttpRecords, DefaultsAndMovedFrom)
     EXPECT_EQ(request.method, boost::beast::http::verb::get);
     EXPECT_EQ(request.version, 11);
 
-    request = {"http://h/", {{"a", "1"}}, {{"X", "y"}}, boost::beast::http::verb::post, "body", 10};
+    request = {"http://h/", {{"a", "1"}}, {{"X", "y"}}, boost::beast::http::verb::post, "body", 10, {}};
     HttpSimpleRequest taken(std::move(request));
     EXPECT_EQ(taken.url, "http://h/");
     EXPECT_TRUE(request.url.empty() && request.content.empty() && request.cookies.empty() && request.headers.empty());

@@ -820,6 +820,49 @@ TEST_F(ParseProcessOnTheWire, ImportsATypedPostAddressWithMediaFromNginxThroughT
     }
 }
 
+TEST_F(ParseProcessOnTheWire, FetchesAnswerAddressesOnlyOverHttpsFromThePublicWeb)
+{
+    // A media server on loopback (allowed: the proxy is on loopback too)
+    // that sends its picture on to the link-local metadata address.
+    TempDir served;
+    TestCertificates& certificates = fake_.certificates();
+    if (!fs::exists(certificates.cert("localhost")))
+        certificates.makeLeaf("localhost", "ca", "DNS:localhost,IP:127.0.0.1");
+    const NginxFileServer nginx(served.path().string(), "4m", &certificates);
+    const std::vector<std::pair<std::string, std::string>> posts{
+        {"51", "http://169.254.169.254/latest/meta-data/a.jpg"},
+        {"52", "https://169.254.169.254/b.jpg"},
+        {"53", "https://10.11.12.13/c.jpg"},
+        {"54", "https://2852039166/d.jpg"},
+        {"55", "https://[::ffff:10.0.0.1]/e.jpg"},
+        {"56", "http://i.svc.test/media/56.jpg"},
+        {"57", "file:///etc/passwd"},
+        {"58", nginx.url("/redirect/http/169.254.169.254/latest/meta-data/")},
+        {"59", "https://i.svc.test/media/59.jpg"},
+    };
+    std::vector<std::string> nodes;
+    for (const auto& [id, address] : posts)
+        nodes.push_back(R"({"node":{"id":")" + id + R"(","shortcode":"s)" + id + R"(","display_url":")" + address +
+                        R"(","is_video":false,"taken_at_timestamp":15778659)" + id + "}}");
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}), feed({feedPage(nodes, "")}),
+                     media("/media/*"), media("/pic/*")});
+    const auto run = parse("harbour_views");
+    EXPECT_EQ(run->codes, std::vector<Code>{Code::Success});
+    EXPECT_EQ(downloaded(*run), (std::vector<std::string>{"59_314", "harbour_views_profilepic"}));
+    EXPECT_TRUE(fake_.refused().empty()) << "asked the proxy for a refused address";
+    EXPECT_EQ(count(run->requests, "/media/56.jpg"), 0);
+    EXPECT_EQ(count(run->requests, "/media/59.jpg"), 2) << "its thumbnail and its photo";
+    // The loopback server was asked (thumbnail, then photo); none of its
+    // redirects was followed (the case runs under strace).
+    for (const std::string& line : nginx.requests(2))
+        EXPECT_EQ(line, "GET /redirect/http/169.254.169.254/latest/meta-data/ 302");
+    EXPECT_EQ(library_.logged(2, "", "[InstagramParseProcess] addresses of the answers refused"), 1);
+    core_->Shutdown();
+    EXPECT_EQ(sqlite(database(), "SELECT instagram_id FROM photos ORDER BY instagram_id;"),
+              "58_314\n59_314\nharbour_views_profilepic\n")
+        << "only a post with an address of the public web is recorded";
+}
+
 TEST_F(ParseProcessOnTheWire, ALibraryWithoutThumbnailsMakesNoThumbnailFolder)
 {
     reopen({}, true);

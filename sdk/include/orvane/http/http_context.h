@@ -71,6 +71,10 @@ public:
     // reached.
     std::int64_t limiterTimeout = defaultLimiterTimeout;
     unsigned long maxRedirects = defaultMaxRedirects;
+    // Asked at every redirect of the transfers made with these settings
+    // (a request's own policy replaces it); empty: keepsHttps of
+    // address_rules.h, a redirect never leaves https.
+    RedirectPolicy redirectPolicy;
 };
 
 class HttpApplicationContext {

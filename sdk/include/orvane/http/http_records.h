@@ -14,6 +14,7 @@
 // A cookie map never holds an empty value: setting one deletes the cookie.
 
 #include <boost/beast/http/verb.hpp>
+#include <boost/function.hpp>
 #include <boost/optional.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -105,6 +106,12 @@ public:
 
 void MergeCookies(HttpCookies& target, const HttpCookies& source);
 
+// Decides, for each redirect of a transfer, whether it is followed: `from`
+// the URL answered with the redirect, `to` its target (resolved, as it will
+// be asked for). A refused redirect ends the transfer with its 3xx status
+// and nothing is sent to the target. Address rules: address_rules.h.
+using RedirectPolicy = boost::function<bool(const std::string& from, const std::string& to)>;
+
 struct HttpSimpleRequest {
     std::string url;
     HttpCookies cookies;
@@ -116,6 +123,9 @@ struct HttpSimpleRequest {
     std::string content;
     // major × 10 + minor.
     int version = 11;
+    // Where this request's redirects may go; empty: as its context's
+    // connection settings say.
+    RedirectPolicy redirectPolicy;
 };
 
 struct HttpSimpleResponse {

@@ -42,6 +42,8 @@ public:
     void interruptOnError(bool value);
     // Sent as the request body when not empty.
     void SetContent(const std::string& body);
+    // Replaces the settings' redirect policy; an empty one keeps it.
+    void setRedirectPolicy(const RedirectPolicy& policy);
 
     // Throws boost::system::system_error only when running the io_context
     // itself fails; transfer failures come back as the code.

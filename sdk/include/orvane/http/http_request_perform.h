@@ -2,7 +2,8 @@
 // HttpRequestPerform: the interface through which the asynchronous request
 // layers send one request record and get its response record back.
 // HttpRequestPerformImpl is the basic one: it runs the request as one
-// transfer on an HTTP context, asks an optional filter before each redirect,
+// transfer on an HTTP context, asks an optional filter before each redirect
+// that the redirect policy (the request's, else the context's) lets through,
 // can stop once the response header is in, and hands the response to the
 // callback on the context's I/O thread.
 //
@@ -12,7 +13,7 @@
 // The response's `error` is the transfer's failure, or else the opening
 // result: a status other than 200 arrives as an "orvane.http" error code and
 // the body of that status is in `content`. `url` is the last URL asked for
-// (after the redirects followed, or the refused redirect target).
+// (after the redirects followed, or the target the filter refused).
 
 #include "orvane/http/http_records.h"
 

@@ -175,6 +175,11 @@ private:
     // downloads of the run (at most that many more stored media).
     bool overflowStops(std::int32_t earlier) const;
     void expandCurrentElement();
+    // Whether an address from the service's answers may be fetched
+    // (answer_addresses.h); the first refusal of the run is logged.
+    bool answerAddressAllowed(const std::string& url);
+    // The address when it may be fetched, else "" (fetched as no address).
+    std::string fetchable(const std::string& url);
     void downloadCurrentElement();
     void queueDownload(const boost::shared_ptr<PhotoImpl>& photo);
     void onDownloadPhotoCallback(bool onPool, const boost::shared_ptr<PhotoImpl>& photo, DownloadManager::State state);
@@ -205,6 +210,7 @@ private:
     struct ThumbnailPrefetch;
     std::deque<boost::shared_ptr<ThumbnailPrefetch>> prefetched_;
     boost::shared_ptr<Controller::Impl> controller_;
+    bool refusedAddressLogged_ = false;
     std::int32_t photosScheduled_ = 0;
     std::int32_t photosInProgress_ = 0;
     std::int32_t attemptCount_ = 0;

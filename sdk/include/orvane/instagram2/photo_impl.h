@@ -33,6 +33,8 @@ struct PhotoHelper {
     static bool isStory(const orvane::instagram::InstagramElementDescription& element);
     static bool isHighlights(const orvane::instagram::InstagramElementDescription& element);
     static bool isTaggedPost(const orvane::instagram::InstagramElementDescription& element);
+    // The video URL for a video that has one, else the display URL.
+    static std::string mediaUrl(const orvane::instagram::InstagramElementDescription& element);
 };
 
 class PhotoImpl : public Photo, public boost::enable_shared_from_this<PhotoImpl> {

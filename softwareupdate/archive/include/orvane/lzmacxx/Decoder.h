@@ -13,7 +13,10 @@
 //   0  every entry extracted (also for an archive without entries)
 //   1  stopped: decodeCheckInterrupt returned true
 //   2  archive not openable, headers not readable, an entry's data damaged
-//   3  a folder cannot be created, or an entry's data cannot be written
+//      or not as long as the archive declares
+//   3  a folder cannot be created, an entry's data cannot be written, or the
+//      declared sizes do not fit into the free space with 100 MB left
+//      (nothing written)
 //   4  no memory for an entry's name
 //   5  a file-system failure, an unsafe entry name, or a symbolic link that
 //      cannot be made or would lead outside
