@@ -359,9 +359,10 @@ void AudioPlayer::closeStream()
 void AudioPlayer::startFeed()
 {
     feed_.reset();
+    outputLatency_ = stream_->outputLatency();
     // What the device takes when it starts, and a tenth of a second for the
     // feed's thread to get going, is decoded at once: the first callbacks find sound.
-    const auto primeFrames = std::size_t((stream_->outputLatency() + 0.1) * kSampleRate);
+    const auto primeFrames = std::size_t((outputLatency_ + 0.1) * kSampleRate);
     feed_ = std::make_unique<SoundFeed>(*source_->audio(), kSampleRate, kChannels, primeFrames,
                                         [this] { postEndOfSource(); });
 }
@@ -371,12 +372,13 @@ double AudioPlayer::playedSeconds() const
     const double last = lastTime_.load(std::memory_order_acquire);
     if (last == -1 || !stream_)
         return -1;
-    // The device starts playing as its first callbacks fill it, so the
-    // stream's time since the first callback is the time of the sound heard.
-    // Between callbacks it plays on: the stream's clock now, though never
-    // past the sound the latest callback handed over.
+    // The device plays a callback's sound after what it holds already (the
+    // silence it started with, then the sound of earlier callbacks): the
+    // sound heard is the stream's time since the first callback less the
+    // stream's output latency. Between callbacks it plays on: the stream's
+    // clock now, though never past the sound the latest callback handed over.
     const double now = std::clamp(stream_->time(), last, last + lastLength_.load(std::memory_order_relaxed));
-    return now - startTime_.load(std::memory_order_relaxed);
+    return std::max(now - startTime_.load(std::memory_order_relaxed) - outputLatency_, 0.0);
 }
 
 float AudioPlayer::gain() const

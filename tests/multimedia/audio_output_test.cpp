@@ -45,9 +45,10 @@ enum class Device {
 };
 
 // Calls the callback on a thread of its own, one buffer of `frames` after the
-// other, until it completes or the stream is stopped; the first `primed`
-// buffers of each start at once, as a device fills what it holds before it
-// plays. The callbacks of the n-th start that are listed in underflows[n]
+// other, until it completes or the stream is stopped. The device holds
+// `primed` buffers before it plays them, silence at each start (as PortAudio
+// fills a stream's buffer when it starts it): the sound of a callback is
+// heard that much later (outputLatency). The callbacks of the n-th start that are listed in underflows[n]
 // (counted from 0 since that start) carry the flag. Counts the callbacks that
 // waited: those during which their thread gave the processor up (a lock held
 // elsewhere, a sleep, I/O).
@@ -67,19 +68,27 @@ public:
         ++starts_;
         halt_ = false;
         stopped_ = false;
+        started_ = Clock::now();
         thread_ = std::thread([this, underflowing] { run(underflowing); });
     }
     void stop() override { halt(); }
     void abort() override { halt(); }
     void close() override { halt(); }
     bool isStopped() const override { return stopped_; }
-    double outputLatency() const override { return double(frames_) * std::max(primed_, 1) / 44100; }
+    double outputLatency() const override { return double(frames_) * primed_ / 44100; }
     double time() const override
     {
         return device_ == Device::RealTime ? std::chrono::duration<double>(Clock::now() - epoch_).count() : 0;
     }
 
     int waits() const { return waits_; }
+    // Milliseconds of sound heard since the latest start (in real time; the
+    // device plays on while a late callback is awaited).
+    double heardMs() const
+    {
+        const std::chrono::duration<double, std::milli> since = Clock::now() - started_.load();
+        return std::max(since.count() - outputLatency() * 1000, 0.0);
+    }
 
 private:
     void run(const std::set<int>& underflowing)
@@ -87,10 +96,10 @@ private:
         std::vector<float> buffer(frames_ * 2);
         const double pace = device_ == Device::RealTime ? 1 : 10;
         const std::chrono::duration<double> bufferTime(double(frames_) / 44100 / pace);
-        const auto started = Clock::now();
+        const Clock::time_point started = started_;
         PaStreamCallbackTimeInfo time{};
         for (int call = 0; !halt_; ++call) {
-            std::this_thread::sleep_until(started + std::max(call - primed_, 0) * bufferTime);
+            std::this_thread::sleep_until(started + call * bufferTime);
             time.currentTime = this->time();
             const PaStreamCallbackFlags flags = underflowing.count(call) ? paOutputUnderflow : 0;
             rusage before{}, after{};
@@ -118,6 +127,7 @@ private:
     int primed_;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point epoch_ = Clock::now();
+    std::atomic<Clock::time_point> started_{epoch_};
     std::size_t starts_ = 0;
     std::atomic<int> waits_{0};
     std::atomic<bool> halt_{false};
@@ -140,6 +150,7 @@ public:
     const std::vector<float>& handedOver() const { return handedOver_; }
     // Callbacks of the latest stream that waited.
     int waits() const { return output_ ? output_->waits() : 0; }
+    double heardMs() const { return output_->heardMs(); }
 
 protected:
     std::unique_ptr<AudioOutput> openOutput() override
@@ -229,8 +240,8 @@ TEST(AudioPlayerOutput, TheCallbackNeverWaitsForTheSource)
     EXPECT_NEAR(double(sound.size()), 44100, 2);
 }
 
-// A device plays the buffers it filled at its start (here 4) after them, and
-// a pause plays out what it holds: the clock stands where the sound stopped,
+// A device holds sound before it plays it (here 4 buffers), and a pause
+// plays out what it holds: the clock stands where the sound stopped,
 // and the next play goes on from there in step. After five plays and pauses
 // the clock is where the sound is.
 TEST(AudioPlayerOutput, APauseStandsWhereTheSoundStopped)
@@ -265,6 +276,32 @@ TEST(AudioPlayerOutput, BetweenCallbacksTheClockRunsOn)
         return completed.count() > 0;
     }));
     EXPECT_GT(seen.size(), 900 / 100 * 3) << "a few readings of the clock between two callbacks";
+}
+
+// A device holding 8 buffers (93 ms) plays a callback's sound that much
+// after the callback: the clock is the sound heard, never ahead of it (the
+// picture would run ahead of the sound by the output latency) and, while the
+// callbacks come in time, with it.
+TEST(AudioPlayerOutput, TheClockIsTheSoundHeard)
+{
+    FakeOutputPlayer player({}, Device::RealTime, kFrames, 8);
+    player.resetSource(boost::make_shared<FakeSource>(0, 10000));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    player.play();
+    std::vector<double> behind;   // ms the clock was behind the sound heard
+    double ahead = 0;             // the most it was ahead
+    ASSERT_TRUE(waitFor([&] {
+        const double heardBefore = player.heardMs();
+        const auto time = double(player.time());
+        const double heardAfter = player.heardMs();
+        ahead = std::max(ahead, time - heardAfter);
+        behind.push_back(heardBefore - time);
+        return heardBefore >= 1000;
+    }));
+    player.pause();
+    EXPECT_LE(ahead, 2) << "never ahead (whole milliseconds)";
+    std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
+    EXPECT_LE(behind[behind.size() / 2], 5) << "the median reading";
 }
 
 // The end of the source reaches the player as the callback hands over its

@@ -2,7 +2,8 @@
 // Multimedia::AudioPlayer: plays the audio stream of an SDK media source on
 // the default output device through PortAudio (in the sound library, loaded
 // with the first source that has sound), and is the clock of the
-// preview: time() (milliseconds) follows the output stream's own clock.
+// preview: time() (milliseconds) follows the output stream's own clock, less
+// its output latency: the sound heard, not the sound handed over.
 //
 //     player.resetSource(source);   // PauseState when it has sound and a device
 //     player.play();                // timeChanged every 25 ms, completed() at the end
@@ -143,6 +144,8 @@ private:
     std::atomic<double> lastTime_{-1};    // stream time (s) of the latest callback; -1 = none
     std::atomic<double> lastLength_{0};   // seconds of sound the latest callback asked for
     std::atomic<quint64> handedFrames_{0};   // of the source's sound, since the start
+    // Seconds between a callback and its sound being heard, as the open stream reports it.
+    double outputLatency_ = 0;
     qint64 basePosition_ = 0;
     // The source's end was handed over and the device still plays what it
     // holds: time() is playOutFrom_ plus the time since then.
