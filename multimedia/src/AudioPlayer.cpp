@@ -26,10 +26,13 @@ using namespace orvane::media;
 
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
-// The output latency asked of the device: PortAudio's default low latency
-// on ALSA (8.7 ms, buffers of 2 ms) is more than the sound server keeps fed
-// while photos are decoded and composed on the same processors.
-constexpr double kOutputLatency = 0.05;
+// The output latency asked of the device. Measured beside the photos'
+// decoding and composing on two busy processors, 30 s of sound into the
+// sound server had thousands of gaps at PortAudio's lowest (under 1 ms),
+// tens at 20 and 30 ms, at 50 ms as many as ffplay's but more beside a busy
+// process, and at 100 ms a few at most, fewer than ffplay's in every case.
+// The clock takes the stream's latency off, so the picture keeps with the sound.
+constexpr double kOutputLatency = 0.1;
 constexpr int kTimeInterval = 25;   // ms between periodic time reports
 constexpr QEvent::Type kEndOfSourceEvent = QEvent::Type(1010);
 

@@ -43,8 +43,9 @@ constexpr double kMaxDrop = 0.25;
 // Bursts of a few samples where the server splices after a stall match the
 // source too briefly to place.
 constexpr double kMaxUnplaced = 0.001;
-// Sound already in the sink when a seek aborts the stream still plays.
-constexpr double kHeldAtSeek = 0.1;
+// Sound already in the sink when a seek aborts the stream still plays: up to
+// the player's output latency (0.1 s) and the server's own bit.
+constexpr double kHeldAtSeek = 0.15;
 // Edges of pieces fall on samples under the level of sound: 1 ms of slack.
 constexpr double kEdge = 0.001;
 
