@@ -13,7 +13,8 @@ build=build/release
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMORY_TESTS=OFF
 fi
-cmake --build "$build" -j "$(nproc)"
+# CMake's own CMAKE_BUILD_PARALLEL_LEVEL, when set, chooses the number of jobs.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 if [ "${1:-}" = "--build-only" ]; then
     exit 0
 fi

@@ -4,6 +4,17 @@
 # test.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The run keeps a System V IPC namespace of its own when the system allows
+# one: its shared-memory blocks are then told apart from those of other runs
+# and users, and none outlives it.
+if [ -z "${FRAMORY_RUN_IPC_NAMESPACE:-}" ] && unshare --ipc true 2>/dev/null; then
+    FRAMORY_RUN_IPC_NAMESPACE=1 exec unshare --ipc -- "$0" "$@"
+fi
+# Every program the run starts inherits this mark: what is still running at
+# the end is a leftover of the run (scripts/test-leftovers.py).
+FRAMORY_TEST_RUN=$(cat /proc/sys/kernel/random/uuid)
+export FRAMORY_TEST_RUN
+run_start=$(date +%s)
 # Each stage prints its wall time; the list of them comes before ctest.
 source scripts/stage.sh
 stage install ./scripts/install-deps.sh --tests
@@ -16,7 +27,7 @@ jobs=$(nproc)
 test_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=Debug -DFRAMORY_SANITIZE=ON -DFRAMORY_TESTS=ON
-    cmake --build "$build" -j "$jobs"
+    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
 }
 stage "test build" test_build
 
@@ -34,9 +45,16 @@ cd "$build"
 # Two slots per core: entries that mostly wait share a core, and those that
 # keep a core busy take both of its slots (framory_busy_test in
 # cmake/TestAreas.cmake).
-ctest --output-on-failure -j $((2 * jobs)) --timeout 600 || {
-    status=$?
+status=0
+ctest --output-on-failure -j $((2 * jobs)) --timeout 600 || status=$?
+# Daemons, tracers, programs and shared-memory blocks the tests left behind.
+leftovers=(--run-start="$run_start")
+[ -n "${FRAMORY_RUN_IPC_NAMESPACE:-}" ] && leftovers=(--ipc-namespace-of-the-run)
+clean=0
+../../scripts/test-leftovers.py "${leftovers[@]}" "$FRAMORY_TEST_RUN" || clean=$?
+if [ $status -ne 0 ]; then
     # Last, where a shortened log still shows it: why each failed test failed.
     ../../scripts/test-failures.py .
     exit $status
-}
+fi
+exit $clean

@@ -17,17 +17,7 @@
 int main()
 {
     orvane::instagram::ServiceHosts::configure({"www.svc.test", "svc.test", "i.svc.test"});
-    // The feed answer's user made into a source object: its posts under
-    // "media.nodes", as a profile page carries them.
-    const nlohmann::json feed = nlohmann::json::parse(framory::bench::feedDocument(1 << 20));
-    nlohmann::json source = feed.at("data").at("user");
-    const nlohmann::json& edge = source.at("edge_owner_to_timeline_media");
-    nlohmann::json nodes = nlohmann::json::array();
-    for (const auto& item : edge.at("edges"))
-        nodes.push_back(item.at("node"));
-    source["media"] = {{"count", edge.at("count")}, {"page_info", edge.at("page_info")}, {"nodes", nodes}};
-    source.erase("edge_owner_to_timeline_media");
-    const std::string text = source.dump();
+    const std::string text = framory::bench::sourceObjectDocument(1 << 20);
 
     std::vector<orvane::instagram::InstagramElementDescription> posts;
     nlohmann::json peerTree;

@@ -37,10 +37,14 @@ mkdir -p "$build/findings"
 fuzz_one() {
     local name=$1
     local corpus="$build/corpus/$name"
-    mkdir -p "$corpus"
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+    # Scratch files of a target live in the build folder and go with its run,
+    # also when the target dies on a finding.
+    local scratch="$build/tmp/$name"
+    mkdir -p "$corpus" "$scratch"
+    TMPDIR="$scratch" "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
         -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
         "$corpus" "$root/fuzz/seeds/$name" >"$build/fuzz_$name.log" 2>&1 || touch "$build/fuzz_$name.failed"
+    rm -rf "$scratch"
 }
 rm -f "$build"/fuzz_*.failed
 running=0

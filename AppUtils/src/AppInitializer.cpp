@@ -55,6 +55,10 @@ const QCommandLineOption AppInitializer::newsUrlOption(
 
 namespace {
 
+// How long a later launch waits for the running instance to take its
+// arguments; the instance looks once a second.
+constexpr int handOverWaitMs = 15000;
+
 const QList<QCommandLineOption>& baseOptions()
 {
     static const QList<QCommandLineOption> options{AppInitializer::messagesOption, AppInitializer::appcastOption,
@@ -113,8 +117,19 @@ int AppInitializer::run(int& argc, char** argv)
         QThread::sleep(2);   // the updated copy may still be replacing the old one's files
     application->initialize(desc.singleInstanceKey, true);
     if (!installerRun && application->isRunning()) {
-        application->sendMessage(arguments.join(QLatin1Char(' ')));
-        return 0;
+        switch (application->handOver(arguments.join(QLatin1Char(' ')), handOverWaitMs)) {
+        case Base::Application::HandOver::Delivered:
+            Base::Log::info(QStringLiteral("Another instance is running: it took this start's arguments"));
+            return 0;
+        case Base::Application::HandOver::NoAnswer:
+            Base::Log::warning(QStringLiteral("Another instance is running but took no arguments within %1 s")
+                                   .arg(handOverWaitMs / 1000));
+            return 1;
+        case Base::Application::HandOver::OwnerGone:
+            Base::Log::info(QStringLiteral("The running instance ended before it took the arguments: this one "
+                                           "goes on in its place"));
+            break;
+        }
     }
     initSingletons();
     initResources();

@@ -266,6 +266,27 @@ Marlo.Main {
 
     menusList: [fileMenu, editMenu, makeMenu, toolsMenu, windowMenu, helpMenu]
 
+    // New notifications end 14 pixels above the window's bottom, or 6 above
+    // the banner's top when the banner shows and leaves no room beside it.
+    readonly property bool notificationsAboveBanner: {
+        var banner = root.advertisement
+        if (!banner || !banner.visible)
+            return false
+        var list = root.notificationList
+        var room = list.parent.width - (banner.parent.x + banner.x + banner.width)
+        return room < list.width + 16 + list.anchors.rightMargin
+    }
+    Binding {
+        target: root.notificationList.anchors
+        property: "bottom"
+        value: root.notificationsAboveBanner ? root.advertisement.parent.top : root.notificationList.parent.bottom
+    }
+    Binding {
+        target: root.notificationList.anchors
+        property: "bottomMargin"
+        value: root.notificationsAboveBanner ? 6 : 14
+    }
+
     Component.onCompleted: {
         root.screens.push(photoGridScreen)
         root.photoGrid = root.screens.currentItem

@@ -1,10 +1,15 @@
 #include "support/bench_support.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace framory::bench {
@@ -84,6 +89,56 @@ std::string peerOutput(const std::string& commandLine)
         std::exit(1);
     }
     return output;
+}
+
+namespace {
+
+// A "Vm..." line of /proc/self/status, in KiB.
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+
+} // namespace
+
+ChildCost costInChild(const std::function<void()>& work, int processor)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        std::exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        // The peak starts again from what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS");
+        ChildCost cost;
+        cost.seconds = timeSeconds(work);
+        cost.peakMiB = double(statusKiB("VmHWM") - before) / 1024.0;
+        const bool sent = ::write(pipeEnds[1], &cost, sizeof cost) == ssize_t(sizeof cost);
+        ::_exit(sent && before >= 0 ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    ChildCost cost;
+    const bool read = ::read(pipeEnds[0], &cost, sizeof cost) == ssize_t(sizeof cost);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "measured child failed (%d)\n", status);
+        std::exit(1);
+    }
+    return cost;
 }
 
 void report(const std::string& name, double ours, double peer)

@@ -39,6 +39,16 @@ std::string peerOutput(const std::string& commandLine);
 // run of a benchmark that pins itself stays inside them. Exits on failure.
 std::vector<int> allowedProcessors();
 
+// What one run of `work` costs in a child process of its own, pinned to
+// `processor`: wall seconds, and the peak of resident memory above what the
+// child held when the work began (input made beforehand is not counted).
+// Exits when the child fails.
+struct ChildCost {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+ChildCost costInChild(const std::function<void()>& work, int processor);
+
 // Prints the closing line "<name>: ratio <ours/peer> (ours <s> s, peer <s> s)".
 void report(const std::string& name, double ours, double peer);
 

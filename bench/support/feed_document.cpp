@@ -51,6 +51,19 @@ std::string feedDocument(std::size_t bytes)
     return text + R"(]}}},"status":"ok"})";
 }
 
+std::string sourceObjectDocument(std::size_t bytes)
+{
+    const nlohmann::json feed = nlohmann::json::parse(feedDocument(bytes));
+    nlohmann::json source = feed.at("data").at("user");
+    const nlohmann::json& edge = source.at("edge_owner_to_timeline_media");
+    nlohmann::json nodes = nlohmann::json::array();
+    for (const auto& item : edge.at("edges"))
+        nodes.push_back(item.at("node"));
+    source["media"] = {{"count", edge.at("count")}, {"page_info", edge.at("page_info")}, {"nodes", nodes}};
+    source.erase("edge_owner_to_timeline_media");
+    return source.dump();
+}
+
 std::size_t feedCaptionBytes(const nlohmann::json& edgeObject)
 {
     std::size_t bytes = 0;

@@ -13,6 +13,10 @@ namespace framory::bench {
 // resources and counts; every tenth post is a carousel of three members.
 std::string feedDocument(std::size_t bytes);
 
+// Its user made into a source object, as a profile page carries it: the
+// posts' nodes under "media" ("count", "page_info", "nodes").
+std::string sourceObjectDocument(std::size_t bytes);
+
 // Where the posts stand in it.
 constexpr const char* kFeedEdgePath = "/data/user/edge_owner_to_timeline_media";
 

@@ -1,6 +1,8 @@
 // AppProcess and UserHome.
 #include "app_process.h"
 
+#include "support/qt/ipc_leftovers.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -12,6 +14,11 @@ UserHome::UserHome()
         QDir().mkpath(path() + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                QFileDevice::ExeOwner);
+}
+
+UserHome::~UserHome()
+{
+    removeIpcLeftovers(path() + QStringLiteral("/run"));
 }
 
 QString UserHome::path() const

@@ -16,6 +16,8 @@ namespace framory::test {
 class UserHome {
 public:
     UserHome();
+    // Also removes the single-instance blocks that killed launches left.
+    ~UserHome();
     QString path() const;
     // The application's data folder (logs).
     QString dataFolder() const;

@@ -1,7 +1,9 @@
 // The project's artwork as the program sees it: every picture that a QML file
 // names as "qrc:/image/…" is drawn (art/manifest) and compiled in at 1x and
-// @2x, the @2x exactly twice as large; GIFs animate; nothing warns on loading.
+// @2x, the @2x exactly twice as large; GIFs animate; the application icon is
+// a Windows icon of every size; nothing warns on loading.
 #include "support/qt/qt_print.h"
+#include "support/run_process.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace framory::test {
 namespace {
@@ -21,7 +25,7 @@ namespace {
 struct Picture {
     QString bundle;
     QSize size;
-    QString kind; // "png" or "gif"
+    QString kind; // "png", "gif" or "ico"
 };
 
 // name -> picture, from art/manifest.
@@ -111,6 +115,8 @@ TEST(Artwork, EveryManifestPictureHasItsSizeAndTwiceThatAtTwoX)
     const auto manifest = readManifest();
     ASSERT_FALSE(manifest.empty());
     for (const auto& [name, picture] : manifest) {
+        if (picture.kind == QLatin1String("ico"))
+            continue;   // one file of several sizes: below
         SCOPED_TRACE(name.toStdString());
         const QString base = QStringLiteral(":/image/") + name;
         const QString extension = QLatin1Char('.') + picture.kind;
@@ -125,6 +131,32 @@ TEST(Artwork, EveryManifestPictureHasItsSizeAndTwiceThatAtTwoX)
             EXPECT_EQ(frames2x, frames1x);
         }
     }
+}
+
+TEST(Artwork, TheApplicationIconHoldsEverySquareSizeUpTo256)
+{
+    const std::vector<int> sides{16, 24, 32, 48, 64, 128, 256};
+    // As another system's tools see the built file.
+    const ProcessResult file = runProcess({"file", "-b", FRAMORY_ART_DIR "/image/application-icon.ico"});
+    ASSERT_EQ(file.exitCode, 0) << file.errors;
+    EXPECT_EQ(file.output.rfind("MS Windows icon resource - 7 icons, 16x16 ", 0), 0u) << file.output;
+
+    // As the program reads it (the window icon, Product's iconPath).
+    warningsSeen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    QImageReader reader(QStringLiteral(":/image/application-icon.ico"));
+    EXPECT_EQ(reader.imageCount(), int(sides.size()));
+    std::vector<int> read;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QImage image = reader.read();
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_TRUE(image.hasAlphaChannel());
+        read.push_back(image.width());
+    }
+    qInstallMessageHandler(previous);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, sides);
+    EXPECT_TRUE(warningsSeen.isEmpty()) << warningsSeen.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Artwork, PicturesOfDifferentBundlesShareTheImageFolder)

@@ -37,6 +37,10 @@ SLIDE_SECONDS = 6          # the default time of a slide (Effects page)
 NAME = "Holiday ü"
 ERROR_RED = (252, 70, 30)  # the error icon's circle
 RENDER_TIMEOUT = 900       # a 48 s full-HD render of the sanitizer build on two loaded cores, with room
+# A file dialog's first opening and listing (it reads the icon theme and the
+# MIME database, then the folder) beside renders on two loaded cores.
+FILE_DIALOG_TIMEOUT = 180
+FILE_LIST = (100, 20, 380, 160)   # the file dialog's list, from the dialog's top-left corner
 
 # Places in the main window (x, y from its top-left corner).
 MENU_FILE = (13, 9)
@@ -168,11 +172,31 @@ class Scenario(MainWindowScenario):
         return sorted(n for n in os.listdir(self.videos) if not n.startswith(".")) \
             if os.path.isdir(self.videos) else []
 
+    def describe_other_windows(self):
+        """What shows besides the main window: id, name and geometry of each window."""
+        seen = []
+        for window in self.other_windows():
+            try:
+                seen.append("%d %r %r" % (window, self.s.window_name(window), self.s.window_geometry(window)))
+            except KeyError:   # no geometry: it went meanwhile
+                seen.append("%d (gone)" % window)
+        return "; ".join(seen) or "none"
+
+    def file_list(self, dialog):
+        """The region (x, y, w, h on the screen) of the file dialog's list."""
+        x, y, _, _ = self.s.window_geometry(dialog)
+        return (x + FILE_LIST[0], y + FILE_LIST[1], *FILE_LIST[2:])
+
     def wait_dialog(self):
-        """The file dialog (a window of its own, larger than a menu), with the keyboard."""
+        """The file dialog (a window of its own, larger than a menu), with the keyboard, once its
+        list is drawn and still: keys typed before it is ready may go nowhere."""
         def dialog():
             return next((w for w in self.other_windows() if self.s.window_geometry(w)[2] > 500), None)
-        window = wait_for(dialog, "a file dialog", 30)
+        try:
+            window = wait_for(dialog, "a file dialog", FILE_DIALOG_TIMEOUT)
+            self.s.settled_picture(self.file_list(window), FILE_DIALOG_TIMEOUT)
+        except E2EError as e:
+            raise E2EError("%s; windows besides the main one: %s" % (e, self.describe_other_windows())) from None
         self.s.focus(window)
         return window
 
@@ -218,12 +242,14 @@ class Scenario(MainWindowScenario):
     def pick_photos(self, names):
         """File > Add Photos...: the fixtures' `names`, until the storyboard holds them."""
         self.menu(MENU_FILE, ITEM_ADD_PHOTOS)
-        dialog = self.wait_dialog()
-        dx, dy, _, _ = self.s.window_geometry(dialog)
-        file_list = (dx + 100, dy + 20, 380, 160)
-        home_list = self.s.grab_rgb(*file_list)
+        file_list = self.file_list(self.wait_dialog())
+        first_list = self.s.grab_rgb(*file_list)
         self.s.enter_in_file_dialog(self.fixtures + "/")    # into the folder
-        self.s.wait_screen_change(file_list, home_list, 30)
+        try:
+            self.s.wait_screen_change(file_list, first_list, FILE_DIALOG_TIMEOUT)
+        except E2EError as e:
+            raise E2EError("%s: the list still shows the folder the dialog opened in; windows besides the main "
+                           "one: %s" % (e, self.describe_other_windows())) from None
         # The names, quoted, as the dialog takes several; Return opens them.
         self.s.enter_in_file_dialog(" ".join('"%s"' % name for name in names))
         wait_for(lambda: len(self.storyboard()) == len(names), "%d photos in the storyboard" % len(names), 60)

@@ -38,6 +38,11 @@ FEED_PATH = "/app/appcast/framory.xml"
 ARCHIVE_PATH = "/app/appcast/Framory-update.7z"
 
 
+def command_line(pid):
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        return f.read().split(b"\0")[:-1]
+
+
 def log(message):
     print(message, flush=True)
 
@@ -148,8 +153,9 @@ def run(app_dir, workdir):
             log("4. relaunched %.1f s after Install and Relaunch" % (time.monotonic() - pressed))
             pid = pids[0]
             try:
-                with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    arguments = f.read().split(b"\0")[:-1]
+                # A process caught in the middle of its exec already names the
+                # new program but has no arguments yet: wait for them.
+                arguments = wait_for(lambda: command_line(pid), "the relaunched command line", 30)
                 if arguments != [program.encode(), b"--suupdated=true"]:
                     raise E2EError("the relaunched command line is %r" % arguments)
                 window = s.wait_window("^Framory$", START_TIMEOUT)

@@ -25,6 +25,7 @@ and ffmpeg (screenshots through x11grab).
     server = start_nginx(root, prefix)  # nginx for root's files on a free loopback port; server.url("/x"),
     server.requests(); server.stop()    # "GET /x 200" lines; ended by its pid
     processes_of(path[, parent]), end_process(pid)    # processes by program, ended by pid (not our children)
+    remove_instance_blocks(runtime_folder)            # single-instance blocks a killed program left
     assert_same_tree(actual, expected)                # diff -r and find -printf '%P %y %m %l'
 
 Session(workdir, app, width=1600, height=1000)
@@ -36,8 +37,10 @@ Session(workdir, app, width=1600, height=1000)
     env          the environment the application gets.
 Every wait raises E2EError (with what was awaited) when its deadline passes;
 the deadlines are generous, the waits end as soon as the state is seen.
-Closing the session ends, by their own ids, only the processes it started.
+Closing the session ends, by their own ids, only the processes it started,
+and removes the single-instance blocks that programs it killed left behind.
 """
+import ctypes
 import glob
 import os
 import re
@@ -138,6 +141,28 @@ def end_process(pid):
     except E2EError:
         os.kill(pid, signal.SIGKILL)
         wait_for(lambda: not os.path.exists("/proc/%d" % pid), "process %d to die" % pid, 30)
+
+def remove_instance_blocks(folder):
+    """Removes the single-instance blocks whose key files ("instance-*.shm") lie in `folder` and
+    that no process is attached to, and their key files: a killed program never removes its
+    block, and System V keeps it until the machine stops."""
+    blocks = {}
+    with open("/proc/sysvipc/shm", encoding="utf-8") as f:
+        for line in f.read().splitlines()[1:]:
+            key, shmid, _, _, _, _, attached = line.split()[:7]
+            blocks[int(key)] = (int(shmid), int(attached))
+    libc = ctypes.CDLL(None, use_errno=True)
+    for path in glob.glob(os.path.join(folder, "instance-*.shm")):
+        status = os.stat(path)
+        # ftok(path, 'Q') as glibc makes it, signed as the kernel lists it.
+        key = ctypes.c_int32((ord("Q") << 24) | ((status.st_dev & 0xff) << 16) | (status.st_ino & 0xffff)).value
+        shmid, attached = blocks.get(key, (None, 0))
+        if attached:
+            continue   # a live program still uses it
+        if shmid is not None:
+            libc.shmctl(shmid, 0, None)   # IPC_RMID
+        os.remove(path)
+
 
 class Nginx:
     """nginx serving the files of `root` over plain HTTP on 127.0.0.1 (see start_nginx)."""
@@ -343,7 +368,8 @@ class Session:
             "DBUS_SESSION_BUS_ADDRESS": bus,
             "QT_QPA_PLATFORM": "xcb",
         }
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        # FRAMORY_TEST_RUN: what outlives the run is found by it (test.sh).
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "FRAMORY_TEST_RUN"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
         # A program of the sanitizer build: Mesa and the X libraries unload
@@ -358,6 +384,8 @@ class Session:
         for process in reversed(self._processes):
             _stop(process)
         self._processes = []
+        if os.path.isdir(os.path.join(self.home, "run")):
+            remove_instance_blocks(os.path.join(self.home, "run"))
 
     def _spawn(self, args, log_name, **kwargs):
         log = open(os.path.join(self.workdir, log_name), "wb")

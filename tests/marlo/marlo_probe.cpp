@@ -8,8 +8,12 @@
 #include "Notification/Action.h"
 #include "Notification/Center.h"
 #include "Notification/Notification.h"
+#include "support/qt/colour_count.h"
+#include "support/qt/xvfb.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
@@ -52,30 +56,32 @@ QQuickView* mainView()
     return nullptr;
 }
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The window's picture once its page change is over and two grabs 250 ms
-// apart agree: on a loaded machine a transition or a popup's animation can
-// take far longer than it does here (a grab in the middle of one is blank).
-// At most 30 s, then the last grab.
-QImage settledPicture(QQuickView* view)
+// apart agree and have content: on a loaded machine a transition or a
+// popup's animation can take far longer than it does here (a grab in the
+// middle of one is blank). The deadline is generous; missing it is reported
+// with what was seen, and a null image comes back.
+QImage settledPicture(QQuickView* view, const QString& name)
 {
-    settle(600);
-    QImage last = view->grabWindow();
-    for (int attempt = 0; attempt < 120; ++attempt) {
-        settle(250);
-        const bool busy = view->rootObject()->property("screens").value<QObject*>()->property("busy").toBool();
-        QImage next = view->grabWindow();
-        if (!busy && next == last)
+    constexpr int kStepMs = 250;
+    QDeadlineTimer deadline(framory::test::kXvfbDeadlineMs);
+    QImage last;
+    bool busy = true;
+    while (!deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        busy = view->rootObject()->property("screens").value<QObject*>()->property("busy").toBool();
+        QImage next = view->isExposed() ? view->grabWindow() : QImage();
+        if (!busy && !next.isNull() && next == last && framory::test::colourCount(next) > 8)
             return next;
         last = std::move(next);
     }
-    return last;
+    std::fprintf(stderr, "%s: no still picture with content within %d s (exposed: %d, busy: %d, last grab %dx%d, "
+                         "%d colours)\n",
+                 qPrintable(name), framory::test::kXvfbDeadlineMs / 1000, int(view->isExposed()), int(busy),
+                 last.width(), last.height(), last.isNull() ? 0 : framory::test::colourCount(last));
+    return QImage();
 }
 
 } // namespace
@@ -109,7 +115,6 @@ int main(int argc, char** argv)
     QQuickView* view = mainView();
     if (!view)
         return 3;
-    settle(800);
     QStringList names;
     for (int icon = 0; icon <= 6; ++icon)
         names << QStringLiteral("dialog-%1").arg(icon);
@@ -121,7 +126,7 @@ int main(int argc, char** argv)
     for (const QString& name : names) {
         QVariant staged;
         QMetaObject::invokeMethod(view->rootObject(), "stage", Q_RETURN_ARG(QVariant, staged), Q_ARG(QVariant, name));
-        const QImage image = settledPicture(view);
+        const QImage image = settledPicture(view, name + suffix);
         if (!staged.toBool() || image.isNull() || !image.save(shots + QStringLiteral("/marlo-") + name + suffix + QStringLiteral(".png")))
             ++failures;
         std::printf("%s\n", qPrintable(name));

@@ -40,9 +40,11 @@ TEST(MarloWindow, KitMainViewThroughTheWindowHostInLightAndDarkPalettes)
                     {QUrl::fromLocalFile(data + QStringLiteral("ProductTheme.qml")).toString(),
                      QUrl::fromLocalFile(data + QStringLiteral("ProbeMain.qml")).toString(), shots,
                      QLatin1String(palette)});
-        ASSERT_TRUE(probe.waitForFinished(kXvfbDeadlineMs));
+        // The pictures one after the other (the probe names each), each in its own time.
+        EXPECT_EQ(framory::test::waitForProbeLine(probe, QStringLiteral("combobox")), QStringLiteral("combobox"));
+        const int code = framory::test::finish(probe);
         const QString errors = QString::fromUtf8(probe.readAllStandardError());
-        EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(code, 0) << errors.toStdString();
         // No QML warning from the kit or the sample view.
         for (const QString& line : errors.split(QLatin1Char('\n')))
             EXPECT_FALSE(line.contains(QLatin1String(".qml:"))) << line.toStdString();

@@ -343,7 +343,7 @@ TEST_F(UpdateController, SkipStoresTheVersionAndLaterClearsIt)
     child<QPushButton>(view, "laterButton")->click();
     EXPECT_TRUE(shownWindows<UpdateView>().isEmpty());
     EXPECT_EQ(QSettings().value(key).toString(), "");
-    EXPECT_FALSE(requested(env().site.plain(), "/choices.zip"));
+    EXPECT_EQ(requestCount(env().site.plain(), "/choices.zip"), 0);
 }
 
 TEST_F(UpdateController, InstallDownloadsUntilReadyAndHandsOver)
@@ -406,10 +406,11 @@ TEST_F(UpdateController, AManualOfferOpensItsAddressAndFetchesNothing)
 TEST_F(UpdateController, TheFirstSilentCheckComesTenSecondsAfterCreationAndOffers)
 {
     const std::string appcast = publish("first");
+    const int before = requestCount(env().site.plain(), "/first.xml");
     QElapsedTimer clock;
     clock.start();
     start(appcast, "1.0.0");
-    ASSERT_TRUE(waitFor([] { return requested(env().site.plain(), "/first.xml"); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return requestCount(env().site.plain(), "/first.xml") > before; }, 30000));
     const qint64 elapsed = clock.elapsed();
     // A coarse timer may fire up to 5 % early.
     EXPECT_GE(elapsed, 9500);

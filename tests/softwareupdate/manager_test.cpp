@@ -394,7 +394,7 @@ TEST_F(UpdateManager, ReleaseWithoutMd5IsNeverFetched)
     manager->download();
     expectFailedCleanly(*manager, recorder, Manager::AutoUrlError, QStringLiteral("no expected hash"));
     EXPECT_TRUE(waitFor([] { return logged(env().site.plain(), "GET /nomd5.xml 200"); }));
-    EXPECT_FALSE(requested(env().site.plain(), "/nomd5.zip"));
+    EXPECT_EQ(requestCount(env().site.plain(), "/nomd5.zip"), 0);
 }
 
 TEST_F(UpdateManager, Md5MismatchIsNeverExtracted)

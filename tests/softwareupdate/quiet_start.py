@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2elib import E2EError, processes_of, wait_for  # noqa: E402
+from e2elib import E2EError, processes_of, remove_instance_blocks, wait_for  # noqa: E402
 
 RUN_SECONDS = 15
 CHECK_LINE = "no appcast configured, no update check"
@@ -42,10 +42,15 @@ def main():
     if os.path.isdir(workdir):
         shutil.rmtree(workdir)
     home = os.path.join(workdir, "home")
-    os.makedirs(home)
+    runtime = os.path.join(home, "run")
+    os.makedirs(os.path.join(home, "tmp"))
+    os.makedirs(runtime, 0o700)
     env = {name: value for name, value in os.environ.items() if name != "FRAMORY_LINKS_FILE"}
     env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
                 "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CACHE_HOME": os.path.join(home, "cache"),
+                # A single-instance channel of its own: another test's or the user's Framory never
+                # takes this start's arguments.
+                "XDG_RUNTIME_DIR": runtime, "TMPDIR": os.path.join(home, "tmp"),
                 "QT_QPA_PLATFORM": "offscreen", "QT_QUICK_BACKEND": "software", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
                 # Leaks are the unit tests' business; a report would change the exit code.
                 "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))})
@@ -53,8 +58,9 @@ def main():
     trace = os.path.join(workdir, "connect.trace")
     tracer = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=connect", "-o", trace, program], env=env,
                               cwd=home, stdin=subprocess.DEVNULL, stdout=open(os.path.join(workdir, "app.stdout"), "wb"),
-                              stderr=open(os.path.join(workdir, "app.stderr"), "wb"))
+                              stderr=open(os.path.join(workdir, "app.stderr"), "wb"), start_new_session=True)
     started = time.monotonic()
+    pid = None
     try:
         pid = wait_for(lambda: processes_of(program, parent=tracer.pid), "the program under strace", 60)[0]
         wait_for(lambda: CHECK_LINE in log_text(home) or tracer.poll() is not None, "the first update check", 60)
@@ -68,8 +74,12 @@ def main():
         tracer.wait(60)
     finally:
         if tracer.poll() is None:
-            tracer.kill()
+            # The tracer and the program with it: killed alone, strace would leave the program running.
+            os.killpg(tracer.pid, signal.SIGKILL)
             tracer.wait()
+        if pid:
+            wait_for(lambda: not os.path.exists("/proc/%d" % pid), "the traced program to end", 60)
+        remove_instance_blocks(runtime)
     with open(trace, encoding="utf-8", errors="replace") as f:
         calls = [line for line in f if "connect(" in line]
     outward = [line.strip() for line in calls if "AF_INET" in line]

@@ -94,6 +94,11 @@ std::string UpdateSite::addRelease(const std::string& name, bool lzma, const std
 {
     const fs::path stage = dir_.path() / ("stage-" + name);
     const fs::path app = stage / (bundle + ".app");
+    const std::string archive = root_ + "/" + name;
+    // Made again (a repeated case): from nothing, and not yet run. 7z and
+    // zip would update an archive that exists.
+    for (const std::string& old : {stage.string(), archive, record, record + ".part"})
+        fs::remove_all(old);
     fs::create_directories(app / "bin");
     fs::create_directories(app / "Resources");
     const std::string executable = (app / "bin" / appId).string();
@@ -107,7 +112,6 @@ std::string UpdateSite::addRelease(const std::string& name, bool lzma, const std
         fs::create_directories(app / "Resources/many");
     for (std::size_t i = 0; i < files; ++i)
         writeFile((app / "Resources/many" / std::to_string(i)).string(), std::to_string(i));
-    const std::string archive = root_ + "/" + name;
     const std::vector<std::string> pack =
         lzma ? std::vector<std::string>{"7z", "a", "-snl", "-bd", "-bso0", "-m0=lzma", archive, "."}
              : std::vector<std::string>{"zip", "-qry", archive, "."};
@@ -198,12 +202,12 @@ bool logged(NginxFileServer& server, const std::string& line)
     return std::find(requests.begin(), requests.end(), line) != requests.end();
 }
 
-bool requested(NginxFileServer& server, const std::string& path)
+int requestCount(NginxFileServer& server, const std::string& path)
 {
+    int count = 0;
     for (const std::string& line : server.requests())
-        if (line.rfind("GET " + path + " ", 0) == 0)
-            return true;
-    return false;
+        count += line.rfind("GET " + path + " ", 0) == 0 ? 1 : 0;
+    return count;
 }
 
 UpdateEnvironment::UpdateEnvironment() : homePath((home.path() / "home with space").string())

@@ -41,7 +41,8 @@ public:
     // A release of version 2.0.0: <bundle>.app with bin/<appId> (a script
     // that writes its arguments, one per line, to `record`), resources and
     // `padding` bytes of incompressible data, packed as 7z (lzma) or zip
-    // into the site's file `name`. Returns the archive's MD5 in hex.
+    // into the site's file `name` (in place of one made before, with
+    // `record` removed). Returns the archive's MD5 in hex.
     std::string addRelease(const std::string& name, bool lzma, const std::string& bundle, const std::string& appId,
                            const std::string& record, std::size_t padding = 0,
                            std::size_t files = 0);
@@ -90,8 +91,9 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 120000);
 
 // nginx logged exactly this request line ("GET /x.zip 200").
 bool logged(NginxFileServer& server, const std::string& line);
-// nginx answered a GET of `path`, whatever the status.
-bool requested(NginxFileServer& server, const std::string& path);
+// How many GETs of `path` nginx answered, whatever the status (a repeated
+// case finds those of its earlier runs).
+int requestCount(NginxFileServer& server, const std::string& path);
 
 // One environment per program: HOME with a space in it (the update folder
 // lies below it), the site, the HTTP context and the analytics observer.

@@ -4,7 +4,8 @@
 //     shows the view (a family main view) as the main window through the
 //     window host with a view model, prints "main <window id>", opens the
 //     About window through the main view's aboutAction (modal: returns when it
-//     closed; about.png is taken while it is open, then "about-shot"),
+//     closed; about.png is taken while it is open and drawn, then "about-shot",
+//     or "about-shot failed"),
 //     prints "about-closed"; on the line "alert" on stdin it calls
 //     showAlert(), prints "alerted active|inactive" and saves main-window.png; any other
 //     line (or the end of stdin) quits. A second window ("Probe Other")
@@ -15,9 +16,13 @@
 #include "Gui/About.h"
 #include "Mvvm/Qml/Dialog.h"
 #include "support/qt/colour_count.h"
+#include "support/qt/xvfb.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -63,30 +68,41 @@ QQuickView* mainView()
     return nullptr;
 }
 
-bool grab(QQuickWindow* window, const QString& file)
-{
-    const QImage image = window->grabWindow();
-    return !image.isNull() && image.save(file);
-}
-
-// The window's picture once its timers and animations (a dialog opening,
-// fades) are over: it has content and two grabs 200 ms apart are equal. A
-// busy machine may take seconds to get there, so there is no fixed wait.
-QImage settledPicture(QQuickWindow* window)
+// The window's picture once it shows and its timers and animations (a
+// dialog opening, fades) are over: it is exposed, and two grabs 200 ms apart
+// are equal and have content. A busy machine may take long to get there: the
+// deadline is generous, and missing it is reported with what was seen (a
+// null image comes back).
+QImage settledPicture(QQuickWindow* window, const QString& name)
 {
     constexpr int kStepMs = 200;
-    constexpr int kDeadlineMs = 30000;
+    QDeadlineTimer deadline(framory::test::kXvfbDeadlineMs);
     QImage previous;
-    for (int waited = 0;; waited += kStepMs) {
+    QImage now;
+    bool settled = false;
+    while (!settled && !deadline.hasExpired()) {
         QEventLoop loop;
         QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
         loop.exec();
-        QImage now = window->grabWindow();
-        const bool settled = !now.isNull() && now == previous && framory::test::colourCount(now) > 8;
-        if (settled || waited >= kDeadlineMs)
-            return now;
-        previous = std::move(now);
+        if (!window->isExposed())
+            continue;   // not on the screen yet
+        now = window->grabWindow();
+        settled = !now.isNull() && now == previous && framory::test::colourCount(now) > 8;
+        previous = now;
     }
+    if (!settled) {
+        std::fprintf(stderr, "%s: no still picture with content within %d s (exposed: %d; last grab %dx%d, %d colours)\n",
+                     qPrintable(name), framory::test::kXvfbDeadlineMs / 1000, int(window->isExposed()), now.width(),
+                     now.height(), now.isNull() ? 0 : framory::test::colourCount(now));
+        return QImage();
+    }
+    return now;
+}
+
+bool saveSettled(QQuickWindow* window, const QString& file)
+{
+    const QImage picture = settledPicture(window, QFileInfo(file).fileName());
+    return !picture.isNull() && picture.save(file);
 }
 
 int runMain(const QString& url, const QString& shots)
@@ -100,16 +116,24 @@ int runMain(const QString& url, const QString& shots)
     QQuickView* view = mainView();
     if (!view)
         return 3;
-    QTimer::singleShot(500, [&] {
+    QTimer::singleShot(0, [&] {
         say(QStringLiteral("main %1").arg(view->winId()));
-        // While the About window runs its modal loop: a picture of it.
-        QTimer::singleShot(1500, [shots] {
-            for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (auto* about = qobject_cast<QQuickWindow*>(window);
-                    about && about->isVisible() && about->title().startsWith(QLatin1String("About ")))
-                    grab(about, shots + QStringLiteral("/about.png"));
-            say(QStringLiteral("about-shot"));
+        // While the About window runs its modal loop: a picture of it once
+        // it shows and is drawn.
+        auto* aboutShot = new QTimer(qApp);
+        QObject::connect(aboutShot, &QTimer::timeout, [aboutShot, shots] {
+            for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                auto* about = qobject_cast<QQuickWindow*>(window);
+                if (!about || !about->isVisible() || !about->title().startsWith(QLatin1String("About ")))
+                    continue;
+                aboutShot->stop();
+                aboutShot->deleteLater();
+                say(saveSettled(about, shots + QStringLiteral("/about.png")) ? QStringLiteral("about-shot")
+                                                                             : QStringLiteral("about-shot failed"));
+                return;
+            }
         });
+        aboutShot->start(100);
         QObject* aboutAction = view->rootObject()->property("aboutAction").value<QObject*>();
         QMetaObject::invokeMethod(aboutAction, "trigger");
         say(QStringLiteral("about-closed"));
@@ -123,7 +147,7 @@ int runMain(const QString& url, const QString& shots)
                 const bool active = view->isActive();
                 QMetaObject::invokeMethod(view->rootObject(), "showAlert");
                 say(QStringLiteral("alerted %1").arg(active ? QLatin1String("active") : QLatin1String("inactive")));
-                grab(view, shots + QStringLiteral("/main-window.png"));
+                saveSettled(view, shots + QStringLiteral("/main-window.png"));
                 return;
             }
             input->setEnabled(false);
@@ -199,7 +223,7 @@ int runShots(const QString& shots)
         view.setContent(component.url(), &component, object);
         view.resize(qMax(1, int(item->width())), qMax(1, int(item->height())));
         view.show();
-        if (!settledPicture(&view).save(shots + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")))
+        if (!saveSettled(&view, shots + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")))
             ++failures;
         say(QLatin1String(shot.name));
     }

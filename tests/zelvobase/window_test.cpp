@@ -31,21 +31,6 @@ void startProbe(QProcess& probe, const QString& display, const QStringList& argu
     probe.start(QStringLiteral(FRAMORY_WINDOW_PROBE), arguments);
 }
 
-// Reads the probe's lines until one starts with `prefix`; that line.
-QString waitForLine(QProcess& probe, const QString& prefix)
-{
-    while (true) {
-        while (probe.canReadLine()) {
-            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
-            if (line.startsWith(prefix))
-                return line;
-        }
-        if (probe.state() != QProcess::Running || !probe.waitForReadyRead(kXvfbDeadlineMs))
-            return QString();
-    }
-}
-
-
 QString screenshotDir()
 {
     QDir().mkpath(QStringLiteral(FRAMORY_SCREENSHOT_DIR));
@@ -66,7 +51,7 @@ TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReaches
     startProbe(probe, server.display(), {QStringLiteral("main"), view, shots});
     ASSERT_TRUE(probe.waitForStarted(kXvfbDeadlineMs));
 
-    const QString mainLine = waitForLine(probe, QStringLiteral("main "));
+    const QString mainLine = waitForProbeLine(probe, QStringLiteral("main "));
     ASSERT_FALSE(mainLine.isEmpty());
     const QString mainWindow = mainLine.section(QLatin1Char(' '), 1);
     EXPECT_EQ(windowNamed(server.display(), QStringLiteral("Framory Test")).toULongLong(), mainWindow.toULongLong());
@@ -75,10 +60,10 @@ TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReaches
     const QString about = windowNamed(server.display(), QStringLiteral("About Framory"));
     ASSERT_FALSE(about.isEmpty());
     EXPECT_NE(about.toULongLong(), mainWindow.toULongLong());
-    ASSERT_FALSE(waitForLine(probe, QStringLiteral("about-shot")).isEmpty());
+    ASSERT_EQ(waitForProbeLine(probe, QStringLiteral("about-shot")), QStringLiteral("about-shot"));
     x11(server.display(), QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), about});
     x11(server.display(), QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_FALSE(waitForLine(probe, QStringLiteral("about-closed")).isEmpty());
+    EXPECT_FALSE(waitForProbeLine(probe, QStringLiteral("about-closed")).isEmpty());
 
     // A window that has the focus is never alerted: focus the other one.
     const QString other = windowNamed(server.display(), QStringLiteral("Probe Other"));
@@ -88,7 +73,7 @@ TEST(FamilyMainWindow, AboutOpensThroughTheHostAndClosesOnEscapeThenAlertReaches
     // Qt 5's X11 layer asks the window manager for attention
     // (_NET_WM_STATE_DEMANDS_ATTENTION); bare Xvfb has none to show it, so
     // what is checked is that the alert reached a window without the focus.
-    EXPECT_EQ(waitForLine(probe, QStringLiteral("alerted")), QStringLiteral("alerted inactive"));
+    EXPECT_EQ(waitForProbeLine(probe, QStringLiteral("alerted")), QStringLiteral("alerted inactive"));
 
     probe.write("quit\n");
     probe.closeWriteChannel();
@@ -107,8 +92,12 @@ TEST(ComponentScreenshots, AreTakenWithShaderEffects)
     QProcess probe;
     startProbe(probe, server.display(), {QStringLiteral("shots"), shots});
     ASSERT_TRUE(probe.waitForStarted(kXvfbDeadlineMs));
+    const char* const names[] = {"application-window", "message-dialog", "date-picker", "media-item-states"};
+    // One picture after the other, each in its own time.
+    for (const char* name : names)
+        ASSERT_EQ(waitForProbeLine(probe, QLatin1String(name)), QLatin1String(name));
     EXPECT_EQ(finish(probe), 0);
-    for (const char* name : {"application-window", "message-dialog", "date-picker", "media-item-states"})
+    for (const char* name : names)
         EXPECT_GT(colourCount(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")), 8) << name;
 }
 

@@ -8,6 +8,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -18,12 +19,16 @@ namespace orvane {
 // thrown as CurrentRegexError.
 std::string ReplaceUCodes4(const std::string& text);
 
-// The first balanced {...} in the text as UTF-8, braces inside strings not
-// counted; "" when there is none.
-std::string extractJson(std::wstring::const_iterator first, std::wstring::const_iterator last);
-std::string extractJson(const std::string& text);
+// The first balanced {...} in the text, braces inside strings not counted;
+// "" when there is none. Every delimiter is ASCII and no byte of a longer
+// UTF-8 character is one, so the bytes are scanned as they stand: a 60 MB
+// page costs one pass and no copy but the object's.
+std::string extractJson(std::string_view text);
+// The same object as a view into `text` (empty when there is none).
+std::string_view firstJsonObject(std::string_view text);
 // The first balanced object after the first match of `pattern`
-// (ECMAScript); "" without a match, or when nothing follows it.
+// (ECMAScript, over the bytes); "" without a match, or when nothing
+// follows it.
 std::string extractJsonAfterRegex(const std::string& text, const std::string& pattern);
 
 // ASCII punctuation replaced by its full-width form: "a,b!" -> "a，b！".

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace orvane::media {
 
@@ -125,6 +126,11 @@ void ffmpeg_audio_encoder::send_audio(const block_ptr& block)
 void ffmpeg_audio_encoder::send_audio(const timed_block_ptr& block)
 {
     send_audio(block ? block_ptr(block->data) : block_ptr());
+}
+
+void ffmpeg_audio_encoder::send_audio(const block_ptr&, int64_t)
+{
+    BOOST_THROW_EXCEPTION(std::runtime_error("Not implemented"));
 }
 
 media_packet_ptr ffmpeg_audio_encoder::receive_packet() { return packets_.pop(); }

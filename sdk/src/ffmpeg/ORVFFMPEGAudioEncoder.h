@@ -28,6 +28,8 @@ public:
     void send_audio(const block_ptr& block) override;
     // The block's time is not used: timestamps count samples.
     void send_audio(const timed_block_ptr& block) override;
+    // Not implemented: throws std::runtime_error and takes nothing.
+    void send_audio(const block_ptr& block, int64_t timestamp);
     media_packet_ptr receive_packet() override;
     // Always empty.
     extra_data_ptr get_extra_data() const override { return {}; }

@@ -154,9 +154,11 @@ void resample(const boost::gil::rgb8c_view_t& src, double scale, image_transform
               boost::gil::rgb8_image_t& dst)
 {
     using rotate = image_transform::rotate;
-    // The unturned output: the scaled size truncated toward zero.
-    const auto width = static_cast<std::ptrdiff_t>(src.width() * scale);
-    const auto height = static_cast<std::ptrdiff_t>(src.height() * scale);
+    // The unturned output: the scaled size rounded to the nearest pixel.
+    // Truncated, 270 x 338 (a 1080 x 1350 photo decoded at 1/4) scaled to
+    // 300 high would be 239 wide, where the photo itself gives 240.
+    const auto width = static_cast<std::ptrdiff_t>(std::lround(src.width() * scale));
+    const auto height = static_cast<std::ptrdiff_t>(std::lround(src.height() * scale));
     const bool swap = rotate::is_swap_sides(rotation);
     dst.recreate(swap ? height : width, swap ? width : height);
     if (width <= 0 || height <= 0)

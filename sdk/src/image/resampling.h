@@ -69,7 +69,7 @@ bool sample(bicubic_sampler, const View& src, const Point& point, Pixel& dst, fl
 }
 
 // Scales src by `scale` and turns it by `rotation` into dst, which is resized
-// to the truncated size of the scaled, turned picture and filled bicubically.
+// to the rounded size of the scaled, turned picture and filled bicubically.
 // Output pixel (x, y) samples source (u / scale, v / scale), where (u, v) is
 // the pixel of the unturned output that the quarter turn brings to (x, y).
 void resample(const boost::gil::rgb8c_view_t& src, double scale, image_transform::rotate::type rotation,

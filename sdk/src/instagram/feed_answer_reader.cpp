@@ -1,6 +1,7 @@
 // The tree forms of the feed answer reader: the collection walk with its
 // table of kinds, the stories and highlights answers.
 #include "ORVRegexImpl.h"
+#include "instagram/collection_tree.h"
 #include "instagram/tree_access.h"
 #include "json/bounded_parse.h"
 #include "orvane/ascii_case.h"
@@ -115,7 +116,8 @@ bool isKeyEdgeMedia(const std::string& key)
 
 bool parseMediaJson(const std::string& text, PostCollections& collections)
 {
-    collectMedia(json::parseBounded(text), collections);
+    collectMedia(parseCollectionTree(text, [](const std::string& key) { return collectionKind(key).has_value(); }),
+                 collections);
     return true;
 }
 

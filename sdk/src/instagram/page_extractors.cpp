@@ -2,7 +2,6 @@
 
 #include "ORVRegexImpl.h"
 #include "md5/md5.h"
-#include "orvane/encoding.h"
 #include "orvane/text_utils.h"
 
 #include <boost/format.hpp>
@@ -11,46 +10,64 @@ namespace orvane::instagram {
 
 namespace {
 
-bool isJsonBlank(wchar_t c)
+bool isJsonBlank(char c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The object that is the value behind the first match of `keyPattern`, or
-// the first element of an array of objects there; "" for any other value.
-std::string objectBehindKey(const std::string& page, const std::wstring& keyPattern)
+// ASCII white space, as \s matched over the page's bytes.
+bool isAsciiSpace(char c)
 {
-    const std::wstring text = utf8_to_wstring(page);
-    const auto match = SearchRegexResults(text, keyPattern);
-    if (match.empty())
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Where the first `marker` followed by white space and `follower` ends, or
+// npos.
+std::size_t afterMarker(std::string_view text, std::string_view marker, char follower)
+{
+    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+        std::size_t next = at + marker.size();
+        while (next < text.size() && isAsciiSpace(text[next]))
+            ++next;
+        if (next < text.size() && text[next] == follower)
+            return next + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The first object after the marker's match, wherever it starts.
+std::string_view objectAfterMarker(std::string_view text, std::string_view marker, char follower)
+{
+    const std::size_t at = afterMarker(text, marker, follower);
+    return at == std::string_view::npos ? std::string_view() : firstJsonObject(text.substr(at));
+}
+
+// The object that is the value behind the first `<marker>\s*:`, or the first
+// element of an array of objects there; empty for any other value.
+std::string_view objectBehind(std::string_view text, std::string_view marker)
+{
+    std::size_t position = afterMarker(text, marker, ':');
+    if (position == std::string_view::npos)
         return {};
-    auto position = match[0].second;
     const auto skipBlanks = [&] {
-        while (position != text.end() && isJsonBlank(*position))
+        while (position < text.size() && isJsonBlank(text[position]))
             ++position;
     };
     skipBlanks();
-    if (position != text.end() && *position == L'[') {
+    if (position < text.size() && text[position] == '[') {
         ++position;
         skipBlanks();
     }
-    if (position == text.end() || *position != L'{')
+    if (position == text.size() || text[position] != '{')
         return {};
-    return extractJson(position, text.end());
+    return firstJsonObject(text.substr(position));
 }
 
-// `"<key>"\s*:`
-std::wstring keyPattern(const wchar_t* key)
-{
-    return L"\"" + std::wstring(key) + L"\"\\s*:";
-}
-
-// The pattern of `key`, built once per process.
-#define ORV_KEY_EXTRACTOR(name, key)                                  \
-    std::string name(const std::string& page)                         \
-    {                                                                 \
-        static const std::wstring pattern = keyPattern(key);          \
-        return objectBehindKey(page, pattern);                        \
+// The object behind `"<key>"\s*:`.
+#define ORV_KEY_EXTRACTOR(name, key)                      \
+    std::string name(const std::string& page)             \
+    {                                                     \
+        return std::string(objectBehindKeyIn(page, key)); \
     }
 
 std::string getIGParameter(const std::string& page, const std::string& name, const std::string& prefix)
@@ -61,33 +78,49 @@ std::string getIGParameter(const std::string& page, const std::string& name, con
 
 } // namespace
 
+std::string_view objectBehindKeyIn(std::string_view text, std::string_view key)
+{
+    return objectBehind(text, "\"" + std::string(key) + "\"");
+}
+
+std::string_view windowSharedDataIn(std::string_view page)
+{
+    return objectAfterMarker(page, "window._sharedData", '=');
+}
+
+std::string_view windowAdditionalDataIn(std::string_view page)
+{
+    return objectAfterMarker(page, "window.__additionalDataLoaded", '(');
+}
+
 std::string extractWindowSharedDataJson(const std::string& page)
 {
-    return extractJsonAfterRegex(page, R"(window\._sharedData\s*=)");
+    return std::string(windowSharedDataIn(page));
 }
 
 std::string extractWindowAdditionalDataLoadedJson(const std::string& page)
 {
-    return extractJsonAfterRegex(page, R"(window\.__additionalDataLoaded\()");
+    return std::string(windowAdditionalDataIn(page));
 }
 
-ORV_KEY_EXTRACTOR(extractGraphqlJson, L"graphql")
-ORV_KEY_EXTRACTOR(extractViewerJson, L"viewer")
-ORV_KEY_EXTRACTOR(extractHashtagJson, L"hashtag")
-ORV_KEY_EXTRACTOR(extractLocationsPageJson, L"LocationsPage")
-ORV_KEY_EXTRACTOR(extractUserJson, L"user")
-ORV_KEY_EXTRACTOR(extractLocationJson, L"location")
-ORV_KEY_EXTRACTOR(extractMediaJson, L"media")
-ORV_KEY_EXTRACTOR(extractShortcodeMediaJson, L"shortcode_media")
-ORV_KEY_EXTRACTOR(extractFormDataJson, L"form_data")
-ORV_KEY_EXTRACTOR(extractDataJson, L"data")
-ORV_KEY_EXTRACTOR(extractLocationInfoJson, L"location_info")
+ORV_KEY_EXTRACTOR(extractGraphqlJson, "graphql")
+ORV_KEY_EXTRACTOR(extractViewerJson, "viewer")
+ORV_KEY_EXTRACTOR(extractHashtagJson, "hashtag")
+ORV_KEY_EXTRACTOR(extractLocationsPageJson, "LocationsPage")
+ORV_KEY_EXTRACTOR(extractUserJson, "user")
+ORV_KEY_EXTRACTOR(extractLocationJson, "location")
+ORV_KEY_EXTRACTOR(extractMediaJson, "media")
+ORV_KEY_EXTRACTOR(extractShortcodeMediaJson, "shortcode_media")
+ORV_KEY_EXTRACTOR(extractFormDataJson, "form_data")
+ORV_KEY_EXTRACTOR(extractDataJson, "data")
+ORV_KEY_EXTRACTOR(extractLocationInfoJson, "location_info")
 
 #undef ORV_KEY_EXTRACTOR
 
 std::string extractMediaParameterJson(const std::string& page)
 {
-    return objectBehindKey(page, LR"(media"\s*:)");
+    // The key's closing quote: any key that ends in media.
+    return std::string(objectBehind(page, "media\""));
 }
 
 std::string extractMediaFromHtml(const std::string& page)

@@ -5,6 +5,7 @@
 #include "instagram/streaming_source.h"
 #include "orvane/instagram/answer_parsers.h"
 #include "orvane/instagram/feed_answers.h"
+#include "orvane/instagram/page_posts.h"
 #include "orvane/instagram/post_user_parsers.h"
 #include "orvane/jsmn/parser.h"
 
@@ -56,17 +57,23 @@ bool parsePageInfoV1(const std::string& text, PageInfoDescription& pageInfo)
 bool parseMediaJson(const char* text, int length, std::vector<InstagramElementDescription>& posts,
                     PageInfoDescription& pageInfo)
 {
+    std::size_t kept = 0;
     jsmn::ParseJsonResponse reader(
-        {}, [&posts, &pageInfo, &reader, text](const std::string& path, int start, int end) {
+        {}, [&posts, &pageInfo, &reader, &kept, text](const std::string& path, int start, int end) {
             if (asciiIEndsWith(path, "media.edges.node")) {
+                if (kept == kMaxPostsPerPage || isEmptyObject(text + start, end - start))
+                    return;
                 InstagramElementDescription post;
                 readPostStream(StreamSource(reader, text + start, end - start), post, false, false);
+                if (!isPost(post))
+                    return;
                 posts.push_back(std::move(post));
+                ++kept;
             } else if (asciiIEndsWith(path, "media.page_info")) {
                 readPageInfoStream(StreamSource(reader, text + start, end - start), pageInfo);
             }
         });
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseMediaJsonV1(const std::string& text, std::vector<InstagramElementDescription>& posts,
@@ -163,7 +170,7 @@ bool parseStatusJson(const char* text, int length, StatusDescription& status)
             }
         },
         {});
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseStatusJsonV1(const std::string& text, StatusDescription& status)
@@ -194,7 +201,7 @@ bool parseSearhResponseJson(const char* text, int length, std::vector<PlaceDescr
                 users.push_back(std::move(user));
         }
     });
-    return reader.parse(text, length);
+    return StreamSource(text, length).run(reader);
 }
 
 bool parseSearhResponseJsonV1(const std::string& text, std::vector<PlaceDescription>& places,

@@ -27,9 +27,11 @@ public:
     // The text the reader's offsets count from.
     const char* text() const { return text_; }
 
+    // An own text must be one whole object or array (ParserBase::
+    // parseDocument): a page that is no JSON is no answer.
     bool run(jsmn::ParserBase& reader) const
     {
-        return outer_ ? reader.parseNested(*outer_) : reader.parse(text_, length_);
+        return outer_ ? reader.parseNested(*outer_) : reader.parseDocument(text_, length_);
     }
 
 private:
@@ -37,6 +39,16 @@ private:
     int length_;
     const jsmn::ParserBase* outer_ = nullptr;
 };
+
+// True for "{}" with JSON blanks inside: an item that names nothing, left
+// out without a record being read (a hostile page lists a million).
+inline bool isEmptyObject(const char* text, int length)
+{
+    for (int i = 1; i + 1 < length; ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+            return false;
+    return length >= 2;
+}
 
 // The streaming readers, on either kind of source.
 bool readPostStream(const StreamSource& source, InstagramElementDescription& post, bool keepExisting,

@@ -41,9 +41,9 @@ public:
 
 } // namespace
 
-boost::shared_ptr<DataBase> DataBase::create(const std::wstring& path)
+boost::shared_ptr<DataBase> DataBase::create(const std::wstring& path, MissingTables missing)
 {
-    return boost::make_shared<DataBase>(std::make_unique<DataBaseSQLite>(path));
+    return boost::make_shared<DataBase>(std::make_unique<DataBaseSQLite>(path, missing));
 }
 
 boost::shared_ptr<DataBase> DataBase::createStub()

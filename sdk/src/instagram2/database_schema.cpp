@@ -1,17 +1,23 @@
 #include "instagram2/database_schema.h"
 
+#include "orvane/SQLiteDataReader.h"
 #include "orvane/SQLiteDbMetadata.h"
+#include "orvane/SQLiteStatement.h"
 #include "orvane/SQLiteTransaction.h"
 #include "orvane/instagram2/database.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+#include <boost/optional.hpp>
 #include <boost/throw_exception.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
 namespace orvane::instagram2 {
@@ -24,6 +30,7 @@ using LockType = Connection::LockType;
 constexpr int kNoVersion = -1;
 constexpr int kFirstMigratedVersion = 10;
 constexpr const char* kVersionKey = "version";
+const char* const kUnsupported = "Unsopported database version. Database constructor failed";
 
 const char* const kPragmas[] = {
     "PRAGMA locking_mode = EXCLUSIVE",
@@ -126,6 +133,79 @@ void evolveToVersion16(Connection& db, const LockType& lock, int version)
         db.execute(lock, kCreateIntervals);
     if (!db.has_table(lock, "photos"))
         db.execute(lock, kCreatePhotosV16);
+}
+
+const char* const kNoTables = "Database file lacks its tables";
+// Enough quick-check findings to name the damage in the log.
+constexpr int kMaxFindings = 10;
+
+bool lacksATable(Connection& db, const LockType& lock)
+{
+    return std::any_of(std::begin(LibrarySchema::Tables), std::end(LibrarySchema::Tables),
+                       [&](const char* table) { return !db.has_table(lock, table); });
+}
+
+// The stored "version" when it is a decimal integer within 64 bits ("20",
+// "-3"); none when the row, the value or the table is missing, or the text
+// is anything else ("20abc", " 20", "20.0", "4294967316000000000000").
+boost::optional<std::int64_t> storedVersion(Connection& db, const LockType& lock)
+{
+    if (!db.has_table(lock, "meta"))
+        return boost::none;
+    sqlite::StatementPtr select = db.statement(lock, "SELECT value FROM meta WHERE name = ?");
+    select->bind(lock, 0, std::string(kVersionKey));
+    sqlite::DataReaderPtr row = select->reader(lock);
+    boost::optional<std::string> text;
+    if (!row->eof())
+        row->get(lock, 0, text);
+    if (!text)
+        return boost::none;
+    const char* const first = text->data();
+    const char* const last = first + text->size();
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        return boost::none;
+    return value;
+}
+
+// The version the columns show (see LibrarySchema::open), or none.
+boost::optional<int> versionOfLayout(Connection& db, const LockType& lock)
+{
+    if (!db.has_table(lock, "subscriptions"))
+        return boost::none;
+    if (db.has_column(lock, "subscriptions", "downloadTaggedPosts"))
+        return LibrarySchema::Version;
+    if (db.has_column(lock, "subscriptions", "downloadPhotos"))
+        return 19;
+    if (!db.has_column(lock, "subscriptions", "only_videos"))
+        return boost::none;
+    const bool complete =
+        std::all_of(std::begin(kSubscriptionAdditions), std::end(kSubscriptionAdditions),
+                    [&](const ColumnAddition& addition) { return db.has_column(lock, addition.table, addition.column); }) &&
+        (!db.has_table(lock, "intervals") || db.has_column(lock, "intervals", kIntervalDepth.column));
+    return complete ? 16 : kFirstMigratedVersion;
+}
+
+// The version to migrate from, kNoVersion for a file without tables; throws
+// the refusals.
+int versionToOpen(Connection& db, const LockType& lock)
+{
+    const boost::optional<std::int64_t> stored = storedVersion(db, lock);
+    if (stored && *stored >= 0 && *stored < kFirstMigratedVersion)
+        BOOST_THROW_EXCEPTION(DatabaseUnsupportedVersionException(kUnsupported));
+    if (stored && *stored > LibrarySchema::Version)
+        BOOST_THROW_EXCEPTION(DatabaseVersionDowngradingException(
+            "Attempt to downgrade database version. Database constructor failed"));
+    if (stored && *stored >= 0)
+        return static_cast<int>(*stored);
+    const bool hasTables = std::any_of(std::begin(LibrarySchema::Tables), std::end(LibrarySchema::Tables),
+                                       [&](const char* table) { return db.has_table(lock, table); });
+    if (!hasTables)
+        return kNoVersion;
+    if (const boost::optional<int> layout = versionOfLayout(db, lock))
+        return *layout;
+    BOOST_THROW_EXCEPTION(DatabaseUnsupportedVersionException(kUnsupported));
 }
 
 void migrate(Connection& db, const LockType& lock, int version)
@@ -234,27 +314,34 @@ void LibrarySchema::restrictToOwner(const std::string& path)
     ::close(fd);
 }
 
-sqlite::ConnectionPtr LibrarySchema::open(const std::string& path)
+void LibrarySchema::requireSound(Connection& db, const LockType& lock)
+{
+    std::string findings;
+    if (!db.quick_integrity_check(lock, findings, kMaxFindings))
+        BOOST_THROW_EXCEPTION(DatabaseDamagedException("Database file is damaged: " + findings));
+}
+
+sqlite::ConnectionPtr LibrarySchema::open(const std::string& path, MissingTables missing)
 {
     // A missing file is born user-only; SQLite gives its -wal and -shm files
     // the same mode. An existing one is narrowed only once it is accepted.
     struct stat existing {};
     const bool created = ::stat(path.c_str(), &existing) != 0;
-    if (created)
+    if (created) {
+        if (missing == MissingTables::Refuse)
+            BOOST_THROW_EXCEPTION(DatabaseTablesMissingException(kNoTables));
         restrictToOwner(path);
+    }
 
     sqlite::ConnectionPtr db = Connection::open(path, sqlite::open_readwrite | sqlite::open_create);
     LockType lock(*db);
 
-    // Read before anything is written, so a refused file stays as it was.
-    const bool hasMeta = db->has_table(lock, "meta");
-    const int version = hasMeta ? db->metadata(lock)->get(lock, kVersionKey, kNoVersion) : kNoVersion;
-    if (static_cast<unsigned>(version) < static_cast<unsigned>(kFirstMigratedVersion))
-        BOOST_THROW_EXCEPTION(DatabaseUnsupportedVersionException(
-            "Unsopported database version. Database constructor failed"));
-    if (version > Version)
-        BOOST_THROW_EXCEPTION(DatabaseVersionDowngradingException(
-            "Attempt to downgrade database version. Database constructor failed"));
+    // Everything is read before anything is written, so a refused file stays
+    // as it was.
+    requireSound(*db, lock);
+    const int version = versionToOpen(*db, lock);
+    if (missing == MissingTables::Refuse && lacksATable(*db, lock))
+        BOOST_THROW_EXCEPTION(DatabaseTablesMissingException(kNoTables));
 
     if (!created)
         restrictToOwner(path);

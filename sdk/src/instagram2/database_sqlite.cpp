@@ -138,11 +138,6 @@ Clock::time_point parseDateAdded(std::string text)
     return timeFromSeconds((time - epoch).total_seconds(), "date_added");
 }
 
-std::string mediaUrl(const InstagramElementDescription& element)
-{
-    return isSet(element.isVideo) && !element.videoUrl.empty() ? element.videoUrl : element.displayUrl;
-}
-
 // Parameters from `index` on: every subscription column but id, in table
 // order; date_added only `withDateAdded` (an update never changes it).
 void bindSubscriptionFields(const sqlite::Statement& statement, const LockType& lock, SubscriptionImpl& subscription,
@@ -180,7 +175,7 @@ void bindPhotoFields(const sqlite::Statement& statement, const LockType& lock, c
     statement.bind(lock, index++, element.id);
     statement.bind(lock, index++, element.permalink);
     statement.bind(lock, index++, element.thumbnailUrl);
-    statement.bind(lock, index++, mediaUrl(element));
+    statement.bind(lock, index++, PhotoHelper::mediaUrl(element));
     statement.bind(lock, index++, element.caption);
     statement.bind(lock, index++, kindBits(element));
     statement.bind(lock, index++, element.takenAt);
@@ -321,7 +316,8 @@ void bindIdentifier(const sqlite::Statement& statement, const LockType& lock, in
 
 } // namespace
 
-DataBaseSQLite::DataBaseSQLite(const std::wstring& path) : connection_(LibrarySchema::open(orvane::wstring_to_utf8(path)))
+DataBaseSQLite::DataBaseSQLite(const std::wstring& path, MissingTables missing)
+    : connection_(LibrarySchema::open(orvane::wstring_to_utf8(path), missing))
 {
 }
 
@@ -432,8 +428,14 @@ boost::shared_ptr<Subscriptions> DataBaseSQLite::load(const boost::shared_ptr<Ni
 void DataBaseSQLite::backup(const std::wstring& path)
 {
     const std::string target = orvane::wstring_to_utf8(path);
+    LockType lock(*connection_);
+    // A damaged copy over the last good one would be the only copy left.
+    // The open checked the file: the first backup after it needs no second
+    // pass over the whole file.
+    if (!std::exchange(checkedByOpen_, false))
+        LibrarySchema::requireSound(*connection_, lock);
     LibrarySchema::restrictToOwner(target);
-    connection_->backup(target, false);
+    connection_->backup(lock, target, false);
 }
 
 boost::uuids::uuid DataBaseSQLite::addSubscriptionImpl(const LockType& lock, SubscriptionImpl& subscription)

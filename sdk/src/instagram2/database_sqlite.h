@@ -10,8 +10,9 @@ namespace orvane::instagram2 {
 
 class DataBaseSQLite : public DataBaseImpl {
 public:
-    // Opens the UTF-8 form of `path` and brings it to the current version.
-    explicit DataBaseSQLite(const std::wstring& path);
+    // Opens the UTF-8 form of `path` and brings it to the current version
+    // (LibrarySchema::open).
+    DataBaseSQLite(const std::wstring& path, MissingTables missing);
     ~DataBaseSQLite() override;
 
     boost::shared_ptr<Subscriptions> load(const boost::shared_ptr<NimbraCore>& core) override;
@@ -38,6 +39,8 @@ private:
     sqlite::StatementPtr cachedStatement(const LockType& lock, sqlite::StatementPtr& slot, const char* sql);
 
     sqlite::ConnectionPtr connection_;
+    // The open's quick check still stands (no backup made since).
+    bool checkedByOpen_ = true;
     sqlite::StatementPtr insertPhoto_;
     sqlite::StatementPtr updatePhoto_;
 };

@@ -27,22 +27,22 @@ namespace {
 
 std::atomic<InstagramGetUserInfoAsync::PageReader> pageReader{&parse_json_response2};
 
-// The source's object in its page, by kind.
+// The source's object in its page, by kind: found on the page's bytes and
+// copied once.
 std::string sourceObject(const std::string& page, std::int32_t type)
 {
     using namespace orvane::instagram;
-    if (type == Subscription::Location) {
-        const std::string shared = extractWindowSharedDataJson(page);
-        std::string object = extractLocationInfoJson(shared);
-        return object.empty() ? extractLocationJson(shared) : object;
-    }
-    if (type == Subscription::Tag) {
-        const std::string shared = extractWindowSharedDataJson(page);
-        std::string object = extractDataJson(shared);
-        return object.empty() ? extractHashtagJson(shared) : object;
-    }
-    std::string object = extractUserJson(extractWindowSharedDataJson(page));
-    return object.empty() ? extractUserJson(extractWindowAdditionalDataLoadedJson(page)) : object;
+    const std::string_view shared = windowSharedDataIn(page);
+    const auto firstOf = [](std::string_view text, const char* key, const char* otherwise) {
+        const std::string_view object = objectBehindKeyIn(text, key);
+        return object.empty() ? objectBehindKeyIn(text, otherwise) : object;
+    };
+    if (type == Subscription::Location)
+        return std::string(firstOf(shared, "location_info", "location"));
+    if (type == Subscription::Tag)
+        return std::string(firstOf(shared, "data", "hashtag"));
+    const std::string_view user = objectBehindKeyIn(shared, "user");
+    return std::string(user.empty() ? objectBehindKeyIn(windowAdditionalDataIn(page), "user") : user);
 }
 
 } // namespace

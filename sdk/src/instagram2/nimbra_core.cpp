@@ -20,6 +20,7 @@
 #include "orvane/path_utils.h"
 
 #include "files/path_text.h"
+#include "instagram2/database_rescue.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
@@ -266,7 +267,8 @@ void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
             callback.loadFinished(static_cast<ApplicationContext::ErrorCode>(code));
     };
     loadInternalSettings();
-    if (const int code = createDb())
+    bool restored = false;
+    if (const int code = createDb(restored))
         return finish(code, "database creation error");
     if (const int code = loadFromDb())
         return finish(code, "database loading error");
@@ -277,6 +279,10 @@ void NimbraCore::loadImpl(const boost::shared_ptr<Controller::Impl>& controller,
         for (const SubscriptionImplPtr& source : getUsers()->subscriptions())
             callback.subscriptionLoaded(makeUserHandle(self, controller, source));
     }
+    // The restored library is handed out, and the user hears that what
+    // changed since the backup was made is not in it.
+    if (restored)
+        return finish(ApplicationContext::DatabaseLoadingFailed, "database loading error");
     finish(0, "");
 }
 
@@ -297,7 +303,7 @@ std::wstring NimbraCore::databasePath() const
     return folder_ + L"/" + utf8_to_wstring(databaseFileName());
 }
 
-int NimbraCore::createDb()
+int NimbraCore::createDb(bool& restored)
 {
     if (boost::atomic_load(&database_))
         return 0;
@@ -307,8 +313,20 @@ int NimbraCore::createDb()
             fs::create_directories(folder);
             restrictTo(folder, fs::owner_all);
         }
-        boost::atomic_store(&database_, DataBase::create(databasePath()));
+        const std::string backup = wstring_to_utf8(backupPath());
+        const OpenedLibrary opened = openLibraryDatabase(wstring_to_utf8(databasePath()), backup);
+        if (opened.restored) {
+            logError("create database error: " + opened.damage);
+            logError("database restored from " + backup +
+                     (opened.setAside.empty() ? std::string() : "; the file it replaced is kept as " + opened.setAside));
+            restored = true;
+        }
+        boost::atomic_store(&database_, opened.database);
         return 0;
+    } catch (const DatabaseDamagedException&) {
+        // Left as it was, and nothing copied over the backup.
+        logError("create database error: " + boost::current_exception_diagnostic_information());
+        return ApplicationContext::DatabaseLoadingFailed;
     } catch (const DatabaseUnsupportedVersionException&) {
         logError("create database error: " + boost::current_exception_diagnostic_information());
         return ApplicationContext::DatabaseUnsupportedVersion;
@@ -332,11 +350,20 @@ int NimbraCore::loadFromDb()
     }
 }
 
+std::wstring NimbraCore::backupPath() const
+{
+    return folder_ + L"/" + utf8_to_wstring(databaseBackupFileName());
+}
+
 int NimbraCore::backupDb()
 {
-    const fs::path backup = files::toPath(folder_ + L"/" + utf8_to_wstring(databaseBackupFileName()));
+    const fs::path backup = files::toPath(backupPath());
     try {
         getDb()->backup(files::toWide(backup));
+    } catch (const DatabaseDamagedException&) {
+        // A copy of a damaged file would replace the last good one.
+        logError("backup database error: " + boost::current_exception_diagnostic_information());
+        return ApplicationContext::DatabaseBackupFailed;
     } catch (...) {
         logError("backup database error: " + boost::current_exception_diagnostic_information());
         // The copy goes beside the backup and replaces it only when whole:

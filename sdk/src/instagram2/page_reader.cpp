@@ -4,6 +4,7 @@
 #include "orvane/ascii_case.h"
 #include "orvane/decimal_text.h"
 #include "orvane/instagram2/subscription.h"
+#include "orvane/instagram/page_posts.h"
 #include "orvane/jsmn/parser.h"
 
 #include <algorithm>
@@ -121,16 +122,21 @@ bool parse_json_response2(const std::string& json, std::vector<InstagramElementD
 {
     PageRead read;
     read.info = info;
+    std::size_t kept = 0;
     orvane::jsmn::ParseJsonResponse reader(
         [&read](const std::string& path, const JsonValue& value) { applyPath(read, path, value); },
-        [&json, &posts, &reader](const std::string& path, int start, int end) {
-            if (!asciiIEquals(path, "root.media.nodes"))
+        [&json, &posts, &reader, &kept](const std::string& path, int start, int end) {
+            if (kept == orvane::instagram::kMaxPostsPerPage || !asciiIEquals(path, "root.media.nodes") ||
+                orvane::instagram::isEmptyObject(json.data() + start, end - start))
                 return;
             // The post is read from the page's own tokens, not tokenised again.
             InstagramElementDescription post;
             orvane::instagram::readPostStream(
                 orvane::instagram::StreamSource(reader, json.data() + start, end - start), post, false, false);
+            if (!orvane::instagram::isPost(post))
+                return;
             posts.push_back(std::move(post));
+            ++kept;
         });
     const bool tokenized = reader.parse(json);
     page = read.page;

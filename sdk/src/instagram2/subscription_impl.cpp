@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace orvane::instagram2 {
 
@@ -409,6 +410,36 @@ boost::shared_ptr<DataBase> SubscriptionImpl::intervalDatabase() const
         core = core_.lock();
     }
     return core ? core->getDb() : boost::shared_ptr<DataBase>();
+}
+
+bool SubscriptionImpl::Interval::lastIdBefore(const std::string& a, const std::string& b)
+{
+    const auto isNumber = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // No cursor at all stays the least, as it was byte-wise.
+    if (a.empty() || b.empty())
+        return a.empty() && !b.empty();
+    const bool aNumber = isNumber(a);
+    const bool bNumber = isNumber(b);
+    if (aNumber != bNumber)
+        return aNumber;
+    if (!aNumber)
+        return a < b;
+    // Any length: without leading zeros the shorter number is the smaller,
+    // and equal lengths compare digit by digit. "010" and "10" stay two
+    // cursors, the text deciding.
+    const auto significant = [](const std::string& text) {
+        const std::string::size_type first = text.find_first_not_of('0');
+        return first == std::string::npos ? std::string_view() : std::string_view(text).substr(first);
+    };
+    const std::string_view x = significant(a);
+    const std::string_view y = significant(b);
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    if (x != y)
+        return x < y;
+    return a < b;
 }
 
 SubscriptionImpl::Interval SubscriptionImpl::nextInterval() const

@@ -22,6 +22,11 @@ constexpr size_t kMinimumTokens = 64;
 // quadratic in the depth: it is stopped every this many tokens to look at
 // the depth, so a hostile text cannot get more than this far past the limit.
 constexpr unsigned kTokensBetweenDepthChecks = 1024;
+// The most tokens one text may take: 64 MiB of them (3.3 million), about
+// 30 MB of answer text. A hostile answer of millions of tiny values
+// ("[0,0,0,..." or "{},{},...") is refused rather than taking ten times its
+// size.
+constexpr size_t kMaxTokens = (64u << 20) / sizeof(jsmntok_t);
 // The largest token buffer a thread keeps for its next reader (16 MiB, the
 // guess for a text of about 6.5 MB).
 constexpr size_t kMaxSpareTokens = (16u << 20) / sizeof(jsmntok_t);
@@ -120,8 +125,11 @@ struct ParserBase::Tokens {
             if (filled != JSMN_ERROR_NOMEM)
                 return filled;
             // Every token takes at least one byte of the text.
-            if (room == capacity)
-                grow(std::min(capacity * 2, length + 1));
+            if (room == capacity) {
+                if (capacity >= kMaxTokens)
+                    return JSMN_ERROR_NOMEM;
+                grow(std::min({capacity * 2, length + 1, kMaxTokens}));
+            }
         }
     }
 
@@ -139,13 +147,33 @@ bool ParserBase::parse(const std::string& text)
 
 bool ParserBase::parse(const char* text, int length)
 {
+    return tokenizeAndWalk(text, length, false);
+}
+
+bool ParserBase::parseDocument(const char* text, int length)
+{
+    return tokenizeAndWalk(text, length, true);
+}
+
+bool ParserBase::tokenizeAndWalk(const char* text, int length, bool wholeDocument)
+{
     if (text == nullptr || length <= 0)
         return false;
-    const size_t size = static_cast<size_t>(length);
-    tokens_->grow(std::max(kMinimumTokens, size / kBytesPerTokenGuess));
+    // A zero byte ends the text, for jsmn too.
+    const char* const end = std::find(text, text + length, '\0');
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (wholeDocument) {
+        const char* const first = std::find_if_not(text, end, isBlank);
+        if (first == end || (*first != '{' && *first != '['))
+            return false;
+    }
+    const size_t size = static_cast<size_t>(end - text);
+    tokens_->grow(std::min(std::max(kMinimumTokens, size / kBytesPerTokenGuess), kMaxTokens));
     const int filled = tokens_->fill(text, size);
     // Only a pass with tokens finds unclosed and unbalanced brackets.
     if (filled <= 0)
+        return false;
+    if (wholeDocument && std::find_if_not(text + tokens_->list[0].end, end, isBlank) != end)
         return false;
     Walk source;
     source.text = text;

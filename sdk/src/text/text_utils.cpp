@@ -25,45 +25,42 @@ std::string ReplaceUCodes4(const std::string& text)
     });
 }
 
-std::string extractJson(std::wstring::const_iterator first, std::wstring::const_iterator last)
+std::string_view firstJsonObject(std::string_view text)
 {
     int depth = 0;
     bool inString = false;
-    auto start = last;
-    for (auto it = first; it != last; ++it) {
-        const wchar_t c = *it;
-        if (c == L'\\') {
-            if (++it == last)
+    std::size_t start = std::string_view::npos;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\\') {
+            if (++at == text.size())
                 break;
-        } else if (c == L'"') {
+        } else if (c == '"') {
             inString = !inString;
-        } else if (!inString && c == L'{') {
+        } else if (!inString && c == '{') {
             if (depth++ == 0)
-                start = it;
-        } else if (!inString && c == L'}') {
+                start = at;
+        } else if (!inString && c == '}') {
             // A stray brace makes the depth negative: no object starts at
             // that level any more.
-            if (--depth == 0 && start != last)
-                return wstring_to_utf8(std::wstring(start, it + 1));
+            if (--depth == 0 && start != std::string_view::npos)
+                return text.substr(start, at + 1 - start);
         }
     }
     return {};
 }
 
-std::string extractJson(const std::string& text)
+std::string extractJson(std::string_view text)
 {
-    const std::wstring wide = utf8_to_wstring(text);
-    return extractJson(wide.begin(), wide.end());
+    return std::string(firstJsonObject(text));
 }
 
 std::string extractJsonAfterRegex(const std::string& text, const std::string& pattern)
 {
-    const std::wstring wideText = utf8_to_wstring(text);
-    const std::wstring widePattern = utf8_to_wstring(pattern);
-    const auto match = SearchRegexResults(wideText, widePattern);
-    if (match.empty() || match[0].second == wideText.end())
+    const auto match = SearchRegexResults(text, pattern);
+    if (match.empty() || match[0].second == text.end())
         return {};
-    return extractJson(match[0].second, wideText.end());
+    return extractJson(std::string_view(text).substr(static_cast<std::size_t>(match[0].second - text.begin())));
 }
 
 bool isAsciiPunct(wchar_t c)

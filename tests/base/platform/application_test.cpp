@@ -73,6 +73,9 @@ public:
             kProbeDeadlineMs);
     }
     bool finishedWith(int code) { return process_.waitForFinished(30000) && process_.exitCode() == code; }
+    void write(const char* text) { process_.write(text); }
+    std::string output() const { return output_.toStdString(); }
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
     void killHard()
     {
         ::kill(pid_t(process_.processId()), SIGKILL);
@@ -83,6 +86,14 @@ private:
     QProcess process_;
     QString output_;
 };
+
+// A launch of `words` while `owner` serves: it hands them over, and the owner reads them.
+void expectHandedOver(Launch& owner, const QString& key, const QStringList& words)
+{
+    Launch later(key, words);
+    ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
+    EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:") + words.join(QLatin1Char(' '))));
+}
 
 TEST(SingleInstance, SecondLaunchHandsItsArgumentsToTheFirst)
 {
@@ -122,20 +133,42 @@ TEST(SingleInstance, ALaunchAfterTheOwnerWasKilledBecomesTheOwner)
     const QString key = uniqueKey();
     auto owner = std::make_unique<Launch>(key);
     ASSERT_TRUE(owner->waitForLine(QStringLiteral("owner")));
-    {
-        Launch second(key, {QStringLiteral("hello")});
-        ASSERT_TRUE(second.waitForLine(QStringLiteral("sent")));
-        ASSERT_TRUE(owner->waitForLine(QStringLiteral("message:hello")));
-    }
+    expectHandedOver(*owner, key, {QStringLiteral("hello")});
     owner->killHard();   // the block stays behind, nobody polls it
 
-    {
-        Launch next(key);
-        ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
-        Launch later(key, {QStringLiteral("after"), QStringLiteral("crash")});
-        ASSERT_TRUE(later.waitForLine(QStringLiteral("sent")));
-        EXPECT_TRUE(next.waitForLine(QStringLiteral("message:after crash")));
-    }
+    Launch next(key);
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner")));
+    expectHandedOver(next, key, {QStringLiteral("after"), QStringLiteral("crash")});
+}
+
+TEST(SingleInstance, ALaunchMeetingAnOwnerThatQuitsTakesItsPlace)
+{
+    // A start right after the user quit: the quitting owner reads no more
+    // messages, so the start goes on as the instance instead of handing its
+    // arguments to it.
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    owner.write("q");
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("quit")));
+    Launch next(key, {QStringLiteral("late")});
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("owner"))) << "the launch said: " << next.output();
+    expectHandedOver(next, key, {QStringLiteral("after")});
+}
+
+TEST(SingleInstance, AnOwnerThatTakesNothingInTimeLeavesTheLaunchFailingAndReadsTheMessageLater)
+{
+    const QString key = uniqueKey();
+    Launch owner(key);
+    ASSERT_TRUE(owner.waitForLine(QStringLiteral("owner")));
+    owner.signal(SIGSTOP);   // alive, but polling nothing
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FRAMORY_PROBE_HANDOVER_MS"), QStringLiteral("300"));
+    Launch launch(key, {QStringLiteral("patient")}, environment);
+    ASSERT_TRUE(launch.waitForLine(QStringLiteral("no answer"))) << "the launch said: " << launch.output();
+    EXPECT_TRUE(launch.finishedWith(1));
+    owner.signal(SIGCONT);
+    EXPECT_TRUE(owner.waitForLine(QStringLiteral("message:patient")));
 }
 
 // The files of a key's channel in `folder`: "<stem>.lock", ".block.lock", ".shm".

@@ -1,7 +1,9 @@
 // Base::FileSystem: name cleaning, collision-free paths, folders, copy,
-// removal, show and open.
+// removal, show, open and run.
 #include "Base/FileSystem.h"
+#include "Base/Linux/ProcessRunner.h"
 
+#include "installed_backend.h"
 #include "support/qt/qt_print.h"
 #include "recording_desktop.h"
 #include "support/temp_dir.h"
@@ -13,6 +15,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using Base::FileSystem;
 
@@ -191,6 +196,48 @@ TEST(FileSystem, ShowRevealsFilesAndOpensFolders)
     EXPECT_EQ(desktop.calls.revealed, QStringList{file});
     EXPECT_EQ(desktop.calls.opened,
               (QList<QUrl>{QUrl::fromLocalFile(QDir(tempPath(dir)).absolutePath()), QUrl::fromLocalFile(file)}));
+}
+
+// Keeps what it was asked to run; every run succeeds.
+class RecordingRunner : public Base::Linux::ProcessRunner {
+public:
+    explicit RecordingRunner(std::vector<Run>* runs) : runs_(runs) {}
+    bool run(const Run& run) override
+    {
+        runs_->push_back(run);
+        return true;
+    }
+
+private:
+    std::vector<Run>* runs_;
+};
+
+TEST(FileSystem, RunPassesTheArgumentVectorWithTheAskedRightsAndWait)
+{
+    using Base::Linux::ProcessRunner;
+    std::vector<ProcessRunner::Run> runs;
+    const QStringList command{QStringLiteral("/usr/bin/cp"), QStringLiteral("a b"), QStringLiteral("; rm -rf ~")};
+    {
+        framory::test::InstalledBackend<ProcessRunner> recording(std::make_unique<RecordingRunner>(&runs));
+        for (const bool administrator : {false, true})
+            for (const bool wait : {false, true})
+                EXPECT_TRUE(FileSystem::run(command, administrator, wait));
+    }
+    ASSERT_EQ(runs.size(), 4u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].argv, command);
+        EXPECT_EQ(runs[i].admin, i >= 2) << i;
+        EXPECT_EQ(runs[i].wait, i % 2 == 1) << i;
+    }
+
+    // For real: a command line in one word is a program name, never a shell's input.
+    framory::test::TempDir dir;
+    const QString pwned = tempPath(dir, "pwned");
+    EXPECT_FALSE(FileSystem::run({QStringLiteral("touch ") + pwned}, false, true));
+    EXPECT_FALSE(QFileInfo::exists(pwned));
+    EXPECT_TRUE(FileSystem::run({QStringLiteral("touch"), pwned}, false, true));
+    EXPECT_TRUE(QFileInfo::exists(pwned));
+    EXPECT_FALSE(FileSystem::run({QStringLiteral("false")}, false, true));
 }
 
 } // namespace

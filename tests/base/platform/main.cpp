@@ -1,7 +1,7 @@
 // main() of the platform-service tests: GoogleTest under a Base::Application
 // in a private home (data, config and runtime folders of its own), or one of
 // the child processes the tests start ("--probe <name> ...").
-#include "ipc_leftovers.h"
+#include "support/qt/ipc_leftovers.h"
 #include "probes.h"
 
 #include "Base/Application.h"

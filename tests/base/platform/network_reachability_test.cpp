@@ -1,10 +1,13 @@
-// Base::NetworkReachability: the route rule, and real netlink notices inside
-// a network namespace of its own.
+// Base::NetworkReachability: the route rule, real netlink notices inside a
+// network namespace of its own, and a stand-in made the instance.
 #include "Base/Linux/RouteMonitor.h"
+#include "Base/NetworkReachability.h"
+#include "orvane/http/http_context.h"
 
 #include "probes.h"
 #include "support/qt/qt_print.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -54,6 +57,31 @@ TEST(NetworkReachability, FollowsTheRoutesOfANetworkNamespace)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("start reachable=0"), QStringLiteral("link-up reachable=0"),
                                   QStringLiteral("default-route reachable=1"), QStringLiteral("order changed updated"),
                                   QStringLiteral("link-down reachable=0"), QStringLiteral("deleted instance=0")}));
+}
+
+class AlwaysReachable : public Base::NetworkReachability {
+public:
+    explicit AlwaysReachable(orvane::http::HttpApplicationContext& context) : NetworkReachability(context, {}) {}
+    bool isReachable() const override { return true; }
+};
+
+TEST(NetworkReachability, InitializeWithPutsTheGivenObjectInPlaceOfTheInstance)
+{
+    using Base::NetworkReachability;
+    orvane::http::HttpApplicationContext context;
+    NetworkReachability::initialize(context, QStringList{});
+    const QPointer<NetworkReachability> made = NetworkReachability::instance();
+    ASSERT_TRUE(made);
+
+    auto* standIn = new AlwaysReachable(context);
+    NetworkReachability::initializeWith(standIn);
+    EXPECT_EQ(NetworkReachability::instance(), standIn);
+    EXPECT_TRUE(NetworkReachability::instance()->isReachable());
+    EXPECT_TRUE(made.isNull()) << "the object it replaced is left behind";
+    // A later initialize keeps it; the application object's end deletes it
+    // (LeakSanitizer watches).
+    NetworkReachability::initialize(context, QStringList{});
+    EXPECT_EQ(NetworkReachability::instance(), standIn);
 }
 
 } // namespace

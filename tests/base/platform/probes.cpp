@@ -34,22 +34,38 @@ int instanceProbe(int argc, char** argv)
     const QStringList arguments = app.arguments();   // program --probe instance key words…
     app.initialize(arguments.value(3), false);
     if (app.isRunning()) {
-        const bool sent = app.sendMessage(arguments.mid(4).join(QLatin1Char(' ')));
-        say(sent ? QStringLiteral("sent") : QStringLiteral("not sent"));
-        return 0;
+        const int waitMs = qEnvironmentVariableIsSet("FRAMORY_PROBE_HANDOVER_MS")
+                               ? qEnvironmentVariableIntValue("FRAMORY_PROBE_HANDOVER_MS")
+                               : 120000;
+        switch (app.handOver(arguments.mid(4).join(QLatin1Char(' ')), waitMs)) {
+        case Base::Application::HandOver::Delivered: say(QStringLiteral("sent")); return 0;
+        case Base::Application::HandOver::NoAnswer: say(QStringLiteral("no answer")); return 1;
+        case Base::Application::HandOver::OwnerGone: break;
+        }
     }
     QObject::connect(&app, &Base::Application::messageAvailable,
                      [](const QString& message) { say(QStringLiteral("message:") + message); });
     // The test closes our input to end us the normal way: the last process
     // to detach removes the block.
+    bool linger = false;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char byte;
-        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+        const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+        linger = n > 0 && byte == 'q';
+        if (n <= 0 || linger)
             app.quit();
     });
     say(QStringLiteral("owner"));
-    return app.exec();
+    const int code = app.exec();
+    if (linger) {
+        // As a quitting program's last steps: the block and the process live on.
+        say(QStringLiteral("quit"));
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+    }
+    return code;
 }
 
 bool ip(const QString& arguments)

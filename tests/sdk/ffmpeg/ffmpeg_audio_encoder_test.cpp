@@ -121,6 +121,8 @@ TEST(FFmpegAudioEncoder, WholeFramesThenRemainderThenEndOfInput)
     // Packet times are the frames' sample positions less the codec's delay.
     const int64_t delay = contextOf(encoder).initial_padding;
     EXPECT_EQ(takePts(encoder), (std::vector<int64_t>{0 - delay, 1152 - delay}));
+    // The block-and-timestamp overload is not implemented: it takes nothing.
+    EXPECT_THROW(encoder.send_audio(sine(format, 100), int64_t{0}), std::runtime_error);
 
     encoder.send_audio(media::audio_encoder_queue::block_ptr());   // the 696 left as a short frame
     EXPECT_EQ(takePts(encoder), (std::vector<int64_t>{2304 - delay}));

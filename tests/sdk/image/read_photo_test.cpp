@@ -44,13 +44,14 @@ protected:
 
 TEST_F(ReadPhoto, ThumbnailOfAPortraitPhoto)
 {
-    // 1080 × 1350 to 300: decoded at 1/4 (270 × 338), then 300/338 → 239 × 300.
+    // 1080 × 1350 to 300: decoded at 1/4 (270 × 338), then 300/338 → 239.6,
+    // rounded to 240 × 300 (the width the full photo gives: 1080 · 300/1350).
     read_photo reader;
     reader.open(photo_desc(jpeg(1080, 1350)));
     EXPECT_EQ(Size({reader.width(), reader.height()}), Size({1080, 1350}));
     gil::rgb8_image_t img;
     reader.read_image(img, 300, 1.0, 0);
-    EXPECT_EQ(sizeOf(img), Size({239, 300}));
+    EXPECT_EQ(sizeOf(img), Size({240, 300}));
     EXPECT_EQ(Size({reader.width(), reader.height()}), Size({270, 338}));
 }
 
@@ -254,9 +255,9 @@ TEST_F(ReadPhoto, ScaleImageWritesAThumbnail)
         const JpegHeader written = header(*destination.getBuffer());
         EXPECT_EQ(written.progressive, c.progressive);
         EXPECT_EQ(written.lumaTable, reference.lumaTable);
-        EXPECT_EQ(written.size, Size({239, 300}));
+        EXPECT_EQ(written.size, Size({240, 300}));
         fx::writeBytes(*destination.getBuffer(), dir.file("thumb.jpg"));
-        EXPECT_EQ(sizeOf(fx::djpeg(dir.file("thumb.jpg"))), Size({239, 300}));
+        EXPECT_EQ(sizeOf(fx::djpeg(dir.file("thumb.jpg"))), Size({240, 300}));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <boost/gil/algorithm.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 namespace gil = boost::gil;
@@ -90,12 +92,13 @@ TEST(Resample, UnscaledTurnsAreExactWithNoBlackLines)
     }
 }
 
-TEST(Resample, OutputSizeIsTheTruncatedScaledBox)
+TEST(Resample, OutputSizeIsTheRoundedScaledBox)
 {
     struct Case { int width, height; double scale; rotate::type rotation; int outWidth, outHeight; };
     const Case cases[] = {
-        {270, 338, 300.0 / 338, rotate::none, 239, 300},
-        {270, 338, 300.0 / 338, rotate::cw90, 300, 239},
+        {270, 338, 300.0 / 338, rotate::none, 240, 300},
+        {270, 338, 300.0 / 338, rotate::cw90, 300, 240},
+        {200, 100, 0.0049, rotate::none, 1, 0},
         {400, 300, 1.0, rotate::cw90, 300, 400},
         {10, 6, 2.5, rotate::cw180, 25, 15},
         {3, 3, 0.1, rotate::none, 0, 0},
@@ -127,8 +130,8 @@ TEST(Resample, ScaledTurnEqualsTurnedScale)
 // The sampler applied pixel by pixel: what the resampling pass must equal.
 gil::rgb8_image_t sampledPixelByPixel(const gil::rgb8c_view_t& src, double scale, int quarterTurns)
 {
-    const auto width = static_cast<std::ptrdiff_t>(src.width() * scale);
-    const auto height = static_cast<std::ptrdiff_t>(src.height() * scale);
+    const auto width = static_cast<std::ptrdiff_t>(std::lround(src.width() * scale));
+    const auto height = static_cast<std::ptrdiff_t>(std::lround(src.height() * scale));
     const bool swap = quarterTurns % 2 == 1;
     gil::rgb8_image_t out(swap ? height : width, swap ? width : height);
     gil::fill_pixels(gil::view(out), gil::rgb8_pixel_t(0, 0, 0));

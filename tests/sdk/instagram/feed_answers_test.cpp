@@ -112,6 +112,11 @@ TEST_F(FeedAnswers, KindsOfKeysAndWalkOrder)
         // Kinds match exactly.
         {"{" + collection("edge_hashtag_to_top_posts", "t") + "}", TagPosts, ""},
         {"{" + collection("edge_hashtag_to_top_posts", "t") + "}", OtherMedia, ""},
+        // The later of two equal keys wins, also when it holds nothing.
+        {"{\"b\":{" + collection("edge_saved_media", "b") + "},\"a\":{" + collection("edge_saved_media", "a") +
+             "},\"a\":[{\"x\":1}]}",
+         SavedPosts, "b"},
+        {"{\"a\":1,\"a\":[{" + collection("edge_saved_media", "a2") + "}]}", SavedPosts, "a2"},
         // A bare string or number holds no collection.
         {"\"edge_saved_media\"", SavedPosts, ""},
         {"12", SavedPosts, ""},

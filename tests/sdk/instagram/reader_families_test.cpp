@@ -153,11 +153,14 @@ TEST_F(ReaderFamilies, EachNameRunsItsFamily)
     EXPECT_EQ(users.size(), 1u);
 }
 
-TEST_F(ReaderFamilies, CutOffAndEmptyTexts)
+TEST_F(ReaderFamilies, CutOffEmptyAndNonJsonTexts)
 {
     const std::string profile = answerFixture("profile.json");
+    // The service's throttling page, and a value followed by more text.
     for (const std::string& text : {std::string(), std::string("  \n"), std::string(R"({"id":"1")"),
-                                    profile.substr(0, profile.size() / 2)}) {
+                                    profile.substr(0, profile.size() / 2),
+                                    std::string("<html>Please wait a few minutes before you try again.</html>"),
+                                    std::string(R"({"id":"1","status":"ok"} <html>)")}) {
         const std::string what = "text of " + std::to_string(text.size()) + " bytes";
         InstagramElementDescription kept;
         kept.id = "kept";
@@ -231,6 +234,83 @@ TEST_F(ReaderFamilies, CutOffAndEmptyTexts)
         EXPECT_THROW(parseStatusJson(text, status), nlohmann::json::parse_error) << what;
         EXPECT_EQ(status.message, "kept");
     }
+}
+
+// The streaming forms read an answer: one object or array. A bare scalar
+// is JSON but no answer, and is refused like text that is no JSON.
+TEST_F(ReaderFamilies, StreamingFormsReadOnlyAnObjectOrArray)
+{
+    const std::pair<const char*, std::function<bool(const std::string&)>> readers[] = {
+        {"parseMediaJson(chars)",
+         [](const std::string& t) { Posts p; PageInfoDescription i; return parseMediaJson(t.data(), lengthOf(t), p, i); }},
+        {"parseUserJsonV1", [](const std::string& t) { UserDescription u; return parseUserJsonV1(t, u); }},
+        {"parseElementJsonGraphql",
+         [](const std::string& t) { InstagramElementDescription p; return parseElementJsonGraphql(t.data(), lengthOf(t), p, false, false); }},
+        {"parsePageInfoV1", [](const std::string& t) { PageInfoDescription i; return parsePageInfoV1(t, i); }},
+        {"parseStatusJsonV1", [](const std::string& t) { StatusDescription s; return parseStatusJsonV1(t, s); }},
+        {"parseSearhResponseJsonV1",
+         [](const std::string& t) { Places p; Users u; Tags h; return parseSearhResponseJsonV1(t, p, u, h); }},
+        {"parsePlaceJson", [](const std::string& t) { PlaceDescription p; return parsePlaceJson(t, p); }},
+        {"parseTagJson", [](const std::string& t) { TagDescription g; return parseTagJson(t, g); }},
+    };
+    const struct {
+        const char* text;
+        bool read;
+    } texts[] = {
+        {"{}", true}, {" \r\n\t[]\n", true}, {R"({"a":[1,{"b":word}]} )", true},
+        {"42", false}, {"null", false}, {R"("text")", false}, {"true", false}, {"Please", false},
+        {"{} {}", false}, {"[] x", false}, {"x {}", false},
+    };
+    for (const auto& [name, read] : readers)
+        for (const auto& text : texts)
+            EXPECT_EQ(read(text.text), text.read) << name << " of " << text.text;
+}
+
+// A page of many empty items costs the posts it holds: items that name
+// no post (no id, display or video address) are left out, and a page yields
+// at most 1000 posts, its first ones.
+TEST_F(ReaderFamilies, FeedPagesYieldOnlyPostsAndAtMostAThousand)
+{
+    const auto page = [](const std::vector<std::string>& items) {
+        std::string edges;
+        for (const std::string& item : items)
+            edges += (edges.empty() ? "" : ",") + item;
+        return R"({"data":{"user":{"edge_owner_to_timeline_media":{"count":3,"page_info":{"has_next_page":true,)"
+               R"("end_cursor":"c"},"edges":[)" + edges + "]}}}}";
+    };
+    std::vector<std::string> sparse(20000, R"({"node":{}})");
+    sparse[10] = R"({"node":{"id":"a"}})";
+    sparse[5000] = R"({"node":{"display_url":"https://i.svc.test/b.jpg","shortcode":"b"}})";
+    sparse[19999] = R"({"node":{"video_url":"https://i.svc.test/c.mp4","shortcode":"c"}})";
+    sparse[20] = R"({"node":{"shortcode":"only","id":""}})";
+    sparse[30] = R"({"node":[]})";
+    std::vector<std::string> many;
+    for (int i = 0; i < 1500; ++i)
+        many.push_back(R"({"node":{"id":"p)" + std::to_string(i) + R"("}})");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string first, last;
+        std::size_t count;
+    } pages[] = {
+        {"sparse", page(sparse), "a", "", 3},
+        {"many", page(many), "p0", "p999", 1000},
+    };
+    const std::pair<const char*, std::function<bool(const std::string&, Posts&, PageInfoDescription&)>> readers[] = {
+        {"tree", [](const std::string& t, Posts& p, PageInfoDescription& i) { return parseMediaJson(t, UserPosts, p, i); }},
+        {"stream", [](const std::string& t, Posts& p, PageInfoDescription& i) { return parseMediaJsonV1(t, p, i); }},
+    };
+    for (const auto& [family, read] : readers)
+        for (const auto& p : pages) {
+            SCOPED_TRACE(std::string(family) + " " + p.name);
+            Posts posts;
+            PageInfoDescription paging;
+            ASSERT_TRUE(read(p.text, posts, paging));
+            ASSERT_EQ(posts.size(), p.count);
+            EXPECT_EQ(posts.front().id, p.first);
+            EXPECT_EQ(posts.back().id, p.last);
+            EXPECT_EQ(paging.endCursor, std::string("c"));
+        }
 }
 
 // Only the differences named here are allowed: the streaming feed reader

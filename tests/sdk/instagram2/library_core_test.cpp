@@ -112,7 +112,8 @@ TEST_F(Library, RefusedFilesEndTheLoadWithTheirCodeAndNoBackup)
         Code code;
     } cases[] = {{"9", Code::DatabaseUnsupportedVersion},
                  {"21", Code::DatabaseVersionDowngrading},
-                 {"garbage", Code::DatabaseCreationFailed}};
+                 // No database at all: a damaged file, refused as one.
+                 {"garbage", Code::DatabaseLoadingFailed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         LibraryFixture library;
@@ -533,8 +534,8 @@ TEST_F(Library, SourceIntervalsAndAttributesFollowTheDatabase)
     jane->addInterval({"17", 5, 6});   // present: nothing written
     jane->addInterval({"bad", 7, 8});
     EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "addInterval: can't add interval: "), 1);
-    EXPECT_EQ(jane->nextInterval().lastId, "9") << "byte-wise greatest; the refused one is not in the set";
-    EXPECT_EQ(jane->nextInterval().depth, 4);
+    EXPECT_EQ(jane->nextInterval().lastId, "17") << "the greatest number; the refused one is not in the set";
+    EXPECT_EQ(jane->nextInterval().depth, 2);
 
     jane->attribute("absent", "");   // equal to the absent value: nothing written
     EXPECT_EQ(library_.logged(2, "SubscriptionImpl", "writeToDb: unexpected error: "), 0);

@@ -1,5 +1,6 @@
 #include "instagram2/database_schema.h"
 
+#include "killed_child.h"
 #include "orvane/instagram2/database.h"
 #include "support/file_contents.h"
 #include "support/run_process.h"
@@ -9,15 +10,11 @@
 
 #include <boost/filesystem.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,10 +58,10 @@ protected:
         delete dir_;
         dir_ = nullptr;
     }
-    // A copy of fixture `name` in the test's own folder.
-    std::string copy(const std::string& name)
+    // A copy of fixture `name` in the test's own folder, under `as` when given.
+    std::string copy(const std::string& name, const std::string& as = {})
     {
-        const std::string target = work_.file(name);
+        const std::string target = work_.file(as.empty() ? name : as);
         boost::filesystem::copy_file(dir_->path() / name, target);
         return target;
     }
@@ -135,35 +132,84 @@ TEST(LibrarySchema, ExistingFileIsNarrowedToItsOwner)
 
 TEST_F(LibraryFixtures, RefusedVersionsLeaveTheFileUntouched)
 {
+    const char* const unsupported = "Unsopported database version. Database constructor failed";
+    const char* const downgrade = "Attempt to downgrade database version. Database constructor failed";
     struct Refusal {
-        std::string version;
+        const char* fixture;
+        std::string damage;
         bool downgrade;
-        const char* message;
     } refusals[] = {
-        {"9", false, "Unsopported database version. Database constructor failed"},
-        {"0", false, "Unsopported database version. Database constructor failed"},
-        {"'abc'", false, "Unsopported database version. Database constructor failed"},
-        {"21", true, "Attempt to downgrade database version. Database constructor failed"},
+        {"v19", "UPDATE meta SET value = 9 WHERE name = 'version'", false},
+        {"v19", "UPDATE meta SET value = 0 WHERE name = 'version'", false},
+        {"v19", "UPDATE meta SET value = 21 WHERE name = 'version'", true},
+        // Versions beyond 32 bits are not read as their low bits (-2^31, 20).
+        {"v16", "UPDATE meta SET value = 2147483648 WHERE name = 'version'", true},
+        {"v19", "UPDATE meta SET value = 4294967316 WHERE name = 'version'", true},
+        // No version, and no source table whose columns could tell it.
+        {"v16", "DELETE FROM meta; DROP TABLE subscriptions", false},
+        {"v12", "UPDATE meta SET value = NULL; ALTER TABLE subscriptions DROP COLUMN only_videos", false},
     };
     for (const Refusal& refusal : refusals) {
-        SCOPED_TRACE(refusal.version);
+        SCOPED_TRACE(std::string(refusal.fixture) + ": " + refusal.damage);
         const std::string path = work_.file("refused.sqlite");
         boost::filesystem::remove(path);
-        boost::filesystem::copy_file(dir_->path() / "v19.sqlite", path);
-        sql(path, "UPDATE meta SET value = " + refusal.version + " WHERE name = 'version'");
+        boost::filesystem::copy_file(dir_->path() / (std::string(refusal.fixture) + ".sqlite"), path);
+        sql(path, refusal.damage);
         const std::string before = sha256(path);
         try {
             LibrarySchema::open(path);
             ADD_FAILURE() << "opened";
         } catch (const orvane::instagram2::DatabaseVersionDowngradingException& e) {
             EXPECT_TRUE(refusal.downgrade);
-            EXPECT_STREQ(e.what(), refusal.message);
+            EXPECT_STREQ(e.what(), downgrade);
         } catch (const orvane::instagram2::DatabaseUnsupportedVersionException& e) {
             EXPECT_FALSE(refusal.downgrade);
-            EXPECT_STREQ(e.what(), refusal.message);
+            EXPECT_STREQ(e.what(), unsupported);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
         EXPECT_EQ(sha256(path), before);
         EXPECT_FALSE(boost::filesystem::exists(path + "-wal"));
+    }
+}
+
+// A version that is missing or no decimal number: the columns decide, and
+// the file is migrated as its layout says, never stamped current as it is.
+TEST_F(LibraryFixtures, AMissingOrDamagedVersionLetsTheLayoutDecide)
+{
+    const std::vector<std::string> damages = {
+        "UPDATE meta SET value = NULL",  "DELETE FROM meta",
+        "DROP TABLE meta",               "UPDATE meta SET value = '20abc'",
+        "UPDATE meta SET value = ' 20'", "UPDATE meta SET value = '20.0'",
+        "UPDATE meta SET value = 'abc'", "UPDATE meta SET value = -5",
+    };
+    // The rows and layout of the three tables, and the version, in one run.
+    const auto migrated = [](const std::string& path) {
+        const ProcessResult read = runProcess(
+            {"sqlite3", path}, ".dump subscriptions intervals photos\nSELECT value FROM meta WHERE name = 'version';\n");
+        EXPECT_EQ(read.exitCode, 0) << read.errors;
+        return read.output;
+    };
+    // The layouts before version 16 and of 16 every way; that of 17 to 19
+    // (taken as 19) once each way a version can be missing or no number.
+    const std::pair<const char*, std::vector<std::string>> fixtures[] = {
+        {"v12", damages},
+        {"v16", damages},
+        {"v19", {damages[0], damages[6]}},
+    };
+    for (const auto& [fixture, fixtureDamages] : fixtures) {
+        const std::string clean = copy(std::string(fixture) + ".sqlite");
+        openAndClose(clean);
+        const std::string expected = migrated(clean);
+        ASSERT_NE(expected.find("\n20\n"), std::string::npos) << expected;
+        for (const std::string& damage : fixtureDamages) {
+            SCOPED_TRACE(std::string(fixture) + ": " + damage);
+            const std::string path = copy(std::string(fixture) + ".sqlite", "damaged.sqlite");
+            sql(path, damage);
+            openAndClose(path);
+            EXPECT_EQ(migrated(path), expected);
+            boost::filesystem::remove(path);
+        }
     }
 }
 
@@ -188,38 +234,6 @@ TEST_F(LibraryFixtures, FailedMigrationRollsEverythingBack)
     EXPECT_EQ(sql(path, "SELECT value FROM meta"), "16\n");
 }
 
-// Opens `path` in a child process, killed `delay` after it said it starts.
-void openInChild(const std::string& path, std::chrono::microseconds delay)
-{
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        int code = 0;
-        if (::write(out[1], "\n", 1) != 1)
-            ::_exit(3);
-        try {
-            LibrarySchema::open(path);
-        } catch (const std::exception&) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    ::close(out[1]);
-    ASSERT_GE(pid, 0);
-    // From the line on, the migration may be under way.
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {
-    }
-    // Fault injection, not synchronisation: either outcome is checked.
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-}
-
 TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
 {
     TempDir dir;
@@ -242,7 +256,7 @@ TEST(LibrarySchemaKill, KilledMigrationLeavesTheOldOrTheNewDatabase)
         SCOPED_TRACE(tenth);
         const std::string path = dir.file("killed" + std::to_string(tenth) + ".sqlite");
         boost::filesystem::copy_file(big, path);
-        openInChild(path, whole * tenth / 10);
+        framory::test::runKilledInChild([&path] { LibrarySchema::open(path); }, whole * tenth / 10);
         const std::string version = sql(path, "SELECT value FROM meta WHERE name = 'version'");
         if (version == "16\n") {
             ++oldSeen;

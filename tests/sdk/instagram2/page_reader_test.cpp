@@ -148,3 +148,20 @@ TEST(PageReader, AFailedOrUnreadableAnswerIsNoRead)
     EXPECT_FALSE(plain.page.hasPageInfo);
     EXPECT_EQ(plain.page.endCursor, "");
 }
+
+// A source object of many empty nodes yields the few posts among them.
+TEST(PageReader, NodesThatNameNoPostAreLeftOutAndAPageYieldsAtMostAThousand)
+{
+    std::string nodes;
+    for (int i = 0; i < 200000; ++i)
+        nodes += i == 100000 ? R"({"id":"1"},)" : "{ },";
+    for (int i = 0; i < 1500; ++i)
+        nodes += R"({"display_url":"https://i.svc.test/)" + std::to_string(i) + R"(.jpg"},)";
+    nodes.pop_back();
+    const Read user = read(R"({"id":"314","media":{"count":2,"nodes":[)" + nodes + "]}}", Subscription::User);
+    EXPECT_TRUE(user.result);
+    EXPECT_EQ(user.info.id, "314");
+    ASSERT_EQ(user.posts.size(), 1u + 1000u) << "the earlier post and the page's first thousand";
+    EXPECT_EQ(user.posts[1].id, "1");
+    EXPECT_EQ(user.posts.back().displayUrl, "https://i.svc.test/998.jpg");
+}

@@ -206,11 +206,11 @@ protected:
         }
         return true;
     }
-    // Waits until the fake saw a request whose address holds `part`.
-    bool requested(const std::string& part) const
+    // Waits until the fake saw `times` requests whose address holds `part`.
+    bool requested(const std::string& part, int times = 1) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (count(fake_.requests(), part) == 0) {
+        while (count(fake_.requests(), part) < times) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -735,6 +735,44 @@ TEST_F(ParseProcessOnTheWire, ARefreshJumpsToWhereACancelledRunStopped)
             pages.push_back(graphqlVariables(request.url));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[1].find("\"P2\""), std::string::npos) << pages[1];
+}
+
+// The service's cursors are post ids, smaller further back: of two stored
+// resume points the refresh takes the newer one ("10", not "9"), whatever
+// the lengths, or the posts between them are never fetched.
+TEST_F(ParseProcessOnTheWire, ARefreshResumesAtTheNewerOfTwoNumericCursors)
+{
+    const std::string page1 = feedPage({node("94", 1577865904), node("93", 1577865903)}, "10");
+    FakeAnswer held = FakeAnswer::ok(feedPage({node("92", 1577865902)}, "9"));
+    held.hold = "page10";
+    fake_.setRoutes({route("/harbour_views/", {html(userPage("314"))}),
+                     route("/graphql/query/", {FakeAnswer::ok(page1), held}), media("/media/*"), media("/pic/*")});
+    auto run = std::make_shared<Run>();
+    auto finished = std::make_shared<std::promise<void>>();
+    orvane::Controller controller = core_->parse("harbour_views", photosAndVideos(), record(run, finished));
+    ASSERT_TRUE(requested("/graphql/", 2)) << "page 10 asked and held";
+    controller.cancel();
+    finish(run, finished->get_future(), [this] { fake_.release("page10"); });
+    const auto source = core_->getUsers()->search("harbour_views", Subscription::User, photosAndVideos());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->totalMediaCount(), 3u) << "the picture and page 1's posts";
+    source->addInterval({"9", 1, 3});   // a deeper page an earlier run stopped at
+
+    fake_.setRoutes({route("/graphql/query/", {FakeAnswer::ok(page1),
+                                               FakeAnswer::ok(feedPage({node("92", 1577865902)}, "9")),
+                                               FakeAnswer::ok(feedPage({node("91", 1577865901)}, ""))}),
+                     media("/media/*")});
+    const auto refresh = update(source);
+    EXPECT_EQ(refresh->codes, std::vector<Code>{Code::Success});
+    std::vector<std::string> pages;
+    for (const auto& request : refresh->requests)
+        if (request.url.find("/graphql/") != std::string::npos)
+            pages.push_back(graphqlVariables(request.url));
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_NE(pages[1].find("\"after\":\"10\""), std::string::npos) << pages[1];
+    std::vector<std::string> fetched = downloaded(*refresh);
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"91_314", "92_314"})) << "nothing between them left out";
 }
 
 TEST_F(ParseProcessOnTheWire, ASourceWhosePageIsGoneIsRenamedOnceThroughItsStoredPosts)

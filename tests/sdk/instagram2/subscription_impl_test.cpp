@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace orvane::instagram2;
 using orvane::instagram::InstagramElementDescription;
@@ -148,4 +150,16 @@ TEST(Source, TheWaitForDownloadsEndsWhenTheyAreDoneOrTheJobIsCancelled)
     source->onDownloadPhoto();
     waiter.join();
     EXPECT_TRUE(result);
+}
+
+// Resume points in a set: one strict order over any texts, numbers by value.
+TEST(Source, ResumePointsOrderNumbersByValueAndKeepEveryText)
+{
+    std::set<SubscriptionImpl::Interval> intervals;
+    for (const char* id : {"abc", "10", "9", "", "1a", "010", "100", "18446744073709551616", "9"})
+        intervals.insert({id, 0, 0});
+    std::vector<std::string> order;
+    for (const auto& interval : intervals)
+        order.push_back(interval.lastId);
+    EXPECT_EQ(order, (std::vector<std::string>{"", "9", "010", "10", "100", "18446744073709551616", "1a", "abc"}));
 }

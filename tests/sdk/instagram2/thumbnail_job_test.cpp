@@ -58,11 +58,8 @@ TEST_F(ThumbnailJobOnTheWire, ScalesAJfifPictureToABaselineJpeg)
     const std::string path = pictures_.file("thumbnail.jpg");
     writeFile(path, text(scaled));
     const auto tags = runProcess({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", "-EncodingProcess", path});
-    // The SDK's scaler truncates the shorter side (1080 x 300 / 1350 = 240
-    // comes out as 239).
-    EXPECT_TRUE(tags.output == "240\n300\nBaseline DCT, Huffman coding\n" ||
-                tags.output == "239\n300\nBaseline DCT, Huffman coding\n")
-        << tags.output;
+    // 1080 x 300 / 1350 = 240 exactly.
+    EXPECT_EQ(tags.output, "240\n300\nBaseline DCT, Huffman coding\n");
     EXPECT_EQ(runProcess({"djpeg", "-outfile", "/dev/null", path}).exitCode, 0);
 }
 

@@ -427,3 +427,25 @@ TEST(JsmnParser, DecodesSpecialSequencesAtEveryOffset)
         }
     }
 }
+
+// Millions of tiny values would take ten times their text in tokens: a text
+// past the token limit is refused, and a reader used for it reads the next
+// text as before.
+TEST(JsmnParser, RefusesATextOfMoreTokensThanTheLimit)
+{
+    // "[0,0,...,0]"
+    const auto zeros = [](std::size_t count) {
+        std::string text(2 * count + 1, ',');
+        text.front() = '[';
+        for (std::size_t i = 1; i < text.size(); i += 2)
+            text[i] = '0';
+        text.back() = ']';
+        return text;
+    };
+    int values = 0;
+    jsmn::ParseJsonResponse reader([&](const std::string&, const jsmn::JsonValue&) { ++values; }, {});
+    EXPECT_FALSE(reader.parse(zeros(3500000)));
+    EXPECT_EQ(values, 0);
+    EXPECT_TRUE(reader.parse(zeros(1000)));
+    EXPECT_EQ(values, 1000);
+}

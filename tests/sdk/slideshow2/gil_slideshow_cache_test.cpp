@@ -20,13 +20,16 @@ using held = std::array<int, 3>;
 
 class PhotoCache : public testing::Test {
 protected:
-    // `count` slides on 80 × 60 photos; frame 64 × 36.
-    void make_slides(int count)
+    // `count` slides on 80 × 60 photos, but slide 1's of `second_width` ×
+    // `second_height`; frame 64 × 36.
+    void make_slides(int count, int second_width = 80, int second_height = 60)
     {
         show_ = new_slideshow();
         for (int k = 0; k < count; ++k) {
             auto slide = show_->add_slide();
-            ASSERT_EQ(open_and_wait(*slide, solid_jpeg(dir_, "p" + std::to_string(k), 80, 60, 40 * k, 90, 200)),
+            const bool second = k == 1;
+            ASSERT_EQ(open_and_wait(*slide, solid_jpeg(dir_, "p" + std::to_string(k), second ? second_width : 80,
+                                                       second ? second_height : 60, 40 * k, 90, 200)),
                       show2::slide::open_ok);
         }
         apply_timing(*show_, "4", "1");
@@ -104,14 +107,27 @@ TEST_F(PhotoCache, UnreadablePhotoIsAnErrorNamingTheFile)
     EXPECT_GT(cache().at(1)->width(), 0);
 }
 
+// Whether this process holds `path` open (a link in /proc/self/fd names it).
+bool held_open(const std::string& path)
+{
+    for (const auto& fd : boost::filesystem::directory_iterator("/proc/self/fd")) {
+        boost::system::error_code ec;
+        if (boost::filesystem::read_symlink(fd.path(), ec).string() == path)
+            return true;
+    }
+    return false;
+}
+
 // Destroying the slideshow right after the first photo arrived, while its
-// successor still loads: the load finishes into nothing.
+// successor (a larger photo) still loads: the destruction waits for that
+// load, which finishes into nothing and leaves its photo closed.
 TEST_F(PhotoCache, DestroyedWhileLoading)
 {
-    make_slides(3);
+    make_slides(3, 3000, 2000);
     show_->apply_settings(settings_of({{"frame-height", "240"}}));
     cache().at(0);
     show_.reset();
+    EXPECT_FALSE(held_open(dir_.file("p1.jpg")));
 }
 
 struct size_case {

@@ -7,6 +7,10 @@
 #   sound_server.sh start DIR   returns once the server answers
 #   sound_server.sh stop DIR    stops the server started in DIR
 #
+# The server goes with the process that ran "start" (ctest for the fixture,
+# or the test program that started its own) even when that one is killed
+# and never runs "stop": a watcher stops it then.
+#
 # The test programs take HOME, PULSE_SERVER, PULSE_CLIENTCONFIG and
 # XDG_RUNTIME_DIR from DIR (see sound_environment.cpp).
 set -eu
@@ -34,14 +38,35 @@ start)
         --log-target="file:$dir/pulse.log" \
         -L "module-native-protocol-unix socket=$dir/runtime/native auth-anonymous=1" \
         -L "module-null-sink sink_name=framory_null rate=44100 channels=2 format=float32le"
-    pactl info > /dev/null
+    # Answering can take a while on a loaded machine; a server that does not
+    # answer within the deadline fails the start with what it logged.
+    tries=0
+    until pactl info > /dev/null 2> "$dir/pactl.err"; do
+        tries=$((tries + 1))
+        if [ $tries -ge 120 ]; then
+            echo "the sound server in $dir does not answer within 60 s: $(cat "$dir/pactl.err")" >&2
+            tail -n 20 "$dir/pulse.log" >&2
+            exit 1
+        fi
+        sleep 0.5
+    done
     # The null sink sleeps in blocks of up to 2 s while no client asks for
     # less, which would hold a new stream back that long; a sound card never
     # does. A steady low-latency listener keeps the sink's period short.
     parec --raw --latency-msec=10 --device=framory_null.monitor > /dev/null 2>&1 &
     echo $! > "$dir/runtime/listener.pid"
+    # A process group of its own, so that "stop" ends the watcher and its tail.
+    setsid sh -c 'tail --pid="$1" -f /dev/null; exec sh "$2" stop "$3"' watcher "$PPID" "$0" "$dir" \
+        < /dev/null > /dev/null 2>&1 &
+    echo $! > "$dir/runtime/watcher.pid"
     ;;
 stop)
+    if [ -f "$dir/runtime/watcher.pid" ]; then
+        watcher=$(cat "$dir/runtime/watcher.pid")
+        rm -f "$dir/runtime/watcher.pid"
+        # Unless the watcher itself runs this stop.
+        [ "$watcher" = "$$" ] || kill -- "-$watcher" 2> /dev/null || true
+    fi
     if [ -f "$dir/runtime/listener.pid" ]; then
         kill "$(cat "$dir/runtime/listener.pid")" 2> /dev/null || true
         rm -f "$dir/runtime/listener.pid"

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the service tests (feedback, stand-ins): settings of their own per test, a link
+// Shared by the service tests (feedback): settings of their own per test, a link
 // provider with chosen addresses, and a recorder of the addresses that the
 // services hand to the desktop (mail program, browser).
 #include "support/qt/qt_print.h"

@@ -57,6 +57,23 @@ private:
     QString display_;
 };
 
+// Reads the probe's output lines until one starts with `prefix`; that line,
+// or "" when the probe ended or said nothing new for `silenceMs` first. The
+// deadline runs from the probe's last output, so a long run of steps that
+// each report is never cut short.
+inline QString waitForProbeLine(QProcess& probe, const QString& prefix, int silenceMs = kXvfbDeadlineMs)
+{
+    while (true) {
+        while (probe.canReadLine()) {
+            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (probe.state() == QProcess::NotRunning || !probe.waitForReadyRead(silenceMs))
+            return QString();
+    }
+}
+
 // Waits for a probe program's end; its exit code, or -1 when it crashed or
 // hung (then it is killed).
 inline int finish(QProcess& probe, int deadlineMs = kXvfbDeadlineMs)

@@ -33,6 +33,8 @@ constexpr int pollIntervalMs = 1000;
 constexpr int keyFileAttempts = 4;
 // How long a later launch waits for a live owner that is still making its block.
 constexpr int ownerSetupWaitMs = 2000;
+// How often a later launch looks whether its message was taken.
+constexpr int handOverStepMs = 25;
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -207,24 +209,78 @@ bool Application::attachToLiveOwner()
 void Application::becomeOwner()
 {
     {
+        // A message found in a block taken over (its owner was quitting)
+        // belongs to a launch still waiting for it: read at the first poll.
         BlockAccess access(blockLock_.get());
-        static_cast<char*>(block_->data())[0] = noMessage;
+        if (stateByte() == 0)
+            static_cast<char*>(block_->data())[0] = noMessage;   // a new block
     }
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &Application::checkForMessage);
-    timer->start(pollIntervalMs);
+    poll_ = new QTimer(this);
+    connect(poll_, &QTimer::timeout, this, &Application::checkForMessage);
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::stopServing, Qt::UniqueConnection);
+    poll_->start(pollIntervalMs);
+}
+
+void Application::stopServing()
+{
+    delete poll_;
+    poll_ = nullptr;
+    ownerLock_->release();
+}
+
+char Application::stateByte() const
+{
+    return static_cast<const char*>(block_->constData())[0];
+}
+
+void Application::writeMessage(const QString& message)
+{
+    QByteArray bytes(1, messageWaiting);
+    bytes += message.toUtf8();
+    bytes += '\0';
+    std::memcpy(block_->data(), bytes.constData(), size_t(qMin(block_->size(), bytes.size())));
 }
 
 bool Application::sendMessage(const QString& message)
 {
     if (!running_)
         return false;
-    QByteArray bytes(1, messageWaiting);
-    bytes += message.toUtf8();
-    bytes += '\0';
     BlockAccess access(blockLock_.get());
-    std::memcpy(block_->data(), bytes.constData(), size_t(qMin(block_->size(), bytes.size())));
+    writeMessage(message);
     return true;
+}
+
+Application::HandOver Application::handOver(const QString& message, int timeoutMs)
+{
+    if (!running_)
+        return HandOver::NoAnswer;
+    const QDeadlineTimer deadline(timeoutMs);
+    bool written = false;
+    while (true) {
+        {
+            BlockAccess access(blockLock_.get());
+            const bool waiting = stateByte() != noMessage;
+            if (written && !waiting)
+                return HandOver::Delivered;
+            if (!waiting) {
+                writeMessage(message);
+                written = true;
+            }
+        }
+        if (ownerLock_->tryAcquire()) {
+            // The owner is gone or quitting, and took nothing of ours.
+            if (written) {
+                BlockAccess access(blockLock_.get());
+                static_cast<char*>(block_->data())[0] = noMessage;
+            }
+            running_ = false;
+            becomeOwner();
+            return HandOver::OwnerGone;
+        }
+        if (deadline.hasExpired())
+            return HandOver::NoAnswer;
+        QThread::msleep(handOverStepMs);
+    }
 }
 
 void Application::checkForMessage()

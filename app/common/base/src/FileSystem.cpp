@@ -1,7 +1,8 @@
-// Base::FileSystem: names, paths, folders, copy, removal, show and open.
+// Base::FileSystem: names, paths, folders, copy, removal, show, open and run.
 #include "Base/FileSystem.h"
 
 #include "Base/Linux/DesktopServices.h"
+#include "Base/Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -242,6 +243,11 @@ void FileSystem::open(const QString& path)
 {
     if (QFileInfo::exists(path))
         Linux::DesktopServices::current().openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool FileSystem::run(const QStringList& command, bool administrator, bool wait)
+{
+    return Shell::runCommand(command, administrator ? Shell::Admin : Shell::User, wait);
 }
 
 } // namespace Base

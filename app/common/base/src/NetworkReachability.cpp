@@ -25,4 +25,9 @@ bool NetworkReachability::isReachable() const
 
 void NetworkReachability::checkNow() {}
 
+void NetworkReachability::initializeWith(NetworkReachability* reachability)
+{
+    replaceInstance(reachability);
+}
+
 } // namespace Base

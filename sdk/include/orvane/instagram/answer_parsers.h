@@ -8,7 +8,8 @@
 // that is not one well-formed JSON value (or one nesting deeper than 512
 // levels), leaving the records unchanged. The forms named V1, and those
 // over text and length, stream (orvane/jsmn/parser.h): they throw nothing
-// and return false for a text that is cut off, no JSON or empty. The place
+// and return false for a text that is cut off, no JSON, empty, or anything
+// but one object or array with blanks around it. The place
 // and hashtag readers stream under every name; the user-list reader is a
 // tree reader only.
 //

@@ -13,9 +13,11 @@
 // The shared-data and additional-data extractors return the first complete
 // object after their script text, whatever stands between. Results are
 // UTF-8 from "{" to the matching "}", braces inside strings not counted;
-// "" when nothing is found. Nothing throws for a page without a match.
+// "" when nothing is found. Nothing throws for a page without a match. The
+// markers and keys are found on the page's bytes, white space being ASCII.
 
 #include <string>
+#include <string_view>
 
 namespace orvane {
 // The first object after the first match of an ECMAScript `pattern`
@@ -45,6 +47,17 @@ std::string extractShortcodeMediaJson(const std::string& page); // "shortcode_me
 std::string extractFormDataJson(const std::string& page);       // "form_data"
 std::string extractDataJson(const std::string& page);           // "data"
 std::string extractLocationInfoJson(const std::string& page);   // "location_info"
+
+// The same searches over bytes, giving a view into `text` (empty when
+// nothing is found), so that an object cut out of an object cut out of a
+// page is copied once, by the caller:
+//
+//     std::string user(objectBehindKeyIn(windowSharedDataIn(page), "user"));
+std::string_view windowSharedDataIn(std::string_view page);
+std::string_view windowAdditionalDataIn(std::string_view page);
+// The object behind the first `"<key>"\s*:` (or the first element of an
+// array of objects there).
+std::string_view objectBehindKeyIn(std::string_view text, std::string_view key);
 
 // The post object of a post page: "shortcode_media", else "media", else the
 // first key ending in media.

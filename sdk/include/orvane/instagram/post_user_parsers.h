@@ -9,7 +9,8 @@
 //
 // A name with the suffix V1, and every form over text and length, streams
 // (orvane/jsmn/parser.h): it throws nothing and returns false for a text
-// that is cut off, no JSON or empty. The streaming post reader replaces the
+// that is cut off, no JSON, empty, or anything but one object or array
+// with blanks around it (a bare scalar, a page of HTML after the value). The streaming post reader replaces the
 // record (by an empty one on false unless keepExisting); the streaming user
 // reader reads into the record and keeps the fields the text does not name.
 //

@@ -34,13 +34,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file fails SQLite's quick check, or is no database at all.
+class DatabaseDamagedException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opening would have made a table (the file is missing, empty or lost a
+// table), and the caller asked for a refusal instead.
+class DatabaseTablesMissingException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What an open does about a missing table: make it empty, or refuse
+// (DatabaseTablesMissingException) before writing anything.
+enum class MissingTables { Create, Refuse };
+
 class DataBaseImpl : private boost::noncopyable {
 public:
     virtual ~DataBaseImpl() = default;
 
     // Reads every source with its posts (in post order) and intervals.
     virtual boost::shared_ptr<Subscriptions> load(const boost::shared_ptr<NimbraCore>& core) = 0;
-    // Copies the whole database into the file at `path`.
+    // Copies the whole database into the file at `path`; a database that
+    // fails the quick check is not copied (DatabaseDamagedException).
     virtual void backup(const std::wstring& path) = 0;
     // Inserts the source (drawing its identifier) or updates its row.
     virtual boost::uuids::uuid addSubscription(const boost::shared_ptr<SubscriptionImpl>& subscription) = 0;
@@ -66,9 +84,14 @@ public:
 class DataBase : private boost::noncopyable {
 public:
     // Opens or creates the database file and brings it to the current
-    // version. Throws DatabaseUnsupportedVersionException,
-    // DatabaseVersionDowngradingException or what opening throws.
-    static boost::shared_ptr<DataBase> create(const std::wstring& path);
+    // version. A file is refused without a single write when its version is
+    // not one this program reads (DatabaseUnsupportedVersionException,
+    // DatabaseVersionDowngradingException), when it fails the quick check
+    // (DatabaseDamagedException) or when it lacks a table and `missing` says
+    // Refuse (DatabaseTablesMissingException); other failures are what
+    // SQLite throws.
+    static boost::shared_ptr<DataBase> create(const std::wstring& path,
+                                              MissingTables missing = MissingTables::Create);
     // A store that keeps nothing: every operation succeeds without effect.
     static boost::shared_ptr<DataBase> createStub();
 

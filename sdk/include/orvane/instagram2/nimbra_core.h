@@ -245,13 +245,16 @@ private:
                   const ApplicationContext::LoadFolderCallback& callback);
     void loadInternalSettings();
     void releaseHeldUntilLoaded();
-    int createDb();
+    // `restored` becomes true when the backup took the place of a damaged,
+    // lost or emptied file.
+    int createDb(bool& restored);
     int loadFromDb();
     int backupDb();
     void createUsers();
     void initAuth();
     static bool changeLocationImpl(const std::wstring& from, const std::wstring& to);
     std::wstring databasePath() const;
+    std::wstring backupPath() const;
     void logError(const std::string& text) const;
     void logInfo(const std::string& text) const;
     TimePoint now() const;

@@ -61,8 +61,12 @@ public:
         std::string lastId;
         std::int64_t ts = 0;
         std::int64_t depth = 0;
-        // By lastId alone, byte-wise.
-        bool operator<(const Interval& other) const { return lastId < other.lastId; }
+        // By lastId alone: the service's cursors are decimal post ids, so
+        // two of them compare as numbers ("9" before "10"); any other text
+        // comes after every number, byte-wise among themselves, and the
+        // empty text before everything.
+        bool operator<(const Interval& other) const { return lastIdBefore(lastId, other.lastId); }
+        static bool lastIdBefore(const std::string& a, const std::string& b);
     };
 
     // A null core is accepted: the source then never writes and has no folder.

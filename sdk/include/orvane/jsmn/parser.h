@@ -34,9 +34,15 @@ public:
 
     // False when the text is not one balanced JSON value (an empty text, an
     // invalid escape, a truncated or unbalanced document, nesting deeper than
-    // 512 levels); then no event is raised. A zero byte ends the text.
+    // 512 levels) or takes more than 3.3 million tokens (64 MiB of them);
+    // then no event is raised. A zero byte ends the text.
     bool parse(const std::string& text);
     bool parse(const char* text, int length);
+    // As parse(), but true only for an answer: one object or array with
+    // nothing but JSON blanks around it. A bare scalar, text after the
+    // value ("{} <html>") and text that is no JSON ("<html>...") give false
+    // and no event.
+    bool parseDocument(const char* text, int length);
     // Called from an object event of `outer` (ParserSax's object callback):
     // raises exactly the events that parse() of that object's own text
     // (start to end of the callback's offsets) would, offsets counted from
@@ -82,6 +88,7 @@ private:
         int base = 0;
         size_t entering = 0;   // the token whose event is being raised
     };
+    bool tokenizeAndWalk(const char* text, int length, bool wholeDocument);
     // Walks the value at token `first` and everything inside it.
     void walk(const Walk& source, size_t first);
     bool enter(size_t index);

@@ -1,8 +1,8 @@
 #pragma once
 // Base::FileSystem: file-name cleaning, collision-free and ".part" paths, the
-// application's standard folders, recursive copy and removal, and showing or
-// opening files with the desktop. All operations are static; the object is
-// the QML singleton "FileSystem".
+// application's standard folders, recursive copy and removal, showing or
+// opening files with the desktop, and running a program. All operations are
+// static; the object is the QML singleton "FileSystem".
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
@@ -60,6 +60,11 @@ public:
     Q_INVOKABLE static void show(const QString& path);
     // Opens the file or folder with its default application.
     Q_INVOKABLE static void open(const QString& path);
+    // Runs command[0] with the rest as its arguments, never through a shell;
+    // `administrator` asks for administrator rights (pkexec unless root).
+    // With `wait`: true when it exited with 0; without: true when it started.
+    // Not for QML: a view never starts programs.
+    static bool run(const QStringList& command, bool administrator, bool wait);
 };
 
 } // namespace Base

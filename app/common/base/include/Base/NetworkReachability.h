@@ -31,6 +31,11 @@ public:
     // Changes come from the system's notices only.
     Q_INVOKABLE virtual void checkNow();
 
+    // Makes `reachability` the process-wide instance (a stand-in of a test,
+    // say) in place of the one held, which is deleted; it is deleted with
+    // the application object.
+    static void initializeWith(NetworkReachability* reachability);
+
 signals:
     void reachableChanged();
     void reachableUpdated();

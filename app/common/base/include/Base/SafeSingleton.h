@@ -69,6 +69,19 @@ public:
 protected:
     explicit SafeSingletonWithArgs(QObject* parent = nullptr) : QObject(parent) {}
 
+    // Makes `object` the live instance in place of the one held, which is
+    // deleted; from then on `object` goes like one made by initialize.
+    static void replaceInstance(T* object)
+    {
+        QObject* previous = holder().data();
+        if (previous == object)
+            return;
+        holder() = object;
+        delete previous;
+        // A second registration finds nothing left to delete.
+        qAddPostRoutine(&SafeSingletonWithArgs::deleter);
+    }
+
 private:
     static QPointer<T>& holder()
     {

@@ -1,20 +1,35 @@
-// The idle services: the updater stays without update and keeps its
-// switches; the installer-run options are read among the application's own.
+// The updater without an appcast address: it stays without update and keeps
+// its switches; the installer-run options are read among the application's own.
 #include "SoftwareUpdate/Manager.h"
 #include "SoftwareUpdate/ManagerController.h"
 #include "SoftwareUpdate/Parameters.h"
 
-#include "orvane/http/http_context.h"
-#include "support/qt/service_fixture.h"
+#include "update_site.h"
 
+#include "orvane/http/http_context.h"
+#include "support/qt/qt_print.h"
+
+#include <QCoreApplication>
+#include <QSettings>
 #include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 namespace {
 
 using Pool = QSharedPointer<orvane::http::HttpRequestsPool>;
 
-class StandinsIdleServices : public framory::test::ServiceTest {
+class UnconfiguredUpdateManager : public testing::Test {
 protected:
+    // The switches it keeps start from nothing (in the program's own home)
+    // and leave nothing behind.
+    void SetUp() override
+    {
+        framory::test::env();
+        QSettings().clear();
+    }
+    void TearDown() override { QSettings().clear(); }
+
     // Lets every queued call and zero timer run.
     static void settle()
     {
@@ -23,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(StandinsIdleServices, UpdateManagerFindsNoUpdateAndKeepsItsSwitches)
+TEST_F(UnconfiguredUpdateManager, FindsNoUpdateAndKeepsItsSwitches)
 {
     orvane::http::HttpApplicationContext context;
     auto manager = QSharedPointer<SoftwareUpdate::Manager>::create(
@@ -60,9 +75,9 @@ void PrintTo(const OptionsCase& c, std::ostream* out)
         *out << a << ' ';
 }
 
-class StandinsUpdaterOptions : public testing::TestWithParam<OptionsCase> {};
+class UpdaterOptions : public testing::TestWithParam<OptionsCase> {};
 
-TEST_P(StandinsUpdaterOptions, AreReadAmongTheApplicationsOwn)
+TEST_P(UpdaterOptions, AreReadAmongTheApplicationsOwn)
 {
     QStringList arguments{QStringLiteral("framory")};
     for (const char* a : GetParam().arguments)
@@ -78,7 +93,7 @@ TEST_P(StandinsUpdaterOptions, AreReadAmongTheApplicationsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Standins, StandinsUpdaterOptions,
+    Arguments, UpdaterOptions,
     testing::Values(OptionsCase{{}, false, false, false, nullptr},
                     OptionsCase{{"--suinstall=/opt/My Framory", "--sunolaunch=true"}, true, true, false,
                                 "/opt/My Framory"},

@@ -29,9 +29,9 @@ std::string traceOf(const framory::test::TempDir& dir, std::vector<std::string> 
     return framory::test::readFile(trace);
 }
 
-class StandinsServiceSet : public testing::TestWithParam<std::vector<std::string>> {};
+class ServiceSet : public testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(StandinsServiceSet, ContactsNothingWithTheShippedConfiguration)
+TEST_P(ServiceSet, ContactsNothingWithTheShippedConfiguration)
 {
     const framory::test::TempDir dir;
     const std::string trace = traceOf(dir, GetParam());
@@ -41,7 +41,7 @@ TEST_P(StandinsServiceSet, ContactsNothingWithTheShippedConfiguration)
 }
 
 // A normal run, and an installer run.
-INSTANTIATE_TEST_SUITE_P(Standins, StandinsServiceSet,
+INSTANTIATE_TEST_SUITE_P(ShippedLinks, ServiceSet,
                          testing::Values(std::vector<std::string>{},
                                          std::vector<std::string>{"--suinstall=/nonexistent/Framory"}));
 

@@ -1,5 +1,5 @@
 // Clearing single-instance leftovers (see ipc_leftovers.h).
-#include "ipc_leftovers.h"
+#include "support/qt/ipc_leftovers.h"
 
 #include <QDir>
 #include <QFile>

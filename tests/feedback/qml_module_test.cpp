@@ -21,7 +21,7 @@ using Feedback::Analytics;
 
 namespace {
 
-class StandinsFeedbackModule : public framory::test::ServiceTest {
+class FeedbackQmlModule : public framory::test::ServiceTest {
 protected:
     void TearDown() override
     {
@@ -61,7 +61,7 @@ private:
     std::vector<std::unique_ptr<QQmlEngine>> engines_;
 };
 
-TEST_F(StandinsFeedbackModule, AnalyticsIsNullBeforeTheServiceExists)
+TEST_F(FeedbackQmlModule, AnalyticsIsNullBeforeTheServiceExists)
 {
     QObject* probe = singletons(newEngine());
     ASSERT_NE(probe, nullptr);
@@ -74,7 +74,7 @@ TEST_F(StandinsFeedbackModule, AnalyticsIsNullBeforeTheServiceExists)
     messages().clear();
 }
 
-TEST_F(StandinsFeedbackModule, EnginesShareTheAnalyticsServiceAndGetTheirOwnCommunication)
+TEST_F(FeedbackQmlModule, EnginesShareTheAnalyticsServiceAndGetTheirOwnCommunication)
 {
     Base::SafeSingletonWithArgs<Analytics>::initialize(QSharedPointer<orvane::http::HttpRequestsPool>(), QString(),
                                                        QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("v"),
@@ -94,7 +94,7 @@ TEST_F(StandinsFeedbackModule, EnginesShareTheAnalyticsServiceAndGetTheirOwnComm
     messages() = messages().filter(QRegularExpression(QStringLiteral("^(?!.*already has a QQmlContext)")));
 }
 
-TEST_F(StandinsFeedbackModule, QmlSendsEventsWithOrWithoutTheTrailingArguments)
+TEST_F(FeedbackQmlModule, QmlSendsEventsWithOrWithoutTheTrailingArguments)
 {
     Base::SafeSingletonWithArgs<Analytics>::initialize(QSharedPointer<orvane::http::HttpRequestsPool>(), QString(),
                                                        QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("v"),
@@ -118,7 +118,7 @@ TEST_F(StandinsFeedbackModule, QmlSendsEventsWithOrWithoutTheTrailingArguments)
     EXPECT_FALSE(events[1].async);
 }
 
-TEST_F(StandinsFeedbackModule, NewsContentAbstractItemIsAnUncreatableTypeWithItsEnumeration)
+TEST_F(FeedbackQmlModule, NewsContentAbstractItemIsAnUncreatableTypeWithItsEnumeration)
 {
     QQmlEngine& engine = newEngine();
     QObject* probe = create(engine, QStringLiteral("import QtQml 2.15\nimport orvane.feedback 1.0\n"
@@ -133,7 +133,7 @@ TEST_F(StandinsFeedbackModule, NewsContentAbstractItemIsAnUncreatableTypeWithIts
     EXPECT_TRUE(errors.contains(QLatin1String("Cant'create NewsContentAbstractItem!"))) << errors.toStdString();
 }
 
-TEST_F(StandinsFeedbackModule, RegistrationRunsOnceAndCoversTheFeedbackValueTypes)
+TEST_F(FeedbackQmlModule, RegistrationRunsOnceAndCoversTheFeedbackValueTypes)
 {
     EXPECT_TRUE(AppUtils::Qml::MetaTypeInit::initialized);
     const int communicationType = QMetaType::type("Feedback::Communication*");
@@ -152,7 +152,7 @@ TEST_F(StandinsFeedbackModule, RegistrationRunsOnceAndCoversTheFeedbackValueType
 // singleton, the proxy type enumeration, the two proxy view-model pointers,
 // the Analytics singleton and the news element type. Meta-type ids are
 // handed out in the order of registration, so they tell the order.
-TEST_F(StandinsFeedbackModule, RegistersItsTypesInTheirOrder)
+TEST_F(FeedbackQmlModule, RegistersItsTypesInTheirOrder)
 {
     int previous = 0;
     for (const char* name : {"Feedback::Communication*", "AppUtils::Qml::ProxyViewModel::ProxyType",

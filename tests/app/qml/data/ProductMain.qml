@@ -1,0 +1,5 @@
+import QtQuick 2.15
+import "../../../../app/Qml" as App
+
+App.Main {
+}
