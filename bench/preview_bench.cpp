@@ -243,7 +243,11 @@ public:
                                "--device=framory_null.monitor", QString::fromStdString(path)});
         parec_.waitForStarted();
         while (std::ifstream(path, std::ios::ate).tellg() <= 0)
-            QThread::msleep(5);
+            if (parec_.waitForFinished(5)) {   // the sound server is gone: nothing will come
+                std::fprintf(stderr, "preview: parec ended before capturing: %s\n",
+                             parec_.readAllStandardError().constData());
+                std::exit(1);
+            }
     }
     // Gaps in what was captured, once the last sound has passed the sink.
     int stopAndCountGaps()
@@ -359,7 +363,8 @@ public:
         sched_getaffinity(0, sizeof set, &set);
         for (int i = 0, n = on ? CPU_COUNT(&set) : 0; i < n; ++i) {
             hogs_.push_back(std::make_unique<QProcess>());
-            hogs_.back()->start("sh", {"-c", "while :; do :; done"});
+            // Killed with this process however it ends.
+            hogs_.back()->start("setpriv", {"--pdeathsig", "KILL", "sh", "-c", "while :; do :; done"});
             hogs_.back()->waitForStarted();
         }
     }
