@@ -399,7 +399,9 @@ int main(int argc, char** argv)
     const bool hog = argc > 1 && std::string(argv[1]) == "hog";
     const std::vector<int> starting = framory::bench::allowedProcessors();
     const std::string dir = "/tmp/framory_preview_bench_" + std::to_string(getpid());
-    run("sh " + kScript + " start " + dir);
+    // exec: the server's watcher follows the process that ran "start", which
+    // must be this one, not the shell of system() that ends at once.
+    run("exec sh " + kScript + " start " + dir);
     setenv("HOME", (dir + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
