@@ -11,8 +11,11 @@
 // 1080 lines) on the same sink and cores, its picture drawn by SDL's dummy
 // video driver; counted: its own frame-drop figure (ffplay drops a frame it
 // would show late, so it has no separate late count) and the capture's gaps.
-// The ratio is the worst over the four runs of (our dropped + late + 1) over
-// (ffplay's dropped + 1).
+// The ratio is the worst over the four runs of (our dropped + late + capture
+// gaps + 1) over (ffplay's dropped + capture gaps + 1). Each row prints the
+// load average beside its figures.
+// `bench_preview hog` (bench/run.sh preview hog) runs each row, ours and
+// ffplay's, beside one busy process per processor of the row.
 #include "ViewModel/Player.h"
 
 #include "orvane/media/audio_track.h"
@@ -44,6 +47,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -239,7 +243,11 @@ public:
                                "--device=framory_null.monitor", QString::fromStdString(path)});
         parec_.waitForStarted();
         while (std::ifstream(path, std::ios::ate).tellg() <= 0)
-            QThread::msleep(5);
+            if (parec_.waitForFinished(5)) {   // the sound server is gone: nothing will come
+                std::fprintf(stderr, "preview: parec ended before capturing: %s\n",
+                             parec_.readAllStandardError().constData());
+                std::exit(1);
+            }
     }
     // Gaps in what was captured, once the last sound has passed the sink.
     int stopAndCountGaps()
@@ -334,10 +342,50 @@ Result playPeer(const std::string& file, const std::string& capturePath)
     return r;
 }
 
+// "1.52 0.98 0.77": the load averages over 1, 5 and 15 minutes.
+std::string loadAverages()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    in >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+// One busy process per processor this thread may run on, while it lives.
+class CpuHog {
+public:
+    explicit CpuHog(bool on)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        for (int i = 0, n = on ? CPU_COUNT(&set) : 0; i < n; ++i) {
+            hogs_.push_back(std::make_unique<QProcess>());
+            // Killed with this process however it ends.
+            hogs_.back()->start("setpriv", {"--pdeathsig", "KILL", "sh", "-c", "while :; do :; done"});
+            hogs_.back()->waitForStarted();
+        }
+    }
+    ~CpuHog()
+    {
+        for (auto& hog : hogs_) {
+            hog->kill();
+            hog->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> hogs_;
+};
+
 void print(const char* label, const Result& r)
 {
-    std::printf("%-26s frames %d, dropped %d, late %d (%.1f %%), capture gaps %d, p95 %.1f ms, GUI CPU %.1f %%\n", label,
-                r.frames, r.dropped, r.late, r.frames ? 100.0 * r.late / r.frames : 0.0, r.gaps, r.p95, r.guiCpu);
+    std::printf("%-26s frames %d, dropped %d, late %d (%.1f %%), capture gaps %d, p95 %.1f ms, GUI CPU %.1f %%, "
+                "load %s\n",
+                label, r.frames, r.dropped, r.late, r.frames ? 100.0 * r.late / r.frames : 0.0, r.gaps, r.p95, r.guiCpu,
+                loadAverages().c_str());
     if (!r.droppedAt.empty())
         std::printf("%-26s dropped at %s\n", "", r.droppedAt.c_str());
     std::fflush(stdout);
@@ -348,9 +396,12 @@ void print(const char* label, const Result& r)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool hog = argc > 1 && std::string(argv[1]) == "hog";
     const std::vector<int> starting = framory::bench::allowedProcessors();
     const std::string dir = "/tmp/framory_preview_bench_" + std::to_string(getpid());
-    run("sh " + kScript + " start " + dir);
+    // exec: the server's watcher follows the process that ran "start", which
+    // must be this one, not the shell of system() that ends at once.
+    run("exec sh " + kScript + " start " + dir);
     setenv("HOME", (dir + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
@@ -393,14 +444,18 @@ int main(int argc, char** argv)
 
     double worst = 0;
     const auto compare = [&](const std::string& label, const Result& ours, const std::string& file) {
-        const Result peer = playPeer(file, dir + "/capture.raw");
+        const Result peer = [&] {
+            const CpuHog busy(hog);
+            return playPeer(file, dir + "/capture.raw");
+        }();
         print(label.c_str(), ours);
-        std::printf("%-26s dropped %d, capture gaps %d\n", ("  ffplay, " + label).c_str(), peer.dropped, peer.gaps);
-        worst = std::max(worst, double(ours.dropped + ours.late + 1) / (peer.dropped + 1));
+        std::printf("%-26s dropped %d, capture gaps %d, load %s\n", ("  ffplay, " + label).c_str(), peer.dropped,
+                    peer.gaps, loadAverages().c_str());
+        worst = std::max(worst, double(ours.dropped + ours.late + ours.gaps + 1) / (peer.dropped + peer.gaps + 1));
     };
     for (const int cores : {2, 0}) {
         pinProcess(starting, cores);
-        const std::string coresText = cores ? "2 cores" : "all cores";
+        const std::string coresText = std::string(cores ? "2 cores" : "all cores") + (hog ? " + hog" : "");
         {
             // Through the view model, as the panel does.
             Multimedia::Qml::VideoPlayer* player = nullptr;
@@ -412,7 +467,10 @@ int main(int argc, char** argv)
             preview.setSurface(&surface);
             preview.setSurfaceHeight(480);
             preview.initialize();
-            const Result r = play(*player, source->measured(), dir + "/capture.raw");
+            const Result r = [&] {
+                const CpuHog busy(hog);
+                return play(*player, source->measured(), dir + "/capture.raw");
+            }();
             preview.deinitialize();
             compare("480 lines, " + coresText, r, peer480);
         }
@@ -429,13 +487,18 @@ int main(int argc, char** argv)
             Multimedia::Qml::VideoSurface surface;
             player.resetSurface(&surface);
             player.resetSource(source);
-            const Result r = play(player, source->measured(), dir + "/capture.raw");
+            const Result r = [&] {
+                const CpuHog busy(hog);
+                return play(player, source->measured(), dir + "/capture.raw");
+            }();
             player.resetSource({});
             show->output_enabled(false);
             compare("1080 lines, " + coresText, r, peer1080);
         }
     }
     run("sh " + kScript + " stop " + dir + " && rm -rf " + dir);
-    std::printf("preview: ratio %.3f (worst (dropped + late + 1) / (ffplay dropped + 1) of the four runs)\n", worst);
+    std::printf("preview: ratio %.3f (worst (dropped + late + capture gaps + 1) / (ffplay dropped + capture gaps + 1) "
+                "of the four runs)%s\n",
+                worst, hog ? " beside a CPU hog" : "");
     return 0;
 }

@@ -37,6 +37,8 @@ public:
     void abort() override { translatingErrors([this] { stream_.abort(); }); }
     void close() override { translatingErrors([this] { stream_.close(); }); }
     bool isStopped() const override { return translatingErrors([this] { return stream_.isStopped(); }); }
+    double outputLatency() const override { return translatingErrors([this] { return stream_.outputLatency(); }); }
+    double time() const override { return stream_.time(); }   // 0 on failure, never throws
 
 private:
     portaudio::CFunCallbackStream stream_;
@@ -44,8 +46,8 @@ private:
 
 class PortAudioSystem final : public AudioSystem {
 public:
-    std::unique_ptr<AudioOutput> openDefaultOutput(int channels, int sampleRate, PaStreamCallback* callback,
-                                                   void* userData) override
+    std::unique_ptr<AudioOutput> openDefaultOutput(int channels, int sampleRate, double latency,
+                                                   PaStreamCallback* callback, void* userData) override
     {
         portaudio::System& system = portaudio::System::instance();
         try {
@@ -57,7 +59,7 @@ public:
         return translatingErrors([&] {
             portaudio::Device& device = system.defaultOutputDevice();
             const portaudio::DirectionSpecificStreamParameters output(
-                device, channels, portaudio::FLOAT32, true, device.defaultLowOutputLatency(), nullptr);
+                device, channels, portaudio::FLOAT32, true, latency, nullptr);
             const portaudio::StreamParameters parameters(portaudio::DirectionSpecificStreamParameters::null(),
                                                          output, sampleRate, paFramesPerBufferUnspecified, paNoFlag);
             return std::unique_ptr<AudioOutput>(std::make_unique<PortAudioOutput>(parameters, callback, userData));

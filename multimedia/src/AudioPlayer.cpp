@@ -1,13 +1,11 @@
 // Multimedia::AudioPlayer
 #include "Multimedia/AudioPlayer.h"
 
+#include "SoundFeed.h"
 #include "SoundLibrary.h"
 
 #include "orvane/log2.h"
-#include "orvane/media/audio_buffer.h"
-#include "orvane/media/audio_filter.h"
 #include "orvane/media/av_video_file.h"
-#include "orvane/media/media_settings.h"
 #include "orvane/media/media_source.h"
 #include "orvane/on_demand_library.h"
 
@@ -15,11 +13,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutexLocker>
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <string>
 
 namespace Multimedia {
@@ -27,12 +24,15 @@ namespace {
 
 using namespace orvane::media;
 
-// Guards the stream times of every player: the callbacks write them, time() reads them.
-QMutex timeMutex;
-
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kBytesPerFrame = kChannels * int(sizeof(float));
+// The output latency asked of the device. Measured beside the photos'
+// decoding and composing on two busy processors, 30 s of sound into the
+// sound server had thousands of gaps at PortAudio's lowest (under 1 ms),
+// tens at 20 and 30 ms, at 50 ms as many as ffplay's but more beside a busy
+// process, and at 100 ms a few at most, fewer than ffplay's in every case.
+// The clock takes the stream's latency off, so the picture keeps with the sound.
+constexpr double kOutputLatency = 0.1;
 constexpr int kTimeInterval = 25;   // ms between periodic time reports
 constexpr QEvent::Type kEndOfSourceEvent = QEvent::Type(1010);
 
@@ -42,11 +42,6 @@ public:
     explicit EndOfSourceEvent(quint64 generation) : QEvent(kEndOfSourceEvent), generation(generation) {}
     const quint64 generation;
 };
-
-audio_format_ptr outputFormat()
-{
-    return audio_format::create(kSampleRate, orv_sample_fmt_flt, kChannels, audio_channel_layout::stereo);
-}
 
 void logWarning(const std::string& text)
 {
@@ -93,12 +88,8 @@ qlonglong AudioPlayer::time() const
         return 0;
     if (playingOut_)
         return std::min<qlonglong>(playOutFrom_ + playOutClock_.elapsed(), maxTime());
-    double position;
-    {
-        QMutexLocker lock(&timeMutex);
-        position = (startTime_ != -1 && lastTime_ != -1) ? basePosition_ + (lastTime_ - startTime_) * 1000
-                                                         : double(basePosition_);
-    }
+    const double played = playedSeconds();
+    const double position = played != -1 ? basePosition_ + played * 1000 : double(basePosition_);
     return std::min<qlonglong>(qlonglong(position), maxTime());
 }
 
@@ -114,14 +105,14 @@ void AudioPlayer::setTime(qlonglong time)
         // stopped before it can start again.
         if (stream_ && !stream_->isStopped())
             stream_->abort();
-        {
-            QMutexLocker lock(&timeMutex);
-            startTime_ = lastTime_ = -1;
-        }
-        ++generation_;
-        source_->seek(double(time));
-        basePosition_ = qint64(source_->audio()->get_current_pos());
-        rebuildAudioChain();
+        startTime_ = lastTime_ = -1;
+        handedFrames_ = 0;
+        // Nothing decoded before the seek is played.
+        feed_->restart([&] {
+            ++generation_;
+            source_->seek(double(time));
+            basePosition_ = qint64(source_->audio()->get_current_pos());
+        });
     } catch (...) {
         logWarning("Cannot seek audio stream : " + boost::current_exception_diagnostic_information());
         teardown();
@@ -156,7 +147,7 @@ void AudioPlayer::setVolume(int volume)
         setMuted(false);   // announces the new volume too
         return;
     }
-    wantedGain_ = gain();
+    gain_ = gain();
     emit volumeChanged(this->volume());
 }
 
@@ -165,7 +156,7 @@ void AudioPlayer::setMuted(bool muted)
     if (muted == muted_)
         return;
     muted_ = muted;
-    wantedGain_ = gain();
+    gain_ = gain();
     emit volumeChanged(volume());
     emit mutedChanged(muted_);
 }
@@ -179,10 +170,10 @@ void AudioPlayer::resetSource(boost::shared_ptr<orvane::media::av_source> source
     if (source_)
         openStream();
     if (stream_) {
-        // No callback runs before the stream starts: the chain can follow the stream.
+        // No callback runs before the stream starts: the feed can follow the stream.
         try {
             basePosition_ = qint64(source_->audio()->get_current_pos());
-            rebuildAudioChain();
+            startFeed();
         } catch (...) {
             logStreamFailure("create");
             closeStream();
@@ -198,6 +189,8 @@ void AudioPlayer::play()
     if (state() != PauseState)
         return;
     underflows_ = 0;
+    handedFrames_ = 0;
+    feed_->takeStarved();
     try {
         stream_->start();
     } catch (...) {
@@ -205,6 +198,7 @@ void AudioPlayer::play()
         setState(StopState);
         return;
     }
+    feed_->setPlaying(true);
     timer_ = startTimer(kTimeInterval, Qt::CoarseTimer);
     setState(PlayState);
 }
@@ -215,13 +209,14 @@ void AudioPlayer::pause()
         return;
     const qlonglong playedOutTo = playingOut_ ? time() : -1;
     playingOut_ = false;
-    stopStream();
+    stopStream();   // the device plays out what it holds
+    feed_->setPlaying(false);
     reportUnderflows();
-    {
-        QMutexLocker lock(&timeMutex);
-        basePosition_ = playedOutTo != -1 ? playedOutTo : qint64(basePosition_ + (lastTime_ - startTime_) * 1000);
-        startTime_ = lastTime_ = -1;
-    }
+    // The sound stopped after the last that was handed over, and the next
+    // play goes on from there: the clock too, so that it stays in step.
+    basePosition_ = playedOutTo != -1 ? playedOutTo
+                                      : basePosition_ + std::llround(double(handedFrames_) * 1000 / kSampleRate);
+    startTime_ = lastTime_ = -1;
     stopTimeTimer();
     setState(PauseState);
 }
@@ -285,52 +280,19 @@ void AudioPlayer::finishPlay()
 int AudioPlayer::readAudio(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
                            PaStreamCallbackFlags flags)
 {
+    // Copies only: no lock, no allocation, no log line, nothing that waits.
     if (flags & paOutputUnderflow)
         underflows_.fetch_add(1, std::memory_order_relaxed);
-    if (!source_)
+    if (!feed_)
         return paAbort;
-    auto* bytes = static_cast<unsigned char*>(output);
-    const std::size_t wanted = std::size_t(frameCount) * kBytesPerFrame;
-    std::size_t written = 0;
-    try {
-        {
-            QMutexLocker lock(&timeMutex);
-            if (lastTime_ == -1)
-                startTime_ = timeInfo->currentTime;
-            lastTime_ = timeInfo->currentTime;
-        }
-        const double chunk = frameCount * 1000.0 / kSampleRate;
-        audio_source* audio = source_->audio();
-        while (converter_->get_samples_count() < int(frameCount)) {
-            audio_data_timed_ptr block = audio->read_audio(chunk);
-            if (!block || !block->data || block->data->get_samples_count() == 0)
-                break;   // end of the source
-            converter_->push_back(block->data.get());
-        }
-        if (const double gain = wantedGain_; gain != appliedGain_) {
-            amplifier_->apply(orvane::media_settings::create<double>("gain", gain).get());
-            appliedGain_ = gain;
-        }
-        const int available = converter_->get_samples_count();
-        const int count = std::min(available, int(frameCount));
-        if (count > 0) {
-            amplifier_->push_back(converter_->pop_front(count).get());
-            audio_data_ptr amplified = amplifier_->pop_front(count);
-            written = std::min(wanted, std::size_t(amplified->get_raw_size()));
-            std::memcpy(bytes, amplified->get_raw_data(), written);
-        }
-        std::memset(bytes + written, 0, wanted - written);   // the unfilled tail is silence
-        if (available < int(frameCount)) {
-            postEndOfSource();
-            return paComplete;
-        }
-        return paContinue;
-    } catch (...) {
-        // Nothing may leave the callback: end the stream, the player pauses at 0.
-        std::memset(bytes + written, 0, wanted - written);
-        postEndOfSource();
-        return paAbort;
-    }
+    const SoundFeed::Taken taken =
+        feed_->take(static_cast<float*>(output), frameCount, gain_.load(std::memory_order_relaxed));
+    handedFrames_.fetch_add(taken.frames, std::memory_order_relaxed);
+    if (lastTime_.load(std::memory_order_relaxed) == -1)
+        startTime_.store(timeInfo->currentTime, std::memory_order_relaxed);
+    lastLength_.store(double(frameCount) / kSampleRate, std::memory_order_relaxed);
+    lastTime_.store(timeInfo->currentTime, std::memory_order_release);
+    return taken.ended ? paComplete : paContinue;
 }
 
 bool AudioPlayer::startAudioSystem()
@@ -351,7 +313,7 @@ std::unique_ptr<AudioOutput> AudioPlayer::openOutput()
 {
     if (!startAudioSystem())
         return nullptr;
-    return audioSystem_->openDefaultOutput(kChannels, kSampleRate, &AudioPlayer::streamCallback, this);
+    return audioSystem_->openDefaultOutput(kChannels, kSampleRate, kOutputLatency, &AudioPlayer::streamCallback, this);
 }
 
 int AudioPlayer::streamCallback(const void* input, void* output, unsigned long frameCount,
@@ -397,19 +359,34 @@ void AudioPlayer::closeStream()
     stream_.reset();
 }
 
-void AudioPlayer::rebuildAudioChain()
+void AudioPlayer::startFeed()
 {
-    const audio_format_ptr output = outputFormat();
-    converter_ = audio_convert_utils::create_resample_convert(
-        output, audio_format::create(source_->audio()->get_audio_format()));
-    amplifier_ = audio_filters_utils::create_amplify(output);
-    appliedGain_ = wantedGain_ = gain();
-    amplifier_->apply(orvane::media_settings::create<double>("gain", appliedGain_).get());
+    feed_.reset();
+    outputLatency_ = stream_->outputLatency();
+    // What the device takes when it starts, and a tenth of a second for the
+    // feed's thread to get going, is decoded at once: the first callbacks find sound.
+    const auto primeFrames = std::size_t((outputLatency_ + 0.1) * kSampleRate);
+    feed_ = std::make_unique<SoundFeed>(*source_->audio(), kSampleRate, kChannels, primeFrames,
+                                        [this] { postEndOfSource(); });
 }
 
-double AudioPlayer::gain() const
+double AudioPlayer::playedSeconds() const
 {
-    return volume() / 100.0;
+    const double last = lastTime_.load(std::memory_order_acquire);
+    if (last == -1 || !stream_)
+        return -1;
+    // The device plays a callback's sound after what it holds already (the
+    // silence it started with, then the sound of earlier callbacks): the
+    // sound heard is the stream's time since the first callback less the
+    // stream's output latency. Between callbacks it plays on: the stream's
+    // clock now, though never past the sound the latest callback handed over.
+    const double now = std::clamp(stream_->time(), last, last + lastLength_.load(std::memory_order_relaxed));
+    return std::max(now - startTime_.load(std::memory_order_relaxed) - outputLatency_, 0.0);
+}
+
+float AudioPlayer::gain() const
+{
+    return float(volume() / 100.0);
 }
 
 void AudioPlayer::teardown()
@@ -418,21 +395,19 @@ void AudioPlayer::teardown()
     // whatever is held goes, whatever the state.
     closeStream();
     reportUnderflows();
-    {
-        QMutexLocker lock(&timeMutex);
-        startTime_ = lastTime_ = -1;
-    }
+    feed_.reset();
+    startTime_ = lastTime_ = -1;
+    handedFrames_ = 0;
     ++generation_;
     playingOut_ = false;
     basePosition_ = 0;
     source_.reset();
-    converter_.reset();
-    amplifier_.reset();
     stopTimeTimer();
 }
 
 void AudioPlayer::postEndOfSource()
 {
+    // On the feed's thread; the generation tells a report made before a seek.
     QCoreApplication::postEvent(this, new EndOfSourceEvent(generation_));
 }
 
@@ -441,6 +416,10 @@ void AudioPlayer::reportUnderflows()
     // Each one is a gap in the sound: the callback came too late to fill the device's buffer.
     if (const unsigned count = underflows_.exchange(0); count > 0)
         logWarning("Audio output underflow : the stream ran dry " + std::to_string(count) +
+                   (count == 1 ? " time" : " times") + " while playing");
+    // The decoding fell behind the play: the callback handed silence over.
+    if (const unsigned count = feed_ ? feed_->takeStarved() : 0; count > 0)
+        logWarning("Audio decoding underflow : the decoded sound ran out " + std::to_string(count) +
                    (count == 1 ? " time" : " times") + " while playing");
 }
 

@@ -29,11 +29,11 @@ class AudioSystem {
 public:
     virtual ~AudioSystem() = default;
     // A stream on the default output device: no input, `channels` interleaved
-    // 32-bit float at `sampleRate`, the device's low output latency, buffer
-    // size left to PortAudio; `callback` gets `userData`. Not started. Empty
-    // when there is no output device. Throws PortAudioError.
-    virtual std::unique_ptr<AudioOutput> openDefaultOutput(int channels, int sampleRate, PaStreamCallback* callback,
-                                                           void* userData) = 0;
+    // 32-bit float at `sampleRate`, `latency` seconds of output latency
+    // suggested, buffer size left to PortAudio; `callback` gets `userData`.
+    // Not started. Empty when there is no output device. Throws PortAudioError.
+    virtual std::unique_ptr<AudioOutput> openDefaultOutput(int channels, int sampleRate, double latency,
+                                                           PaStreamCallback* callback, void* userData) = 0;
 };
 
 class SoundLibrary {

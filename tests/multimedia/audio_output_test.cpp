@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -33,19 +36,28 @@ constexpr unsigned long kFrames = 512;
 
 // How the fake device takes the sound.
 enum class Device {
-    // One buffer after the other on its clock; the stream ends with the last callback.
-    Paced,
-    // All at once: every callback comes at the same time on its clock.
+    // One buffer each time the last one has played, as a sound card asks;
+    // the stream ends with the last callback.
+    RealTime,
+    // Ten buffers in the time of one, every callback at the same time on its
+    // clock: a device that takes the sound into a large buffer of its own.
     TakesItAll,
 };
 
-// Calls the callback on a thread of its own, one buffer after the other, until
-// it completes or the stream is stopped. The callbacks of the n-th start that
-// are listed in underflows[n] (counted from 0 since that start) carry the flag.
+// Calls the callback on a thread of its own, one buffer of `frames` after the
+// other, until it completes or the stream is stopped. The device holds
+// `primed` buffers before it plays them, silence at each start (as PortAudio
+// fills a stream's buffer when it starts it): the sound of a callback is
+// heard that much later (outputLatency). The callbacks of the n-th start that are listed in underflows[n]
+// (counted from 0 since that start) carry the flag. Counts the callbacks that
+// waited: those during which their thread gave the processor up (a lock held
+// elsewhere, a sleep, I/O).
 class FakeOutput : public AudioOutput {
 public:
-    FakeOutput(Callback callback, std::vector<std::set<int>> underflows, Device device)
-        : callback_(std::move(callback)), underflows_(std::move(underflows)), device_(device)
+    FakeOutput(Callback callback, std::vector<std::set<int>> underflows, Device device, unsigned long frames,
+               int primed)
+        : callback_(std::move(callback)), underflows_(std::move(underflows)), device_(device), frames_(frames),
+          primed_(primed)
     {
     }
     ~FakeOutput() override { halt(); }
@@ -56,25 +68,53 @@ public:
         ++starts_;
         halt_ = false;
         stopped_ = false;
+        started_ = kNotYet;
         thread_ = std::thread([this, underflowing] { run(underflowing); });
     }
     void stop() override { halt(); }
     void abort() override { halt(); }
     void close() override { halt(); }
     bool isStopped() const override { return stopped_; }
+    double outputLatency() const override { return double(frames_) * primed_ / 44100; }
+    double time() const override
+    {
+        return device_ == Device::RealTime ? std::chrono::duration<double>(Clock::now() - epoch_).count() : 0;
+    }
+
+    int waits() const { return waits_; }
+    // Milliseconds of sound heard since the latest start (in real time; the
+    // device plays on while a late callback is awaited).
+    double heardMs() const
+    {
+        const Clock::time_point started = started_;
+        if (started == kNotYet)
+            return 0;
+        const std::chrono::duration<double, std::milli> since = Clock::now() - started;
+        return std::max(since.count() - outputLatency() * 1000, 0.0);
+    }
 
 private:
     void run(const std::set<int>& underflowing)
     {
-        std::vector<float> buffer(kFrames * 2);
+        std::vector<float> buffer(frames_ * 2);
+        const double pace = device_ == Device::RealTime ? 1 : 10;
+        const std::chrono::duration<double> bufferTime(double(frames_) / 44100 / pace);
+        // The device plays from when its thread runs.
+        const Clock::time_point started = Clock::now();
+        started_ = started;
         PaStreamCallbackTimeInfo time{};
         for (int call = 0; !halt_; ++call) {
-            time.currentTime = clock_;
+            std::this_thread::sleep_until(started + call * bufferTime);
+            time.currentTime = this->time();
             const PaStreamCallbackFlags flags = underflowing.count(call) ? paOutputUnderflow : 0;
-            if (callback_(buffer.data(), kFrames, &time, flags) != paContinue)
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
+            const int result = callback_(buffer.data(), frames_, &time, flags);
+            getrusage(RUSAGE_THREAD, &after);
+            if (after.ru_nvcsw != before.ru_nvcsw)
+                ++waits_;
+            if (result != paContinue)
                 return;
-            if (device_ == Device::Paced)
-                clock_ += double(kFrames) / 44100;
         }
     }
     void halt()
@@ -88,8 +128,14 @@ private:
     Callback callback_;
     std::vector<std::set<int>> underflows_;
     Device device_;
-    double clock_ = 0;   // only the thread calling back touches it
+    unsigned long frames_;
+    int primed_;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point epoch_ = Clock::now();
+    static constexpr Clock::time_point kNotYet = Clock::time_point::max();
+    std::atomic<Clock::time_point> started_{kNotYet};
     std::size_t starts_ = 0;
+    std::atomic<int> waits_{0};
     std::atomic<bool> halt_{false};
     std::atomic<bool> stopped_{true};
     std::thread thread_;
@@ -98,19 +144,24 @@ private:
 // Keeps the left channel of every buffer its callbacks fill.
 class FakeOutputPlayer : public AudioPlayer {
 public:
-    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}, Device device = Device::Paced)
-        : underflows_(std::move(underflows)), device_(device)
+    explicit FakeOutputPlayer(std::vector<std::set<int>> underflows = {}, Device device = Device::RealTime,
+                              unsigned long frames = kFrames, int primed = 0)
+        : underflows_(std::move(underflows)), device_(device), frames_(frames), primed_(primed)
     {
+        handedOver_.reserve(10 * 44100);
     }
     ~FakeOutputPlayer() override { resetSource({}); }   // the stream calls into this object
 
     // Only while the stream stands still.
     const std::vector<float>& handedOver() const { return handedOver_; }
+    // Callbacks of the latest stream that waited.
+    int waits() const { return output_ ? output_->waits() : 0; }
+    double heardMs() const { return output_->heardMs(); }
 
 protected:
     std::unique_ptr<AudioOutput> openOutput() override
     {
-        return std::make_unique<FakeOutput>(
+        auto output = std::make_unique<FakeOutput>(
             [this](void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                    PaStreamCallbackFlags flags) {
                 const int result = readAudio(nullptr, output, frames, time, flags);
@@ -119,14 +170,41 @@ protected:
                     handedOver_.push_back(samples[2 * i]);
                 return result;
             },
-            underflows_, device_);
+            underflows_, device_, frames_, primed_);
+        output_ = output.get();
+        return output;
     }
 
 private:
     std::vector<std::set<int>> underflows_;
     Device device_;
+    unsigned long frames_;
+    int primed_;
     std::vector<float> handedOver_;
+    FakeOutput* output_ = nullptr;   // owned by the player
 };
+
+} // namespace
+
+namespace {
+
+// What the callbacks handed over without the silence of callbacks that came
+// while the decoding was behind (a processor taken by other work; the player
+// warns of each): runs of 32 or more samples of exact silence.
+std::vector<float> withoutGaps(const std::vector<float>& handed)
+{
+    std::vector<float> sound;
+    std::size_t quiet = 0;
+    for (const float sample : handed) {
+        sound.push_back(sample);
+        quiet = sample == 0 ? quiet + 1 : 0;
+        if (quiet == 32)
+            sound.resize(sound.size() - 32);
+        else if (quiet > 32)
+            sound.pop_back();
+    }
+    return sound;
+}
 
 } // namespace
 
@@ -142,9 +220,94 @@ TEST(AudioPlayerOutput, TheCallbacksHandOverEverySampleOnceThenSilence)
 
     const std::vector<float> source = fixtureSamples("sweep1s.wav");
     const std::vector<float>& handed = player.handedOver();
-    ASSERT_EQ(handed.size(), (source.size() + kFrames - 1) / kFrames * kFrames) << "one buffer after another to the end";
-    EXPECT_TRUE(std::equal(source.begin(), source.end(), handed.begin()));
-    EXPECT_TRUE(std::all_of(handed.begin() + long(source.size()), handed.end(), [](float s) { return s == 0; }));
+    EXPECT_EQ(handed.size() % kFrames, 0u) << "whole buffers";
+    EXPECT_TRUE(std::all_of(handed.end() - 32, handed.end(), [](float s) { return s == 0; })) << "silence at the end";
+    EXPECT_TRUE(withoutGaps(handed) == source) << "every sample once, in order";
+}
+
+// The callback only copies sound decoded ahead of it: with a device that
+// asks for 64 frames every 1.5 ms and a source whose every read waits 5 ms (a
+// decoder reading its file, the slideshow's soundtrack lock held by the
+// composing thread), no callback waits, and the sound still comes whole.
+TEST(AudioPlayerOutput, TheCallbackNeverWaitsForTheSource)
+{
+    FakeOutputPlayer player({}, Device::RealTime, 64);
+    auto source = boost::make_shared<FakeSource>(0, 1000);
+    source->fakeAudio()->slowReads(std::chrono::milliseconds(5));
+    player.resetSource(source);
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return completed.count() > 0; }, kPlaybackDeadlineMs));
+
+    EXPECT_EQ(player.waits(), 0);
+    // The tone's second: a sine starting at 0 in every block has single zero samples only.
+    const std::vector<float> sound = withoutGaps(player.handedOver());
+    EXPECT_NEAR(double(sound.size()), 44100, 2);
+}
+
+// A device holds sound before it plays it (here 4 buffers), and a pause
+// plays out what it holds: the clock stands where the sound stopped,
+// and the next play goes on from there in step. After five plays and pauses
+// the clock is where the sound is.
+TEST(AudioPlayerOutput, APauseStandsWhereTheSoundStopped)
+{
+    FakeOutputPlayer player({}, Device::RealTime, kFrames, 4);
+    player.resetSource(boost::make_shared<FakeSource>(0, 10000));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    for (int play = 1; play <= 5; ++play) {
+        const qlonglong from = player.time();
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.time() >= from + 200; })) << "play " << play;
+        player.pause();
+        const double sound = player.handedOver().size() * 1000.0 / 44100;
+        EXPECT_NEAR(double(player.time()), sound, 3) << "play " << play;
+    }
+}
+
+// Callbacks of 100 ms: between them the clock runs on with the stream's own,
+// so the picture never waits a whole buffer for its frame.
+TEST(AudioPlayerOutput, BetweenCallbacksTheClockRunsOn)
+{
+    constexpr unsigned long kLong = 4410;
+    FakeOutputPlayer player({}, Device::RealTime, kLong);
+    player.resetSource(boost::make_shared<FakeSource>(0, 1000));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    QSignalSpy completed(&player, &AudioPlayer::completed);
+    std::set<qlonglong> seen;
+    player.play();
+    ASSERT_TRUE(waitFor([&] {
+        if (const qlonglong time = player.time(); player.state() == Player::PlayState && time < 900)
+            seen.insert(time);
+        return completed.count() > 0;
+    }));
+    EXPECT_GT(seen.size(), 900 / 100 * 3) << "a few readings of the clock between two callbacks";
+}
+
+// A device holding 8 buffers (93 ms) plays a callback's sound that much
+// after the callback: the clock is the sound heard, never ahead of it (the
+// picture would run ahead of the sound by the output latency) and, while the
+// callbacks come in time, with it.
+TEST(AudioPlayerOutput, TheClockIsTheSoundHeard)
+{
+    FakeOutputPlayer player({}, Device::RealTime, kFrames, 8);
+    player.resetSource(boost::make_shared<FakeSource>(0, 10000));
+    ASSERT_EQ(player.state(), Player::PauseState);
+    player.play();
+    std::vector<double> behind;   // ms the clock was behind the sound heard
+    double ahead = 0;             // the most it was ahead
+    ASSERT_TRUE(waitFor([&] {
+        const double heardBefore = player.heardMs();
+        const auto time = double(player.time());
+        const double heardAfter = player.heardMs();
+        ahead = std::max(ahead, time - heardAfter);
+        behind.push_back(heardBefore - time);
+        return heardBefore >= 1000;
+    }));
+    player.pause();
+    EXPECT_LE(ahead, 2) << "never ahead (whole milliseconds)";
+    std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
+    EXPECT_LE(behind[behind.size() / 2], 10) << "the median reading";
 }
 
 // The end of the source reaches the player as the callback hands over its
@@ -225,7 +388,7 @@ TEST(AudioPlayerUnderflow, APlayEndedByTheSourceChangeStillReportsItsUnderflows)
         auto source = boost::make_shared<FakeSource>(0, 600000);
         player.resetSource(source);
         player.play();
-        ASSERT_TRUE(waitFor([&] { return source->fakeAudio()->get_current_pos() > 100; }));
+        ASSERT_TRUE(waitFor([&] { return player.time() > 100; }));
         player.resetSource({});
         EXPECT_EQ(player.state(), Player::StopState);
     }

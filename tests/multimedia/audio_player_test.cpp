@@ -43,8 +43,9 @@ constexpr double kMaxDrop = 0.25;
 // Bursts of a few samples where the server splices after a stall match the
 // source too briefly to place.
 constexpr double kMaxUnplaced = 0.001;
-// Sound already in the sink when a seek aborts the stream still plays.
-constexpr double kHeldAtSeek = 0.1;
+// Sound already in the sink when a seek aborts the stream still plays: up to
+// the player's output latency (0.1 s) and the server's own bit.
+constexpr double kHeldAtSeek = 0.15;
 // Edges of pieces fall on samples under the level of sound: 1 ms of slack.
 constexpr double kEdge = 0.001;
 
@@ -147,6 +148,31 @@ public:
 private:
     QPointer<QObject> player_;
     bool ended_ = false;
+};
+
+// Seeks the player when its first end-of-source report arrives, before the
+// player sees the report.
+class SeekBeforeTheEnd : public QObject {
+public:
+    SeekBeforeTheEnd(AudioPlayer& player, qlonglong time) : player_(player), time_(time)
+    {
+        player.installEventFilter(this);
+    }
+    bool sought() const { return sought_; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(1010) && !sought_) {
+            sought_ = true;
+            player_.setTime(time_);
+        }
+        return false;
+    }
+
+private:
+    AudioPlayer& player_;
+    const qlonglong time_;
+    bool sought_ = false;
 };
 
 } // namespace
@@ -360,6 +386,9 @@ TEST(AudioPlayerSound, SeeksStayInsideTheSource)
     ASSERT_EQ(player.state(), Player::PauseState);
     EXPECT_EQ(player.maxTime(), 10000);
     QSignalSpy times(&player, qOverload<qlonglong, bool>(&AudioPlayer::timeChanged));
+    // The sound is decoded ahead of the play: where the source was sought is what counts.
+    double soughtTo = -1;
+    source->onSeek([&](double position) { soughtTo = position; });
 
     struct Step {
         qlonglong asked, reached;
@@ -369,7 +398,7 @@ TEST(AudioPlayerSound, SeeksStayInsideTheSource)
                              Step{0, 0, 4}, Step{10000, 10000, 5}}) {
         player.setTime(step.asked);
         EXPECT_EQ(player.time(), step.reached) << "asked " << step.asked;
-        EXPECT_EQ(source->fakeAudio()->get_current_pos(), step.reached) << "asked " << step.asked;
+        EXPECT_EQ(soughtTo, step.reached) << "asked " << step.asked;
         EXPECT_EQ(source->seeks(), step.seeks) << "asked " << step.asked;
     }
     EXPECT_EQ(times.count(), 5) << "setting the current time reports nothing";
@@ -384,15 +413,12 @@ TEST(AudioPlayerSound, AnEndReportedBeforeASeekIsIgnored)
     ASSERT_EQ(player.state(), Player::PauseState);
     int endsWhenCompleted = -1;
     QObject::connect(&player, &AudioPlayer::completed, [&] { endsWhenCompleted = source->fakeAudio()->ends(); });
+    // The user seeks back after the end was reported, before the player handles the report.
+    SeekBeforeTheEnd seekBack(player, 500);
 
     player.play();
-    // The callback reaches the end and posts its report; the GUI thread has
-    // not run its events yet when the user seeks back.
-    ASSERT_TRUE(source->fakeAudio()->waitForEnds(1, kPlaybackDeadlineMs));
-    player.setTime(500);
-    ASSERT_EQ(player.state(), Player::PlayState);
-
     ASSERT_TRUE(waitFor([&] { return endsWhenCompleted != -1; }, kPlaybackDeadlineMs));
+    EXPECT_TRUE(seekBack.sought());
     EXPECT_EQ(endsWhenCompleted, 2) << "completed only after the second half second played";
     EXPECT_EQ(player.state(), Player::PauseState);
     EXPECT_EQ(player.time(), 0);

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace framory::test {
@@ -99,6 +100,7 @@ public:
 
     orvane::media::audio_data_timed_ptr read_audio(double length) override
     {
+        std::this_thread::sleep_for(readTime_.load());
         std::lock_guard<std::mutex> lock(mutex_);
         if (position_ >= duration_) {
             ++ends_;
@@ -141,6 +143,10 @@ public:
         highFrom_ = highFrom;
     }
 
+    // Every read first waits this long, as a decoder waiting for its file or
+    // for a lock that another thread holds.
+    void slowReads(std::chrono::milliseconds time) { readTime_ = time; }
+
     int ends() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -163,6 +169,7 @@ private:
     double blockMs_ = 0;
     double highFrom_ = 1e300;
     int ends_ = 0;
+    std::atomic<std::chrono::milliseconds> readTime_{std::chrono::milliseconds(0)};
 };
 
 // Either stream may be left out (0 frames / 0 ms).

@@ -16,6 +16,10 @@ public:
     virtual void close() = 0;
     // True until started, and again once stopped or aborted.
     virtual bool isStopped() const = 0;
+    // Seconds of sound the stream holds before it is heard, as the open stream reports it.
+    virtual double outputLatency() const = 0;
+    // The stream's clock now (seconds), the clock of the callbacks' current times.
+    virtual double time() const = 0;
 };
 
 } // namespace Multimedia

@@ -2,7 +2,8 @@
 // Multimedia::AudioPlayer: plays the audio stream of an SDK media source on
 // the default output device through PortAudio (in the sound library, loaded
 // with the first source that has sound), and is the clock of the
-// preview: time() (milliseconds) follows the output stream's own clock.
+// preview: time() (milliseconds) follows the output stream's own clock, less
+// its output latency: the sound heard, not the sound handed over.
 //
 //     player.resetSource(source);   // PauseState when it has sound and a device
 //     player.play();                // timeChanged every 25 ms, completed() at the end
@@ -12,10 +13,12 @@
 // itself to the source's end, where the play ends (pause, back to the start,
 // completed()).
 //
-// Output: 44100 Hz, interleaved 32-bit float, stereo. The stream callback
-// runs on PortAudio's thread; every other call belongs to the player's thread.
-// When the output ran dry while playing (the callback missed its deadline),
-// the end of that play logs a warning with the count of such underflows.
+// Output: 44100 Hz, interleaved 32-bit float, stereo. A thread of the
+// player's decodes the source's sound ahead into a ring that the stream
+// callback, on PortAudio's thread, only copies from (SoundFeed); every other
+// call belongs to the player's thread. When the output ran dry while playing
+// (the callback missed its deadline, or the decoding fell behind), the end
+// of that play logs a warning with the count of such underflows.
 #include "Multimedia/AudioOutput.h"
 #include "Multimedia/Player.h"
 
@@ -24,20 +27,18 @@
 #include <portaudio.h>
 
 #include <QElapsedTimer>
-#include <QMutex>
 
 #include <atomic>
 #include <memory>
 
 namespace orvane::media {
-class audio_buffer;
-class audio_filter;
 class av_source;
 } // namespace orvane::media
 
 namespace Multimedia {
 
 class AudioSystem;
+class SoundFeed;
 
 class AudioPlayer : public Player {
     Q_OBJECT
@@ -115,11 +116,11 @@ private:
     void openStream();
     void stopStream();
     void closeStream();
-    // New converter and amplifier, so nothing read before a seek or from an
-    // earlier source is played. Only while no callback runs.
-    void rebuildAudioChain();
-    double gain() const;
-    void applyGain();
+    // The feed of the source's sound from its current position. Only while no callback runs.
+    void startFeed();
+    // Seconds the stream has played since it started; -1 before its first callback.
+    double playedSeconds() const;
+    float gain() const;
     void teardown();
     void postEndOfSource();
     // The end of a play that reached the source's end: pause, back to 0, completed().
@@ -131,14 +132,20 @@ private:
     int volume_ = 100;
     bool muted_ = false;
     boost::shared_ptr<orvane::media::av_source> source_;
-    boost::shared_ptr<orvane::media::audio_buffer> converter_;
-    boost::shared_ptr<orvane::media::audio_filter> amplifier_;
     std::unique_ptr<AudioSystem> audioSystem_;   // null until started, or when it failed to start
     bool audioSystemTried_ = false;
     // Declared after audioSystem_: the stream closes while PortAudio still runs.
     std::unique_ptr<AudioOutput> stream_;
-    double startTime_ = -1;   // stream time (s) of the first callback since the start; -1 = none
-    double lastTime_ = -1;    // stream time (s) of the latest callback; -1 = none
+    // Reads source_'s sound; goes before source_ and while no callback runs.
+    std::unique_ptr<SoundFeed> feed_;
+    // Written by the callback (lastTime_ last), reset while no callback runs;
+    // a lastTime_ other than -1 is read before the others.
+    std::atomic<double> startTime_{-1};   // stream time (s) of the first callback since the start; -1 = none
+    std::atomic<double> lastTime_{-1};    // stream time (s) of the latest callback; -1 = none
+    std::atomic<double> lastLength_{0};   // seconds of sound the latest callback asked for
+    std::atomic<quint64> handedFrames_{0};   // of the source's sound, since the start
+    // Seconds between a callback and its sound being heard, as the open stream reports it.
+    double outputLatency_ = 0;
     qint64 basePosition_ = 0;
     // The source's end was handed over and the device still plays what it
     // holds: time() is playOutFrom_ plus the time since then.
@@ -146,11 +153,8 @@ private:
     qlonglong playOutFrom_ = 0;
     QElapsedTimer playOutClock_;
     int timer_ = -1;
-    // The gain the GUI thread wants; the callback applies it to the amplifier
-    // when it differs from appliedGain_ (touched only by whoever feeds the
-    // amplifier: the callback, or this thread while the stream stands still).
-    std::atomic<double> wantedGain_{1.0};
-    double appliedGain_ = 1.0;
+    // The volume as a factor; the callback applies it to what it copies.
+    std::atomic<float> gain_{1.0f};
     // Bumped by every seek and source change; an end-of-source event that
     // carries an older number is ignored.
     std::atomic<quint64> generation_{0};

@@ -1,6 +1,7 @@
 #include "orvane/media/video_source_buffered.h"
 
 #include "orvane/orv_log.h"
+#include "orvane/thread_priority.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 
@@ -154,6 +155,7 @@ double video_source_buffered::get_current_pos() const
 
 void video_source_buffered::main_thread()
 {
+    run_as_background_work();   // frames are made ahead: the sound and the interface come first
     try {
         read_ahead();
     } catch (...) {

@@ -1,7 +1,8 @@
 #pragma once
 // band_workers: a fork-join team for splitting one picture into row bands.
 // The calling thread works too, so a team of n uses n - 1 helper threads;
-// run() returns when every band is done.
+// run() returns when every band is done. The helpers run as background work
+// (orvane/thread_priority.h).
 
 #include <cstddef>
 #include <functional>

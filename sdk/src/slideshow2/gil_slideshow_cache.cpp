@@ -11,6 +11,7 @@
 #include "orvane/orv_log.h"
 #include "orvane/slideshow2/photo.h"
 #include "orvane/slideshow2/slide.h"
+#include "orvane/thread_priority.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
@@ -167,7 +168,10 @@ void gil_slideshow_core::cache::load_async(int index, int e, boost::mutex::scope
     try {
         const load_request request = prepare(index);
         reap_finished_loads();
-        loads_.emplace_back([state = state_, e, generation, request] { load(state, e, generation, request); });
+        loads_.emplace_back([state = state_, e, generation, request] {
+            run_as_background_work();
+            load(state, e, generation, request);
+        });
     } catch (...) {
         lock.lock();
         if (entry.generation == generation) {   // no load will end this claim

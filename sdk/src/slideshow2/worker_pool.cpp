@@ -1,6 +1,7 @@
 #include "worker_pool.h"
 
 #include "orvane/orv_log.h"
+#include "orvane/thread_priority.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -25,7 +26,10 @@ worker_pool::worker_pool(std::size_t threads) : core_(std::make_shared<core>())
     core_->work.emplace(core_->context.get_executor());
     core* shared = core_.get();   // the owner keeps it alive until every worker is joined
     for (std::size_t i = 0; i < threads; ++i)
-        shared->threads.create_thread([shared] { shared->context.run(); });
+        shared->threads.create_thread([shared] {
+            run_as_background_work();
+            shared->context.run();
+        });
     shared->count = threads;
 }
 

@@ -3,7 +3,8 @@
 // manager and the face detector. Destruction stops the context (queued jobs
 // are dropped) and joins the workers, so a running job finishes first. A pool
 // never joins itself: destroyed on one of its own workers (a job released the
-// pool's last owner), it leaves the joining to a detached thread.
+// pool's last owner), it leaves the joining to a detached thread. The workers
+// run as background work (orvane/thread_priority.h).
 
 #include <boost/function.hpp>
 

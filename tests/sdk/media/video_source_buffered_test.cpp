@@ -183,6 +183,8 @@ TEST(VideoSourceBuffered, SkipAndTryReadNeverWaitForTheReader)
     EXPECT_FALSE(buffered.try_read_video(frame)) << "the next frame is not made yet";
     EXPECT_EQ(frame->position, 0) << "a look without a frame keeps what the caller holds";
 
+    while (source.reads < 2)   // the reader has begun the frame at 40
+        std::this_thread::yield();
     EXPECT_EQ(buffered.skip(80), 120);
     EXPECT_FALSE(buffered.try_read_video(frame));
     release.set_value();

@@ -1,5 +1,6 @@
 #pragma once
-// Reads another video source ahead on a thread of its own (up to 7 frames),
+// Reads another video source ahead on a thread of its own (up to 7 frames,
+// as background work: orvane/thread_priority.h),
 // so producing a frame overlaps with consuming the one before. To seek, the
 // owner stops the reader, moves the wrapped source and starts again:
 //

@@ -1,0 +1,17 @@
+#pragma once
+// Photo work (decoding, composing, searching faces) yields the processor to
+// the sound and the interface: each thread that does it starts with
+// run_as_background_work().
+
+namespace orvane {
+
+// How much lower than the process's own priority background work runs (a nice value).
+inline constexpr int kBackgroundNice = 10;
+
+// Lowers the calling thread's priority to kBackgroundNice below the
+// process's (the main thread's), up to the lowest there is; never raises it.
+// Raising a thread's nice value needs no privileges; threads it starts
+// inherit it. A failure leaves the priority as it was.
+void run_as_background_work() noexcept;
+
+} // namespace orvane
