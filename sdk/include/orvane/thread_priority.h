@@ -5,8 +5,11 @@
 
 namespace orvane {
 
-// How much lower than the process's own priority background work runs (a nice value).
-inline constexpr int kBackgroundNice = 10;
+// How much lower than the process's own priority background work runs (a nice
+// value). Enough to yield to the sound and the interface; more would starve
+// the preview's pictures beside another busy program (at 10, a 1080-line
+// preview showed a tenth of its frames next to a CPU hog).
+inline constexpr int kBackgroundNice = 3;
 
 // Lowers the calling thread's priority to kBackgroundNice below the
 // process's (the main thread's), up to the lowest there is; never raises it.
