@@ -299,7 +299,7 @@ int captureGaps(const std::string& raw)
 struct Result {
     int frames = 0, dropped = 0, late = 0, gaps = 0;
     double p95 = 0, guiCpu = 0;
-    std::string droppedAt;   // the first dropped frames' positions, for a look at where
+    std::string droppedAt;   // where the first runs of dropped frames are
     std::string cpu;         // CPU per frame by thread priority
 };
 
@@ -370,9 +370,14 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
     r.cpu = cpuPerFrame(times0, times, r.frames);
     // Frame 0 was shown paused before playing.
     r.dropped = int(std::count(shown.begin() + 1, shown.begin() + expected, false));
+    // As runs of consecutive frames: "400-1320 ms, 2480 ms".
     for (int i = 1, listed = 0; i < expected && listed < 8; ++i)
         if (!shown[i]) {
-            r.droppedAt += (listed++ ? " " : "") + std::to_string(i * 40) + " ms";
+            const int first = i;
+            while (i + 1 < expected && !shown[i + 1])
+                ++i;
+            r.droppedAt += (listed++ ? ", " : "") + std::to_string(first * 40) +
+                           (i > first ? "-" + std::to_string(i * 40) : std::string()) + " ms";
         }
     std::sort(offsets.begin(), offsets.end());
     r.p95 = offsets.empty() ? 0 : offsets[std::min(offsets.size() - 1, size_t(offsets.size() * 0.95))];

@@ -176,9 +176,9 @@ void gil_slideshow_core::cache::load_async(int index, int e, bool ahead, boost::
     try {
         const load_request request = prepare(index);
         reap_finished_loads();
-        // A photo the renderer waits for keeps its thread's priority: beside
-        // a busy program, a decode at the background one held a preview's
-        // first second of pictures back. Only the one read ahead yields.
+        // A photo due keeps the renderer's priority: beside a busy program,
+        // decodes at the background one held a preview's first second of
+        // pictures back. Only the one read ahead yields.
         loads_.emplace_back([state = state_, e, generation, request, ahead] {
             if (ahead)
                 run_as_background_work();
@@ -250,10 +250,11 @@ gil_slideshow_core::cache::image_ptr gil_slideshow_core::cache::at(std::size_t p
     int e = find(index);
     if (e < 0) {
         // Keep the neighbours: the previous slide is needed in a transition.
+        // Nothing was read ahead: the successor is due within this slide too.
         e = find_oldest({index - 1, index + 1});
         load_async(index, e, false, lock);
         if (has_next && find(index + 1) < 0)
-            load_async(index + 1, find_oldest({index - 1, index}), true, lock);
+            load_async(index + 1, find_oldest({index - 1, index}), false, lock);
     } else if (state_->entries[e].ready && state_->entries[e].no_photo) {
         // Loaded while the slide's photo was still opening: read the photo
         // once it is there.

@@ -4,8 +4,9 @@
 // its successor's on another; the first frame of a slide loads the next
 // one ahead, so a steady slideshow holds the shown slide, the one before it
 // (needed during a transition) and the one after it, and rarely waits.
-// A photo the renderer waits for decodes at the renderer's priority; one
-// read ahead, as background work (orvane/thread_priority.h).
+// A miss's loads decode at the renderer's priority (it waits for the one,
+// the other is due within the slide); the load started on a slide's first
+// frame, ahead of need, as background work (orvane/thread_priority.h).
 //
 // Called by the renderer under its frame lock. Each load decodes into its
 // own image and publishes it only if its entry was not reset or given to
