@@ -6,7 +6,9 @@
 // then all of them (taskset's list bounds every run). Counted per run:
 // frames never shown (dropped), frames handed over after their position +
 // duration (late), gaps in the captured tone, the p95 of |frame position -
-// audio clock| at hand-over, and the GUI thread's CPU share.
+// audio clock| at hand-over, the GUI thread's CPU share, and the process's
+// CPU time per frame by thread priority (threads that ended during the run,
+// the photo decodes among them, apart).
 // The peer: ffplay playing files rendered from the same slideshow (480 and
 // 1080 lines) on the same sink and cores, its picture drawn by SDL's dummy
 // video driver; counted: its own frame-drop figure (ffplay drops a frame it
@@ -47,8 +49,11 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -93,6 +98,70 @@ double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// CPU seconds of this process's threads, live ones by nice value, and of the
+// whole process (threads that have ended included).
+struct ThreadTimes {
+    std::map<int, std::map<int, double>> byNice;   // nice -> thread id -> seconds
+    double process = 0;
+};
+
+double ticksToSeconds(const std::string& stat, int& nice)
+{
+    // After the command name in parentheses: state is field 3; utime and
+    // stime are 14 and 15, nice 19.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() < 17)
+        return 0;
+    nice = std::stoi(f[16]);
+    return (std::stod(f[11]) + std::stod(f[12])) / sysconf(_SC_CLK_TCK);
+}
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes t;
+    int nice = 0;
+    std::string line;
+    std::getline(std::ifstream("/proc/self/stat"), line);
+    t.process = ticksToSeconds(line, nice);
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* task = readdir(tasks))
+            if (task->d_name[0] != '.') {
+                std::getline(std::ifstream(std::string("/proc/self/task/") + task->d_name + "/stat"), line);
+                const double seconds = ticksToSeconds(line, nice);
+                t.byNice[nice][std::atoi(task->d_name)] = seconds;
+            }
+        closedir(tasks);
+    }
+    return t;
+}
+
+// "nice 0: 5 threads 3.1 ms, nice 3: 4 threads 20.2 ms, ended threads 9.0 ms"
+// of CPU per frame shown, between two readings.
+std::string cpuPerFrame(const ThreadTimes& before, const ThreadTimes& after, int frames)
+{
+    std::string text;
+    double live = 0;
+    char part[96];
+    for (const auto& [nice, threads] : after.byNice) {
+        double seconds = 0;
+        for (const auto& [id, now] : threads) {
+            double then = 0;
+            for (const auto& [n, old] : before.byNice)
+                if (auto it = old.find(id); it != old.end())
+                    then = it->second;
+            seconds += now - then;
+        }
+        live += seconds;
+        std::snprintf(part, sizeof part, "nice %d: %zu threads %.1f ms, ", nice, threads.size(),
+                      1000 * seconds / std::max(frames, 1));
+        text += part;
+    }
+    std::snprintf(part, sizeof part, "ended threads %.1f ms",
+                  1000 * std::max(0.0, after.process - before.process - live) / std::max(frames, 1));
+    return text + part;
 }
 
 struct Handover {
@@ -230,7 +299,8 @@ int captureGaps(const std::string& raw)
 struct Result {
     int frames = 0, dropped = 0, late = 0, gaps = 0;
     double p95 = 0, guiCpu = 0;
-    std::string droppedAt;   // the first dropped frames' positions, for a look at where
+    std::string droppedAt;   // where the first runs of dropped frames are
+    std::string cpu;         // CPU per frame by thread priority
 };
 
 // Records what the null sink plays into `path` while it lives.
@@ -273,11 +343,13 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
     video.handovers.clear();
     video.recording = true;
     const double cpu0 = threadCpuSeconds();
+    const ThreadTimes times0 = threadTimes();
     QElapsedTimer wall;
     wall.start();
     player.play();
     loop.exec();
     const double cpu = threadCpuSeconds() - cpu0;
+    const ThreadTimes times = threadTimes();
     const double seconds = wall.elapsed() / 1000.0;
     video.recording = false;
     const int gaps = capture.stopAndCountGaps();
@@ -295,11 +367,17 @@ Result play(Multimedia::Qml::VideoPlayer& player, MeasuredVideo& video, const st
         offsets.push_back(std::fabs(h.position - h.clock));
     }
     r.frames = int(video.handovers.size());
+    r.cpu = cpuPerFrame(times0, times, r.frames);
     // Frame 0 was shown paused before playing.
     r.dropped = int(std::count(shown.begin() + 1, shown.begin() + expected, false));
+    // As runs of consecutive frames: "400-1320 ms, 2480 ms".
     for (int i = 1, listed = 0; i < expected && listed < 8; ++i)
         if (!shown[i]) {
-            r.droppedAt += (listed++ ? " " : "") + std::to_string(i * 40) + " ms";
+            const int first = i;
+            while (i + 1 < expected && !shown[i + 1])
+                ++i;
+            r.droppedAt += (listed++ ? ", " : "") + std::to_string(first * 40) +
+                           (i > first ? "-" + std::to_string(i * 40) : std::string()) + " ms";
         }
     std::sort(offsets.begin(), offsets.end());
     r.p95 = offsets.empty() ? 0 : offsets[std::min(offsets.size() - 1, size_t(offsets.size() * 0.95))];
@@ -388,6 +466,8 @@ void print(const char* label, const Result& r)
                 loadAverages().c_str());
     if (!r.droppedAt.empty())
         std::printf("%-26s dropped at %s\n", "", r.droppedAt.c_str());
+    if (!r.cpu.empty())
+        std::printf("%-26s CPU per frame: %s\n", "", r.cpu.c_str());
     std::fflush(stdout);
 }
 

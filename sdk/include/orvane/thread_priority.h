@@ -1,7 +1,9 @@
 #pragma once
-// Photo work (decoding, composing, searching faces) yields the processor to
-// the sound and the interface: each thread that does it starts with
-// run_as_background_work().
+// Photo work ahead of its need (opening photos, searching faces, decoding the
+// next slide's photo) yields the processor to the sound, the interface and the
+// frames due next: each thread that does it starts with
+// run_as_background_work(). A frame and the photo it waits for are made at
+// the priority of the thread that asks for them.
 
 namespace orvane {
 

@@ -1,7 +1,6 @@
 #include "orvane/media/video_source_buffered.h"
 
 #include "orvane/orv_log.h"
-#include "orvane/thread_priority.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 
@@ -155,7 +154,6 @@ double video_source_buffered::get_current_pos() const
 
 void video_source_buffered::main_thread()
 {
-    run_as_background_work();   // frames are made ahead: the sound and the interface come first
     try {
         read_ahead();
     } catch (...) {

@@ -3,8 +3,6 @@
 // out through one atomic counter.
 #include "slideshow2/band_workers.h"
 
-#include "orvane/thread_priority.h"
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -66,10 +64,7 @@ band_workers::band_workers(unsigned threads) : team_(std::make_unique<team>())
 {
     try {
         for (unsigned i = 1; i < threads; ++i)
-            team_->helpers.emplace_back([t = team_.get()] {
-                run_as_background_work();
-                t->helper();
-            });
+            team_->helpers.emplace_back([t = team_.get()] { t->helper(); });
     } catch (...) {
         team_->stop();   // joins the helpers already started
         throw;

@@ -1,8 +1,8 @@
 #pragma once
 // band_workers: a fork-join team for splitting one picture into row bands.
 // The calling thread works too, so a team of n uses n - 1 helper threads;
-// run() returns when every band is done. The helpers run as background work
-// (orvane/thread_priority.h).
+// run() returns when every band is done. The helpers inherit the priority of
+// the thread that makes the team: the bands are due when its frame is.
 
 #include <cstddef>
 #include <functional>

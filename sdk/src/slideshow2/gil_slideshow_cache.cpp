@@ -41,6 +41,7 @@ struct gil_slideshow_core::cache::shared_state {
     boost::condition_variable loaded;
     std::array<entry, entries_count> entries;
     std::uint64_t loads_started = 0;
+    std::uint64_t loads_ahead = 0;
     std::uint64_t resets = 0;
 };
 
@@ -77,6 +78,12 @@ std::uint64_t gil_slideshow_core::cache::loads_started() const
 {
     boost::mutex::scoped_lock lock(state_->mutex);
     return state_->loads_started;
+}
+
+std::uint64_t gil_slideshow_core::cache::loads_ahead() const
+{
+    boost::mutex::scoped_lock lock(state_->mutex);
+    return state_->loads_ahead;
 }
 
 std::uint64_t gil_slideshow_core::cache::resets() const
@@ -148,7 +155,7 @@ gil_slideshow_core::cache::load_request gil_slideshow_core::cache::prepare(int i
     return request;
 }
 
-void gil_slideshow_core::cache::load_async(int index, int e, boost::mutex::scoped_lock& lock)
+void gil_slideshow_core::cache::load_async(int index, int e, bool ahead, boost::mutex::scoped_lock& lock)
 {
     grow();
     auto& entry = state_->entries[e];
@@ -161,6 +168,7 @@ void gil_slideshow_core::cache::load_async(int index, int e, boost::mutex::scope
     entry.image.reset();
     const std::uint64_t generation = ++entry.generation;
     ++state_->loads_started;
+    state_->loads_ahead += ahead ? 1 : 0;
     // The slide list's lock comes before the cache's: read the slide with
     // the cache unlocked. Only the rendering thread claims entries, so the
     // claim above stands meanwhile.
@@ -168,8 +176,12 @@ void gil_slideshow_core::cache::load_async(int index, int e, boost::mutex::scope
     try {
         const load_request request = prepare(index);
         reap_finished_loads();
-        loads_.emplace_back([state = state_, e, generation, request] {
-            run_as_background_work();
+        // A photo due keeps the renderer's priority: beside a busy program,
+        // decodes at the background one held a preview's first second of
+        // pictures back. Only the one read ahead yields.
+        loads_.emplace_back([state = state_, e, generation, request, ahead] {
+            if (ahead)
+                run_as_background_work();
             load(state, e, generation, request);
         });
     } catch (...) {
@@ -238,10 +250,11 @@ gil_slideshow_core::cache::image_ptr gil_slideshow_core::cache::at(std::size_t p
     int e = find(index);
     if (e < 0) {
         // Keep the neighbours: the previous slide is needed in a transition.
+        // Nothing was read ahead: the successor is due within this slide too.
         e = find_oldest({index - 1, index + 1});
-        load_async(index, e, lock);
+        load_async(index, e, false, lock);
         if (has_next && find(index + 1) < 0)
-            load_async(index + 1, find_oldest({index - 1, index}), lock);
+            load_async(index + 1, find_oldest({index - 1, index}), false, lock);
     } else if (state_->entries[e].ready && state_->entries[e].no_photo) {
         // Loaded while the slide's photo was still opening: read the photo
         // once it is there.
@@ -249,11 +262,11 @@ gil_slideshow_core::cache::image_ptr gil_slideshow_core::cache::at(std::size_t p
         const bool opened = prepare(index).has_photo;
         lock.lock();
         if (opened)
-            load_async(index, e, lock);
+            load_async(index, e, false, lock);
     } else if (!state_->entries[e].hit) {
         state_->entries[e].hit = true;
         if (has_next && find(index + 1) < 0)
-            load_async(index + 1, find_oldest({index - 1, index}), lock);
+            load_async(index + 1, find_oldest({index - 1, index}), true, lock);
     }
     auto& entry = state_->entries[e];
     const std::uint64_t generation = entry.generation;

@@ -4,6 +4,9 @@
 // its successor's on another; the first frame of a slide loads the next
 // one ahead, so a steady slideshow holds the shown slide, the one before it
 // (needed during a transition) and the one after it, and rarely waits.
+// A miss's loads decode at the renderer's priority (it waits for the one,
+// the other is due within the slide); the load started on a slide's first
+// frame, ahead of need, as background work (orvane/thread_priority.h).
 //
 // Called by the renderer under its frame lock. Each load decodes into its
 // own image and publishes it only if its entry was not reset or given to
@@ -45,10 +48,11 @@ public:
     // Forgets every entry; loads still running are dropped when they end.
     void reset();
 
-    // The slide each entry holds (-1: empty), the loads started and the
-    // resets so far.
+    // The slide each entry holds (-1: empty), the loads started (of them,
+    // those read ahead) and the resets so far.
     std::array<int, entries_count> held_slides() const;
     std::uint64_t loads_started() const;
+    std::uint64_t loads_ahead() const;
     std::uint64_t resets() const;
 
 private:
@@ -60,9 +64,10 @@ private:
     // among those not holding one of `keep`.
     int find_oldest(std::initializer_list<int> keep) const;
     void grow();
-    // Claims the entry for the slide and starts its load; `lock` (the
-    // state's) is released while the slide is read.
-    void load_async(int index, int entry, boost::mutex::scoped_lock& lock);
+    // Claims the entry for the slide and starts its load, as background work
+    // when it is `ahead` of the slide shown; `lock` (the state's) is
+    // released while the slide is read.
+    void load_async(int index, int entry, bool ahead, boost::mutex::scoped_lock& lock);
     load_request prepare(int index) const;
     static void load(const boost::shared_ptr<shared_state>& state, int entry, std::uint64_t generation,
                      const load_request& request);

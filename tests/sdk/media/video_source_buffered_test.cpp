@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -91,6 +93,23 @@ TEST(VideoSourceBuffered, ReadsSevenAheadAndResumesWhenOneIsTaken)
     EXPECT_EQ(first->position, 0);
     EXPECT_EQ(buffered.get_current_pos(), 40);
     waitForReads(source, 9);
+    buffered.stop();
+}
+
+// The frames read ahead are due within a few frame times: the reader keeps
+// the priority of the thread that started it.
+TEST(VideoSourceBuffered, ReadsAtTheStartingThreadsPriority)
+{
+    CountingSource source(2);
+    std::promise<int> readerNice;
+    std::atomic<bool> noted{false};
+    source.gate = [&] {
+        if (!noted.exchange(true))
+            readerNice.set_value(getpriority(PRIO_PROCESS, 0));
+    };
+    media::video_source_buffered buffered(source);
+    buffered.start();
+    EXPECT_EQ(readerNice.get_future().get(), getpriority(PRIO_PROCESS, 0));
     buffered.stop();
 }
 

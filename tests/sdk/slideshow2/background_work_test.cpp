@@ -1,5 +1,6 @@
-// The photo work's own threads (the photo and face pools, the composing
-// helpers) run at the background priority, below the sound and the interface.
+// The photo work ahead of its need (the photo and face pools) runs at the
+// background priority, below the sound and the interface; the composing
+// helpers make a frame due now, at the priority of the thread that asks.
 #include "slideshow2/band_workers.h"
 #include "slideshow2/worker_pool.h"
 
@@ -24,7 +25,7 @@ int currentNice()
 
 } // namespace
 
-TEST(PhotoWorkThreads, RunInTheBackground)
+TEST(PhotoWorkThreads, WorkAheadInTheBackgroundComposingAtTheCallersPriority)
 {
     const int background = std::min(currentNice() + orvane::kBackgroundNice, 19);
 
@@ -38,11 +39,12 @@ TEST(PhotoWorkThreads, RunInTheBackground)
     orvane::media::slideshow2::band_workers helpers(2);
     std::atomic<int> helperNice{-100};
     const int caller = currentNice();
+    const std::thread::id callerId = std::this_thread::get_id();
     helpers.run(64, [&](std::size_t) {
-        if (currentNice() != caller)
+        if (std::this_thread::get_id() != callerId)
             helperNice = currentNice();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    EXPECT_EQ(helperNice, background) << "composing helper";
+    EXPECT_EQ(helperNice, caller) << "composing helper";
     EXPECT_EQ(currentNice(), caller) << "the calling thread keeps its priority";
 }

@@ -43,16 +43,19 @@ protected:
 
 // Slide 0 and its successor on the first miss; the next slide ahead on the
 // first sight of each slide; the slide before the shown one is kept for
-// the transition and the one loaded longest ago goes.
+// the transition and the one loaded longest ago goes. Only the loads on a
+// first sight are read ahead (as background work); a miss's are due.
 TEST_F(PhotoCache, LoadsAheadAndEvictsTheOldest)
 {
     make_slides(4);
     const auto start = cache().loads_started();
+    const auto startAhead = cache().loads_ahead();
     auto photo = cache().at(0);
     ASSERT_TRUE(photo);
     EXPECT_GT(photo->width(), 0);
     EXPECT_EQ(cache().held_slides(), (held{0, 1, -1}));
     EXPECT_EQ(cache().loads_started(), start + 2);
+    EXPECT_EQ(cache().loads_ahead(), startAhead);
 
     cache().at(0);
     EXPECT_EQ(cache().loads_started(), start + 2);
@@ -64,11 +67,13 @@ TEST_F(PhotoCache, LoadsAheadAndEvictsTheOldest)
     cache().at(1);   // still there: no load
     cache().at(3);
     EXPECT_EQ(cache().loads_started(), start + 4);
+    EXPECT_EQ(cache().loads_ahead(), startAhead + 2);
 
     cache().reset();
     EXPECT_EQ(cache().held_slides(), (held{-1, -1, -1}));
     EXPECT_GT(cache().at(1)->width(), 0);
     EXPECT_EQ(cache().loads_started(), start + 6);
+    EXPECT_EQ(cache().loads_ahead(), startAhead + 2);
 }
 
 TEST_F(PhotoCache, OneSlideLoadsOnce)

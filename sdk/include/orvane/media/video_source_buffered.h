@@ -1,7 +1,8 @@
 #pragma once
 // Reads another video source ahead on a thread of its own (up to 7 frames,
-// as background work: orvane/thread_priority.h),
-// so producing a frame overlaps with consuming the one before. To seek, the
+// at the priority of the thread that starts it: those frames are due within
+// a few frame times), so producing a frame overlaps with consuming the one
+// before. To seek, the
 // owner stops the reader, moves the wrapped source and starts again:
 //
 //     video_source_buffered buffered(renderer);
