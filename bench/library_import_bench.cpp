@@ -17,6 +17,7 @@
 #include "orvane/instagram2/photo.h"
 #include "orvane/instagram2/subscription_filter.h"
 #include "orvane/log2.h"
+#include "orvane/orvane_initialize.h"
 #include "support/bench_support.h"
 #include "support/fake_photo_service.h"
 #include "support/loopback_peers.h"
@@ -90,6 +91,20 @@ long currentRssKiB()
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Resident pages of mapped files: mostly the code of the libraries an import
+// runs for the first time, which the growth counts too.
+long fileRssKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        long kib = 0;
+        if (key == "RssFile:" && status >> kib)
+            return kib;
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
 }
 
 std::string loadAverage()
@@ -303,6 +318,7 @@ Figures measure(const char* name, const Source& source, const framory::test::Ngi
 
 int main(int argc, char** argv)
 {
+    orvane::orvane_initialize();   // as the application starts
     // bench_library_import loopback (or delayed) runs that scenario alone (for perf).
     const auto runs = [&](const std::string& scenario) {
         return argc < 2 || std::find(argv + 1, argv + argc, scenario) != argv + argc;
@@ -324,16 +340,18 @@ int main(int argc, char** argv)
                 std::uintmax_t(fs::file_size(www + "/thumb.jpg")), std::uintmax_t(fs::file_size(www + "/photo.jpg")));
 
     const long rssBefore = currentRssKiB();
+    const long filesBefore = fileRssKiB();
     Figures loopback, delayed;
     if (runs("loopback"))
         loopback = measure("loopback", source, nginx, folder.path().string(), fake.port());
     if (runs("delayed"))
         delayed = measure("30 ms", source, nginx, folder.path().string(), network.port());
     const double growth = (peakRssKiB() - rssBefore) / 1024.0;
+    const double fileGrowth = (fileRssKiB() - filesBefore) / 1024.0;
     const double ratio = delayed.ours / delayed.peer;
     std::printf("library_import: ratio %.3f (30 ms round trip: ours %.3f s, curl %.3f s; loopback: ours %.3f s, "
-                "curl %.3f s, ratio %.3f; rss +%.1f MiB)\n",
+                "curl %.3f s, ratio %.3f; rss +%.1f MiB, of it mapped files +%.1f MiB)\n",
                 ratio, delayed.ours, delayed.peer, loopback.ours, loopback.peer, loopback.ours / loopback.peer,
-                growth);
+                growth, fileGrowth);
     return ratio <= 2.0 && growth <= 16 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "orvane/errors.h"
 #include "orvane/orv_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -38,6 +39,7 @@ struct Compressor {
 struct VectorDestination {
     jpeg_destination_mgr pub;   // first member: libjpeg hands back this address
     std::vector<unsigned char>* bytes;
+    std::size_t initialSize;
 
     static VectorDestination& of(j_compress_ptr info) { return *reinterpret_cast<VectorDestination*>(info->dest); }
 
@@ -55,9 +57,11 @@ struct VectorDestination {
         return true;
     }
 
+    // The rewritten stream is about as long as the source: starting there
+    // spares the doublings, each of which held the old and the new buffer.
     static void init(j_compress_ptr info)
     {
-        if (!grow(info, 0, 64 * 1024))
+        if (!grow(info, 0, of(info).initialSize))
             ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
     }
 
@@ -77,7 +81,8 @@ struct VectorDestination {
         self.bytes->resize(self.bytes->size() - self.pub.free_in_buffer);
     }
 
-    explicit VectorDestination(std::vector<unsigned char>& out) : pub{}, bytes(&out)
+    VectorDestination(std::vector<unsigned char>& out, std::size_t sourceSize)
+        : pub{}, bytes(&out), initialSize(sourceSize + sourceSize / 16 + 16 * 1024)
     {
         pub.init_destination = &init;
         pub.empty_output_buffer = &empty;
@@ -133,12 +138,14 @@ void encodeRewritten(const std::string& source, std::vector<unsigned char>& out)
 
     JpegErrorTrap trap;
     trap.manager()->emit_message = &noteTruncation;
-    VectorDestination destination(out);
+    const std::uint64_t available = bytes_left(file.get());
+    // Bytes after the image (or a size not known) must not cost memory up front.
+    constexpr std::uint64_t largestHint = 16 * 1024 * 1024;
+    VectorDestination destination(out, static_cast<std::size_t>(std::min(available, largestHint)));
     Decompressor decompressor;
     Compressor compressor;
     bool truncated = false;
     bool implausible = false;
-    const std::uint64_t available = bytes_left(file.get());
     const char* volatile call = "jpeg_create_decompress";
     j_decompress_ptr src = &decompressor.info;
     j_compress_ptr dst = &compressor.info;

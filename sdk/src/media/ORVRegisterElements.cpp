@@ -7,6 +7,8 @@
 #include "media/media_library.h"
 #include "orvane/orvane_initialize.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -25,6 +27,15 @@ const bool ffmpegAudioRegistered = media::audio_encoder_factory::get().register_
     });
 } // namespace
 
-void orvane_initialize() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+void orvane_initialize()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // glibc gives each thread that allocates an arena of its own, and every
+    // arena keeps the high-water mark of its thread's transient buffers (a
+    // photo's DCT coefficients, a download's body): an import's workers held
+    // about 25 MiB more that way than with one arena. Small blocks stay in
+    // each thread's own cache, so threads rarely wait on the shared one.
+    mallopt(M_ARENA_MAX, 1);
+}
 
 } // namespace orvane

@@ -50,6 +50,21 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RewriteInPlace, testing::Values(
     std::vector<std::string>{}, std::vector<std::string>{"-progressive"}, std::vector<std::string>{"-grayscale"},
     std::vector<std::string>{"-sample", "1x1", "-restart", "1"}));
 
+// Optimised tables written again with the standard ones: the stream comes out
+// longer than the source, beyond the room first made for it.
+TEST(JpegRewrite, KeepsAStreamLongerThanTheSourceWhole)
+{
+    TempDir dir;
+    const std::string path = makeJpeg(dir, "photo.jpg", {"-quality", "100", "-optimize"}, 640, 480);
+    const std::string pixels = peer({"djpeg", "-pnm", path});
+    const auto sourceSize = boost::filesystem::file_size(path);
+
+    ASSERT_TRUE(JpegRewrite().jpegRewrite(path, path));
+
+    EXPECT_GT(boost::filesystem::file_size(path), sourceSize + sourceSize / 8);
+    EXPECT_EQ(peer({"djpeg", "-pnm", path}), pixels);
+}
+
 TEST(JpegRewrite, WritesAnotherDestinationAndCreatesItsFolder)
 {
     TempDir dir;
