@@ -2,8 +2,8 @@
 // Reads another video source ahead on a thread of its own (up to 7 frames,
 // at the priority of the thread that starts it: those frames are due within
 // a few frame times), so producing a frame overlaps with consuming the one
-// before. To seek, the
-// owner stops the reader, moves the wrapped source and starts again:
+// before. To seek, the owner stops the reader, moves the wrapped source and
+// starts again:
 //
 //     video_source_buffered buffered(renderer);
 //     buffered.start();
